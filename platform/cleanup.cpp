@@ -1,0 +1,138 @@
+// Exit-time and signal-time removal of temporary files.
+//
+// The table is fixed-size and filled with plain character arrays so that the
+// signal handler can walk it with unlink() and rmdir() only.
+#include "platform/cleanup.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+constexpr int file_slots = 256;
+constexpr int path_limit = 4096;
+constexpr int routine_slots = 16;
+
+struct CleanupState {
+    char files[file_slots][path_limit];
+    volatile sig_atomic_t used[file_slots];
+    char directory[path_limit];
+    void (*routines[routine_slots])();
+    int routine_count;
+    volatile sig_atomic_t running;
+};
+
+CleanupState cleanup_state;
+std::once_flag install_once;
+std::string private_directory;
+bool private_directory_tried = false;
+
+void remove_everything()
+{
+    for (int i = 0; i < file_slots; ++i) {
+        if (cleanup_state.used[i]) {
+            cleanup_state.used[i] = 0;
+            unlink(cleanup_state.files[i]);
+        }
+    }
+    if (cleanup_state.directory[0] != '\0') {
+        rmdir(cleanup_state.directory);
+        cleanup_state.directory[0] = '\0';
+    }
+}
+
+void run_routines()
+{
+    while (cleanup_state.routine_count > 0) {
+        auto routine = cleanup_state.routines[--cleanup_state.routine_count];
+        routine();
+    }
+}
+
+void at_exit_handler()
+{
+    cleanup_run();
+}
+
+extern "C" void signal_handler(int signal_number)
+{
+    if (!cleanup_state.running) {
+        cleanup_state.running = 1;
+        remove_everything();
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void install()
+{
+    std::call_once(install_once, [] {
+        std::atexit(at_exit_handler);
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+            struct sigaction action {};
+            action.sa_handler = signal_handler;
+            sigemptyset(&action.sa_mask);
+            struct sigaction previous {};
+            sigaction(signal_number, nullptr, &previous);
+            // Leave a signal alone that the caller chose to ignore (nohup).
+            if (previous.sa_handler == SIG_IGN)
+                continue;
+            sigaction(signal_number, &action, nullptr);
+        }
+    });
+}
+
+} // namespace
+
+int cleanup_remember_file(const std::string& host_path)
+{
+    install();
+    if (host_path.size() >= path_limit)
+        return -1;
+    for (int i = 0; i < file_slots; ++i) {
+        if (!cleanup_state.used[i]) {
+            std::memcpy(cleanup_state.files[i], host_path.c_str(), host_path.size() + 1);
+            cleanup_state.used[i] = 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void cleanup_forget_file(int slot)
+{
+    if (slot >= 0 && slot < file_slots)
+        cleanup_state.used[slot] = 0;
+}
+
+void cleanup_at_exit(void (*routine)())
+{
+    install();
+    if (cleanup_state.routine_count < routine_slots)
+        cleanup_state.routines[cleanup_state.routine_count++] = routine;
+}
+
+void cleanup_run()
+{
+    run_routines();
+    remove_everything();
+}
+
+const std::string& cleanup_private_directory()
+{
+    if (!private_directory_tried) {
+        private_directory_tried = true;
+        install();
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+        pattern += "/nuvek-XXXXXX";
+        if (pattern.size() < path_limit && mkdtemp(pattern.data()) != nullptr) {
+            private_directory = pattern;
+            std::memcpy(cleanup_state.directory, pattern.c_str(), pattern.size() + 1);
+        }
+    }
+    return private_directory;
+}

@@ -1,0 +1,412 @@
+// DOS-style file services over host files: name mapping, case-insensitive
+// lookup, binary transfers and files that replace others only when complete.
+#include "platform/dos_files.h"
+
+#include "platform/cleanup.h"
+#include "platform/settings.h"
+
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct ReplacingFile {
+    std::string temporary_path;
+    std::string final_path;
+    int cleanup_slot;
+};
+
+std::map<int, ReplacingFile>& replacing_files()
+{
+    static std::map<int, ReplacingFile> files;
+    return files;
+}
+
+int error_from_errno(int error)
+{
+    switch (error) {
+    case ENOENT: return dos_error_file_not_found;
+    case ENOTDIR: return dos_error_path_not_found;
+    case EMFILE:
+    case ENFILE: return dos_error_too_many_files;
+    case EBADF: return dos_error_invalid_handle;
+    default: return dos_error_access_denied;
+    }
+}
+
+char current_drive_letter()
+{
+    auto text = setting_text("NUVEK_CURRENT_DRIVE");
+    if (text && std::isalpha(static_cast<unsigned char>((*text)[0])))
+        return static_cast<char>(std::toupper(static_cast<unsigned char>((*text)[0])));
+    return 'C';
+}
+
+// NUVEK_DRIVES="C=/path;D=/other": the host directory of a drive letter.
+std::string mapped_drive_directory(char letter)
+{
+    auto text = setting_text("NUVEK_DRIVES");
+    if (text) {
+        std::size_t start = 0;
+        while (start < text->size()) {
+            std::size_t end = text->find(';', start);
+            if (end == std::string::npos)
+                end = text->size();
+            std::string entry = text->substr(start, end - start);
+            if (entry.size() >= 2 && entry[1] == '='
+                && std::toupper(static_cast<unsigned char>(entry[0])) == letter)
+                return entry.substr(2);
+            start = end + 1;
+        }
+    }
+    if (letter == current_drive_letter()) {
+        std::vector<char> buffer(4096);
+        if (getcwd(buffer.data(), buffer.size()) != nullptr)
+            return buffer.data();
+    }
+    return {};
+}
+
+bool path_exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of a directory whose name matches case-insensitively, or "".
+std::string find_case_insensitive(const std::string& directory, const std::string& name)
+{
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr)
+        return {};
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+std::string join(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return name;
+    if (directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+std::string directory_of(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+} // namespace
+
+std::optional<std::string> dos_host_path(std::string_view name)
+{
+    std::string text(name);
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+
+    std::string base;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        base = mapped_drive_directory(letter);
+        if (base.empty())
+            return std::nullopt;
+        text.erase(0, 2);
+        while (!text.empty() && text[0] == '/')
+            text.erase(0, 1);
+    } else if (!text.empty() && text[0] == '/') {
+        base = "/";
+        text.erase(0, 1);
+    }
+
+    std::string path = base;
+    bool still_matching = true;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string component = text.substr(start, end - start);
+        start = end + 1;
+        if (component.empty()) {
+            if (end == text.size())
+                break;
+            continue;
+        }
+        std::string exact = join(path, component);
+        if (still_matching && !path_exists(exact) && component != "." && component != "..") {
+            std::string other = find_case_insensitive(path, component);
+            if (!other.empty()) {
+                path = join(path, other);
+                continue;
+            }
+            still_matching = false;
+        }
+        path = exact;
+    }
+    if (path.empty())
+        path = ".";
+    return path;
+}
+
+int dos_open(std::string_view name, DosAccess access)
+{
+    auto path = dos_host_path(name);
+    if (!path)
+        return dos_error_path_not_found;
+    int flags = access == DosAccess::read ? O_RDONLY : access == DosAccess::write ? O_WRONLY : O_RDWR;
+    struct stat info {};
+    if (stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return dos_error_access_denied;
+    int fd = open(path->c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return error_from_errno(errno);
+    return fd;
+}
+
+int dos_create(std::string_view name)
+{
+    auto path = dos_host_path(name);
+    if (!path)
+        return dos_error_path_not_found;
+    int fd = open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return error_from_errno(errno);
+    return fd;
+}
+
+int dos_create_replacing(std::string_view name)
+{
+    auto path = dos_host_path(name);
+    if (!path)
+        return dos_error_path_not_found;
+    struct stat old_info {};
+    bool had_old = stat(path->c_str(), &old_info) == 0;
+    if (had_old && S_ISDIR(old_info.st_mode))
+        return dos_error_access_denied;
+    if (had_old && access(path->c_str(), W_OK) != 0)
+        return dos_error_access_denied;
+
+    std::string directory = directory_of(*path);
+    std::string base = path->substr(path->rfind('/') == std::string::npos ? 0 : path->rfind('/') + 1);
+    std::string temporary = join(directory, "." + base + ".nvtmp-XXXXXX");
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return error_from_errno(errno);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    mode_t mode;
+    if (had_old) {
+        mode = old_info.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    int slot = cleanup_remember_file(temporary);
+    replacing_files()[fd] = ReplacingFile{temporary, *path, slot};
+    return fd;
+}
+
+std::int64_t dos_read(int handle, void* buffer, std::size_t count)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t got = read(handle, bytes + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? static_cast<std::int64_t>(done) : dos_error_read_fault;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t dos_write(int handle, const void* buffer, std::size_t count)
+{
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t put = write(handle, bytes + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? static_cast<std::int64_t>(done) : dos_error_write_fault;
+        }
+        if (put == 0)
+            break;
+        done += static_cast<std::size_t>(put);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool dos_read_exact(int handle, void* buffer, std::size_t count)
+{
+    return dos_read(handle, buffer, count) == static_cast<std::int64_t>(count);
+}
+
+bool dos_write_exact(int handle, const void* buffer, std::size_t count)
+{
+    return dos_write(handle, buffer, count) == static_cast<std::int64_t>(count);
+}
+
+std::int64_t dos_seek(int handle, std::int64_t offset, DosSeek whence)
+{
+    int how = whence == DosSeek::from_start ? SEEK_SET : whence == DosSeek::from_current ? SEEK_CUR : SEEK_END;
+    off_t position = lseek(handle, static_cast<off_t>(offset), how);
+    if (position < 0)
+        return error_from_errno(errno);
+    return position;
+}
+
+std::int64_t dos_tell(int handle)
+{
+    return dos_seek(handle, 0, DosSeek::from_current);
+}
+
+std::int64_t dos_length(int handle)
+{
+    struct stat info {};
+    if (fstat(handle, &info) != 0)
+        return error_from_errno(errno);
+    return info.st_size;
+}
+
+int dos_close(int handle)
+{
+    auto& files = replacing_files();
+    auto it = files.find(handle);
+    if (it == files.end())
+        return close(handle) == 0 ? 0 : dos_error_invalid_handle;
+    ReplacingFile file = it->second;
+    files.erase(it);
+    bool written = fsync(handle) == 0 || errno == EINVAL;
+    bool closed = close(handle) == 0;
+    if (!written || !closed || rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0) {
+        unlink(file.temporary_path.c_str());
+        cleanup_forget_file(file.cleanup_slot);
+        return dos_error_write_fault;
+    }
+    cleanup_forget_file(file.cleanup_slot);
+    return 0;
+}
+
+void dos_discard(int handle)
+{
+    auto& files = replacing_files();
+    auto it = files.find(handle);
+    if (it == files.end()) {
+        // A plain created file: find its name through /proc to remove it.
+        std::string link = "/proc/self/fd/" + std::to_string(handle);
+        std::vector<char> target(4096);
+        ssize_t length = readlink(link.c_str(), target.data(), target.size() - 1);
+        close(handle);
+        if (length > 0) {
+            target[static_cast<std::size_t>(length)] = '\0';
+            unlink(target.data());
+        }
+        return;
+    }
+    close(handle);
+    unlink(it->second.temporary_path.c_str());
+    cleanup_forget_file(it->second.cleanup_slot);
+    files.erase(it);
+}
+
+int dos_delete(std::string_view name)
+{
+    auto path = dos_host_path(name);
+    if (!path)
+        return dos_error_path_not_found;
+    if (unlink(path->c_str()) != 0)
+        return error_from_errno(errno);
+    return 0;
+}
+
+bool dos_exists(std::string_view name)
+{
+    auto path = dos_host_path(name);
+    return path && path_exists(*path);
+}
+
+bool dos_same_file(std::string_view first, std::string_view second)
+{
+    auto a = dos_host_path(first);
+    auto b = dos_host_path(second);
+    if (!a || !b)
+        return false;
+    struct stat info_a {}, info_b {};
+    if (stat(a->c_str(), &info_a) != 0 || stat(b->c_str(), &info_b) != 0)
+        return false;
+    return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+}
+
+int dos_current_drive()
+{
+    return current_drive_letter() - 'A' + 1;
+}
+
+std::string dos_drive_directory(int drive)
+{
+    if (drive == 0)
+        drive = dos_current_drive();
+    if (drive < 1 || drive > 26)
+        return {};
+    return mapped_drive_directory(static_cast<char>('A' + drive - 1));
+}
+
+bool dos_drive_exists(int drive)
+{
+    return !dos_drive_directory(drive).empty();
+}
+
+std::int64_t disk_free_bytes(int drive)
+{
+    std::string directory = dos_drive_directory(drive);
+    if (drive == 0 || drive == dos_current_drive()) {
+        // The current drive's swap files live in the run's private directory.
+        const std::string& swap = cleanup_private_directory();
+        if (!swap.empty())
+            directory = swap;
+    }
+    if (directory.empty())
+        return -1;
+    struct statvfs info {};
+    if (statvfs(directory.c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+std::string_view dos_file_part(std::string_view path)
+{
+    std::size_t cut = path.find_last_of("\\/");
+    std::size_t start = cut == std::string_view::npos ? 0 : cut + 1;
+    if (start == 0 && path.size() >= 2 && path[1] == ':')
+        start = 2;
+    return path.substr(start);
+}

@@ -1,0 +1,42 @@
+// The conventional-memory budget of the simulated PC.
+#include "platform/memory.h"
+
+#include "platform/settings.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::int64_t budget_used = 0;
+
+std::int64_t budget_total()
+{
+    static const std::int64_t total = setting_bytes("NUVEK_MEMORY", std::int64_t{256} * 1024 * 1024);
+    return total;
+}
+
+} // namespace
+
+std::int64_t conventional_free_bytes()
+{
+    std::int64_t free_bytes = budget_total() - budget_used;
+    return free_bytes > 0 ? free_bytes : 0;
+}
+
+void* conventional_allocate(std::size_t bytes)
+{
+    if (static_cast<std::int64_t>(bytes) > conventional_free_bytes())
+        return nullptr;
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block != nullptr)
+        budget_used += static_cast<std::int64_t>(bytes);
+    return block;
+}
+
+void conventional_release(void* block, std::size_t bytes)
+{
+    if (block == nullptr)
+        return;
+    std::free(block);
+    budget_used -= static_cast<std::int64_t>(bytes);
+}

@@ -1,0 +1,13 @@
+// Conventional memory of the simulated PC: a configured budget (NUVEK_MEMORY,
+// bytes with K/M/G suffix, default 256M) that allocations count against, so
+// that "largest free block" is a figure the program can plan with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Bytes still free in the budget (the largest block the program could get).
+std::int64_t conventional_free_bytes();
+// A block of the budget, or null when the budget or the host has no room.
+void* conventional_allocate(std::size_t bytes);
+void conventional_release(void* block, std::size_t bytes);

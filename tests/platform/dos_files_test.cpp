@@ -1,0 +1,111 @@
+// DOS names on the host: case-insensitive lookup, drives, replacing files.
+#include "platform/dos_files.h"
+#include "platform/settings.h"
+#include "tests/testkit/testkit.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using testkit::TempDir;
+
+TEST(DosFiles, UpperCasedNameOpensLowerCaseFile)
+{
+    TempDir dir;
+    testkit::write_text(dir.file("photo.tga"), "abc");
+    std::filesystem::create_directory(dir.path() / "Img");
+    testkit::write_text(dir.file("Img/pic.tga"), "xyz");
+
+    int handle = dos_open(dir.file("PHOTO.TGA"), DosAccess::read);
+    ASSERT_GE(handle, 0);
+    char bytes[3];
+    EXPECT_TRUE(dos_read_exact(handle, bytes, 3));
+    EXPECT_EQ(dos_length(handle), 3);
+    EXPECT_EQ(dos_close(handle), 0);
+
+    // Backslashes, directories and the name all resolve case-insensitively.
+    std::string dos_name = dir.path().string() + "\\IMG\\PIC.TGA";
+    EXPECT_EQ(*dos_host_path(dos_name), dir.file("Img/pic.tga"));
+    EXPECT_EQ(dos_open(dir.file("missing.tga"), DosAccess::read), dos_error_file_not_found);
+}
+
+TEST(DosFiles, CreatingOverAnExistingNameUsesItsSpelling)
+{
+    TempDir dir;
+    testkit::write_text(dir.file("out.pcx"), "old");
+    int handle = dos_create(dir.file("OUT.PCX"));
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(dos_write_exact(handle, "new!", 4));
+    EXPECT_EQ(dos_close(handle), 0);
+    EXPECT_EQ(testkit::read_file(dir.file("out.pcx")).size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("OUT.PCX")));
+    // A new name is created as the program spells it.
+    handle = dos_create(dir.file("NEW.PCX"));
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(dos_close(handle), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("NEW.PCX")));
+}
+
+TEST(DosFiles, ReplacingFileKeepsTheOldOneUntilComplete)
+{
+    TempDir dir;
+    testkit::write_text(dir.file("keep.gif"), "old contents");
+    int handle = dos_create_replacing(dir.file("KEEP.GIF"));
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(dos_write_exact(handle, "half", 4));
+    dos_discard(handle);
+    EXPECT_EQ(testkit::read_file(dir.file("keep.gif")).size(), 12u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    handle = dos_create_replacing(dir.file("KEEP.GIF"));
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(dos_write_exact(handle, "new", 3));
+    EXPECT_EQ(dos_close(handle), 0);
+    EXPECT_EQ(testkit::read_file(dir.file("keep.gif")).size(), 3u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(DosFiles, SameFileThroughAnotherSpelling)
+{
+    TempDir dir;
+    testkit::write_text(dir.file("a.tga"), "x");
+    testkit::write_text(dir.file("b.tga"), "x");
+    EXPECT_TRUE(dos_same_file(dir.file("a.tga"), dir.file("A.TGA")));
+    EXPECT_FALSE(dos_same_file(dir.file("a.tga"), dir.file("b.tga")));
+    EXPECT_FALSE(dos_same_file(dir.file("a.tga"), dir.file("c.tga")));
+}
+
+TEST(DosFiles, DrivesMapToConfiguredDirectories)
+{
+    TempDir dir;
+    testkit::write_text(dir.file("x.tga"), "x");
+    setenv("NUVEK_DRIVES", ("D=" + dir.path().string()).c_str(), 1);
+    EXPECT_EQ(*dos_host_path("D:X.TGA"), dir.file("x.tga"));
+    EXPECT_EQ(*dos_host_path("d:\\X.TGA"), dir.file("x.tga"));
+    EXPECT_TRUE(dos_drive_exists(4));
+    EXPECT_FALSE(dos_drive_exists(5));
+    EXPECT_FALSE(dos_host_path("E:X.TGA").has_value());
+    EXPECT_GT(disk_free_bytes(4), 0);
+    EXPECT_EQ(disk_free_bytes(5), -1);
+    unsetenv("NUVEK_DRIVES");
+}
+
+TEST(DosFiles, FilePart)
+{
+    EXPECT_EQ(dos_file_part("..\\img\\pic.tga"), "pic.tga");
+    EXPECT_EQ(dos_file_part("../img/pic"), "pic");
+    EXPECT_EQ(dos_file_part("D:PIC.TGA"), "PIC.TGA");
+    EXPECT_EQ(dos_file_part("pic"), "pic");
+}
+
+TEST(Settings, ByteCountsWithSuffixes)
+{
+    setenv("NUVEK_TEST_BYTES", "64M", 1);
+    EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 1), 64 * 1024 * 1024);
+    setenv("NUVEK_TEST_BYTES", "12k", 1);
+    EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 1), 12 * 1024);
+    setenv("NUVEK_TEST_BYTES", "lots", 1);
+    EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 5), 5);
+    unsetenv("NUVEK_TEST_BYTES");
+    EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 7), 7);
+}
