@@ -1,0 +1,39 @@
+// Row stores: arrays of equal rows spread over expanded memory, conventional
+// memory and one swap file, read and written a row at a time through the
+// store's own row buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class VmTier : std::int16_t { conventional = 0, ems = 1, disk = 2 };
+
+struct VmBlock;
+
+struct VmStore {
+    std::int32_t row_bytes = 0;
+    std::int32_t row_count = 0;
+    std::uint8_t* row_buffer = nullptr;
+    VmBlock* blocks = nullptr;
+};
+
+constexpr std::int32_t vm_reserve_images = 128000;   // image, colour list, cache, palette stores
+constexpr std::int32_t vm_reserve_save_under = 1000; // screen areas under windows
+
+// Result codes of vm_create and vm_put_row.
+constexpr int vm_no_swap_room = -1;
+constexpr int vm_no_row_buffer = -2;
+constexpr int vm_swap_not_created = -3;
+constexpr int vm_row_out_of_range = -4;
+constexpr int vm_unknown_tier = -99;
+
+// swap_drive: '0' for the current drive, else a capital drive letter.
+[[nodiscard]] int vm_create(VmStore& store, std::int32_t row_bytes, std::int32_t row_count, int use_ems,
+                            char swap_drive, std::int64_t reserve);
+[[nodiscard]] int vm_put_row(VmStore& store, std::int32_t row);
+std::uint8_t* vm_get_row(VmStore& store, std::int32_t row);
+int vm_release(VmStore& store);
+void vm_usage(const VmStore& store, std::int64_t& ems_bytes, std::int64_t& conventional_bytes,
+              std::int64_t& disk_bytes);
+// The next swap-file name: "VM0", "VM1", ... or "D:VM3" for drive D.
+std::string vm_swap_name(char swap_drive);
