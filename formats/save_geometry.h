@@ -1,0 +1,144 @@
+// The file-type lists of the file selector, and the save geometry: the size
+// of the file being written, the (possibly rotated) save area placed in it,
+// and the blank margins around it. Every writer of the reduced image fetches
+// its rows through fetch_save_row, which applies the rotation.
+//
+// Writer contract: a writer is called with the output file created and open
+// (a dos_files handle, binary, truncated) and the geometry filled; it writes
+// the whole file and returns 0, result_out_of_memory when a buffer cannot be
+// allocated, result_io_error when a write fails, or a code of its format. It
+// frees its buffers and does not close the file. Each file row is pad_left
+// blank pixels (index 0, or zero bytes in true-colour files), the image_width
+// pixels of fetch_save_row, pad_right blank pixels; pad_top blank rows come
+// before the area rows and pad_bottom after them, in picture order (bottom-up
+// formats write the whole sequence reversed).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// One entry of a type list: kind 0 is a type, kind 2 ends the list.
+struct FileType {
+    std::int16_t kind = 0;
+    char extension[4] = {};
+    char label[12] = {};
+};
+constexpr std::int16_t file_type_entry = 0;
+constexpr std::int16_t file_type_end = 2;
+
+// The four lists lie one after another in one table, each closed by an end
+// entry; a type's code is its position in its list.
+extern const FileType file_type_table[];
+extern const FileType* const save_image_types;
+extern const FileType* const load_image_types;
+extern const FileType* const load_palette_types;
+extern const FileType* const save_buffer_types;
+// Entries of a list before its end entry.
+int file_type_count(const FileType* list);
+
+enum SaveImageCode : std::int16_t {
+    save_pcx = 0,
+    save_tiff = 1,
+    save_tiff_rgb = 2,
+    save_gif = 3,
+    save_pic = 4,
+    save_vmg = 5,
+    save_cmap_targa = 6,
+    save_cmap_targa_compressed = 7,
+    save_targa16 = 8,
+    save_targa16_compressed = 9,
+    save_targa24 = 10,
+    save_targa24_compressed = 11,
+    save_targa32 = 12,
+    save_targa32_compressed = 13,
+    save_eps = 14,
+};
+enum LoadImageCode : std::int16_t { load_tga = 0, load_pix = 1, load_win = 2, load_bpx = 3, load_tiff_rgb = 4 };
+enum LoadPaletteCode : std::int16_t {
+    palette_pcx = 0,
+    palette_tiff = 1,
+    palette_gif = 2,
+    palette_pic = 3,
+    palette_vmg = 4,
+};
+enum SaveBufferCode : std::int16_t {
+    buffer_tiff_rgb = 0,
+    buffer_targa16 = 1,
+    buffer_targa16_compressed = 2,
+    buffer_targa24 = 3,
+    buffer_targa24_compressed = 4,
+    buffer_targa32 = 5,
+    buffer_targa32_compressed = 6,
+    buffer_eps = 7,
+};
+
+// The loaded file's name up to its first "." (or whole), ".", and the
+// extension of the save-image type: PICTURE.TGA with code 3 gives PICTURE.GIF.
+std::string default_save_name(std::string_view loaded_name, int save_code);
+
+// Rows of the reduced image, one palette index per pixel. The pointer stays
+// valid until the next call; null when the row cannot be read.
+class IndexRows {
+public:
+    virtual ~IndexRows() = default;
+    virtual const std::uint8_t* index_row(std::int32_t row) = 0;
+};
+
+// The rectangle of the reduced image that is saved.
+struct SaveArea {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+};
+
+enum RotateType : std::int16_t { rotate_none = 0, rotate_90 = 1, rotate_180 = 2, rotate_270 = 3 };
+
+struct SaveBand; // columns of the area kept for the rotated fetches
+
+struct SaveGeometry {
+    // What is saved; set by the save command before setup_save_geometry.
+    IndexRows* image = nullptr;
+    SaveArea area;
+    std::int16_t rotate_type = rotate_none;
+    std::int16_t colors = 256;        // colour mode of the display: 256, 16 or 2
+    std::int16_t screen_width = 640;  // size of the display mode
+    std::int16_t screen_height = 480;
+
+    // Filled by setup_save_geometry.
+    std::int16_t file_width = 0;
+    std::int16_t file_height = 0;
+    std::int16_t file_row_bytes = 0;  // one file row in one plane
+    std::int16_t image_width = 0;     // the save area after rotation
+    std::int16_t image_height = 0;
+    std::int16_t image_row_bytes = 0;
+    std::int16_t pad_left = 0;
+    std::int16_t pad_right = 0;
+    std::int16_t pad_top = 0;
+    std::int16_t pad_bottom = 0;
+
+    std::shared_ptr<SaveBand> band;
+};
+
+// The one geometry of the program's saves.
+extern SaveGeometry save_geometry;
+
+// Bytes of a row of width pixels in one plane: one per pixel with 256
+// colours, one bit per pixel otherwise.
+constexpr std::int32_t plane_row_bytes(std::int32_t width, int colors)
+{
+    return colors == 256 ? width : (width + 7) / 8;
+}
+
+// Fills the sizes and pads from the file size (the screen size, or the area
+// size when saving as image size) and the area, rotated by rotate_type. A
+// file smaller than the area in either direction takes the area's size.
+void setup_save_geometry(SaveGeometry& geometry, int file_width, int file_height, int area_width,
+                         int area_height);
+
+// Copies row r (0 <= r < image_height) of the rotated save area into buffer:
+// image_width index bytes. 0, result_io_error when the image row cannot be
+// read, result_out_of_memory when the column band cannot be allocated.
+[[nodiscard]] int fetch_save_row(SaveGeometry& geometry, int r, std::uint8_t* buffer);
