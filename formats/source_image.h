@@ -1,0 +1,79 @@
+// The loaded true-colour image: the TARGA header fields as read, its layout,
+// the open source file, the stores that cache its rows or its compressed data,
+// and the row reader that the colour engine uses.
+#pragma once
+
+#include "formats/buffer_image.h"
+#include "formats/targa.h"
+#include "vmm/vmm.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct SourceImage;
+
+// Reads picture row r (0 = top) of a file laid out in strips (TIFF) into the
+// buffer in the TARGA pixel layout; 0 or a result code.
+using StripRowReader = int (*)(SourceImage& image, std::int32_t row, std::uint8_t* buffer);
+
+// Compressed data is cached in blocks of this many bytes.
+constexpr std::int32_t packed_block_bytes = 10240;
+// Uncompressed files are read into the cache in chunks of about this size.
+constexpr std::int32_t source_chunk_bytes = 50000;
+
+struct SourceImage {
+    TargaHeader header;
+    std::int16_t depth_code = 0;     // 0, 1, 2 for 16, 24, 32 bits per pixel
+    std::int16_t bytes_per_pixel = 0;
+    std::int16_t top_down = 0;       // descriptor bit 5
+    std::int64_t data_offset = 0;    // first pixel byte
+    std::int64_t file_length = 0;
+    std::int16_t rows_cached = 0;    // all rows are in `pixels`
+    std::int16_t packed_cached = 0;  // the compressed data is in `packed`
+    std::int16_t from_frame_buffer = 0;
+    std::int16_t tiff_strips = 0;
+    std::int32_t rows_per_strip = 0;
+    std::int32_t strip_count = 0;
+    std::vector<std::uint32_t> strip_offsets;
+    StripRowReader strip_row_reader = nullptr;
+    VmStore pixels;                  // height rows of width x bytes_per_pixel, top row first
+    VmStore packed;                  // compressed pixel data in blocks of packed_block_bytes
+
+    int file = -1;                   // the open source file (dos_files handle), -1 when none
+    BufferImage* buffer = nullptr;   // the board, when from_frame_buffer is set
+
+    // Where the file stands, so that rows read in order need no seek.
+    std::int64_t file_position = -1;
+    // Reading state of the compressed data (next_packed_byte).
+    std::int32_t packed_block = 0;
+    std::int32_t packed_position = 0;
+    std::vector<std::uint8_t> file_bytes; // bytes read ahead from the file when `packed` is not cached
+    std::size_t file_bytes_position = 0;
+
+    std::int32_t width() const { return header.width; }
+    std::int32_t height() const { return header.height; }
+    std::int64_t row_bytes() const { return std::int64_t{header.width} * bytes_per_pixel; }
+};
+
+// The image the program has loaded.
+extern SourceImage source_image;
+
+// Opens the TARGA file `path` and fills `image` from its header. The image is
+// parsed into a fresh descriptor; only when that succeeds is the previous
+// image's file closed and its stores released, so a failed load leaves the
+// loaded image as it was. 0, result_cannot_open, result_invalid_image or
+// result_unsupported_type.
+[[nodiscard]] int read_targa_header(SourceImage& image, std::string_view path);
+
+// Puts `fresh` in place of `image`: closes the previous file and releases the
+// previous stores.
+void commit_source_image(SourceImage& image, SourceImage&& fresh);
+// Closes the file and releases the stores; the image is then empty.
+void release_source_image(SourceImage& image);
+
+// Copies picture row r (0 = top) into the buffer, width x bytes_per_pixel
+// bytes in the TARGA pixel layout: from `pixels` when the rows are cached,
+// from the board, from the strips, or from the file. A row that the file
+// holds only in part is completed with zeros. 0 or result_io_error.
+[[nodiscard]] int read_source_row(SourceImage& image, std::int32_t row, std::uint8_t* buffer);
