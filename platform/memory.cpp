@@ -9,10 +9,11 @@ namespace {
 
 std::int64_t budget_used = 0;
 
+// Read each time, so that a program (or a test) that changes the setting
+// sees the new figure at once.
 std::int64_t budget_total()
 {
-    static const std::int64_t total = setting_bytes("NUVEK_MEMORY", std::int64_t{256} * 1024 * 1024);
-    return total;
+    return setting_bytes("NUVEK_MEMORY", std::int64_t{256} * 1024 * 1024);
 }
 
 } // namespace
@@ -25,7 +26,9 @@ std::int64_t conventional_free_bytes()
 
 void* conventional_allocate(std::size_t bytes)
 {
-    if (static_cast<std::int64_t>(bytes) > conventional_free_bytes())
+    // Compared unsigned: a size above the signed range must not pass as a
+    // negative one.
+    if (bytes > static_cast<std::uint64_t>(conventional_free_bytes()))
         return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block != nullptr)
@@ -39,4 +42,6 @@ void conventional_release(void* block, std::size_t bytes)
         return;
     std::free(block);
     budget_used -= static_cast<std::int64_t>(bytes);
+    if (budget_used < 0)
+        budget_used = 0;
 }

@@ -1,0 +1,219 @@
+// The simulated expanded memory manager.
+//
+// Each handle owns a memory file (memfd) of its pages; the host gives it
+// memory only where it is written, so a large pool costs nothing until used.
+// The page frame is one 64 KiB host mapping; mapping a logical page into a
+// physical page maps that 16 KiB of the handle's file over the frame
+// (MAP_FIXED | MAP_SHARED), so the frame shows the page itself and writes
+// through the frame land in the page with no copy. A physical page that
+// already shows the asked page is left as it is, so rows read in order cost
+// one host mapping per logical page.
+#include "platform/ems.h"
+
+#include "platform/settings.h"
+
+#include <cctype>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Status codes of the expanded memory manager (as in AH).
+constexpr int ems_status_ok = 0;
+constexpr int ems_status_software_failure = 0x80;
+constexpr int ems_status_bad_handle = 0x83;
+constexpr int ems_status_no_handles = 0x85;
+constexpr int ems_status_too_few_total = 0x87;
+constexpr int ems_status_too_few_free = 0x88;
+constexpr int ems_status_zero_pages = 0x89;
+constexpr int ems_status_bad_logical_page = 0x8A;
+constexpr int ems_status_bad_physical_page = 0x8B;
+
+constexpr int pool_page_limit = 65535;
+constexpr int handle_limit = 255; // as a LIM 4.0 manager
+
+struct EmsHandle {
+    int memory_file = -1; // -1: the handle is free
+    int pages = 0;
+};
+
+struct PhysicalPage {
+    int handle = -1; // the handle whose page is shown, or -1
+    int logical_page = -1;
+};
+
+struct EmsState {
+    std::vector<EmsHandle> handles;
+    PhysicalPage physical[ems_physical_pages];
+    std::uint8_t* frame = nullptr;
+    bool frame_tried = false;
+    int pages_allocated = 0;
+};
+
+EmsState& state()
+{
+    static EmsState ems;
+    return ems;
+}
+
+// The pool's size, read each time so that a program (or a test) that changes
+// the setting sees it at once.
+int pool_pages()
+{
+    std::int64_t pages = setting_number("NUVEK_EMS_PAGES", pool_page_limit);
+    if (pages < 0)
+        return 0;
+    return pages > pool_page_limit ? pool_page_limit : static_cast<int>(pages);
+}
+
+std::uint8_t* frame()
+{
+    EmsState& ems = state();
+    if (!ems.frame_tried) {
+        ems.frame_tried = true;
+        void* area = mmap(nullptr, ems_physical_pages * ems_page_bytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area != MAP_FAILED)
+            ems.frame = static_cast<std::uint8_t*>(area);
+    }
+    return ems.frame;
+}
+
+// Puts plain (unmapped) memory back under a physical page.
+void blank_physical_page(int physical_page)
+{
+    EmsState& ems = state();
+    mmap(ems.frame + physical_page * ems_page_bytes, ems_page_bytes, PROT_READ | PROT_WRITE,
+         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    ems.physical[physical_page] = PhysicalPage{};
+}
+
+EmsHandle* find_handle(std::uint16_t handle)
+{
+    EmsState& ems = state();
+    if (handle >= ems.handles.size() || ems.handles[handle].memory_file < 0)
+        return nullptr;
+    return &ems.handles[handle];
+}
+
+} // namespace
+
+bool ems_present()
+{
+    return pool_pages() > 0 && frame() != nullptr;
+}
+
+int ems_free_pages()
+{
+    if (!ems_present())
+        return -1;
+    int free_pages = pool_pages() - state().pages_allocated;
+    return free_pages > 0 ? free_pages : 0;
+}
+
+std::uint8_t* ems_page_frame()
+{
+    return ems_present() ? frame() : nullptr;
+}
+
+std::uint16_t ems_frame_segment()
+{
+    // NUVEK_EMS_FRAME: a hexadecimal segment such as "D000" or "D000h".
+    auto text = setting_text("NUVEK_EMS_FRAME");
+    if (text) {
+        unsigned value = 0;
+        std::size_t digits = 0;
+        for (char c : *text) {
+            int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                        : std::isxdigit(static_cast<unsigned char>(c))
+                            ? std::toupper(static_cast<unsigned char>(c)) - 'A' + 10
+                            : -1;
+            if (digit < 0)
+                break;
+            value = value * 16 + static_cast<unsigned>(digit);
+            if (value > 0xFFFF)
+                break;
+            ++digits;
+        }
+        std::string rest = text->substr(digits);
+        if (digits > 0 && value <= 0xFFFF && (rest.empty() || rest == "h" || rest == "H"))
+            return static_cast<std::uint16_t>(value);
+    }
+    return 0xE000;
+}
+
+int ems_allocate(int pages, std::uint16_t* handle)
+{
+    if (!ems_present())
+        return ems_status_software_failure;
+    if (pages <= 0)
+        return ems_status_zero_pages;
+    if (pages > pool_pages())
+        return ems_status_too_few_total;
+    if (pages > ems_free_pages())
+        return ems_status_too_few_free;
+
+    EmsState& ems = state();
+    std::size_t slot = 0;
+    while (slot < ems.handles.size() && ems.handles[slot].memory_file >= 0)
+        ++slot;
+    if (slot >= handle_limit)
+        return ems_status_no_handles;
+
+    int memory_file = memfd_create("nuvek-ems", MFD_CLOEXEC);
+    if (memory_file < 0)
+        return ems_status_software_failure;
+    if (ftruncate(memory_file, static_cast<off_t>(pages) * ems_page_bytes) != 0) {
+        close(memory_file);
+        return ems_status_software_failure;
+    }
+    if (slot == ems.handles.size())
+        ems.handles.emplace_back();
+    ems.handles[slot] = EmsHandle{memory_file, pages};
+    ems.pages_allocated += pages;
+    *handle = static_cast<std::uint16_t>(slot);
+    return ems_status_ok;
+}
+
+int ems_map_page(std::uint16_t handle, int logical_page, int physical_page)
+{
+    EmsHandle* owner = find_handle(handle);
+    if (owner == nullptr)
+        return ems_status_bad_handle;
+    if (physical_page < 0 || physical_page >= ems_physical_pages)
+        return ems_status_bad_physical_page;
+    if (logical_page < 0 || logical_page >= owner->pages)
+        return ems_status_bad_logical_page;
+
+    EmsState& ems = state();
+    PhysicalPage& shown = ems.physical[physical_page];
+    if (shown.handle == handle && shown.logical_page == logical_page)
+        return ems_status_ok;
+    void* place = ems.frame + physical_page * ems_page_bytes;
+    void* mapped = mmap(place, ems_page_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
+                        owner->memory_file, static_cast<off_t>(logical_page) * ems_page_bytes);
+    if (mapped == MAP_FAILED) {
+        blank_physical_page(physical_page);
+        return ems_status_software_failure;
+    }
+    shown = PhysicalPage{handle, logical_page};
+    return ems_status_ok;
+}
+
+int ems_release(std::uint16_t handle)
+{
+    EmsHandle* owner = find_handle(handle);
+    if (owner == nullptr)
+        return ems_status_bad_handle;
+    EmsState& ems = state();
+    // A physical page must not keep showing memory that is given back.
+    for (int p = 0; p < ems_physical_pages; ++p)
+        if (ems.physical[p].handle == handle)
+            blank_physical_page(p);
+    close(owner->memory_file);
+    ems.pages_allocated -= owner->pages;
+    *owner = EmsHandle{};
+    return ems_status_ok;
+}

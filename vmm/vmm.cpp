@@ -1,0 +1,352 @@
+// Row stores over expanded memory, conventional memory and a swap file.
+//
+// A store's blocks are chained in row order: at most one EMS block first
+// (whole pages, so it may reach past the last row), then conventional blocks
+// of at most 50000 bytes (or one row, when a row is longer), then at most one
+// disk block. Every transfer goes through the store's row buffer, so callers
+// never see where a row lives.
+#include "vmm/vmm.h"
+
+#include "platform/dos_files.h"
+#include "platform/ems.h"
+#include "platform/memory.h"
+#include "platform/swap_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+struct VmBlock {
+    VmTier tier = VmTier::conventional;
+    std::int32_t first_row = 0;
+    std::int32_t row_count = 0;
+    VmBlock* next = nullptr;
+    // conventional tier
+    std::uint8_t* memory = nullptr;
+    // disk tier
+    SwapFile file;
+    char file_name[20] = {};
+    std::int64_t file_position = 0; // -1 when unknown after a failed transfer
+    // EMS tier
+    std::uint16_t ems_handle = 0;
+    std::int32_t rows_per_page = 0;
+    std::uint8_t* page_frame = nullptr;
+};
+
+namespace {
+
+constexpr std::int64_t conventional_block_limit = 50000;
+
+const char swap_prefix[] = "VM";
+std::int32_t swap_counter = 0;
+std::int64_t swap_promised = 0;
+
+std::int64_t block_bytes(const VmStore& store, const VmBlock& block)
+{
+    return std::int64_t{block.row_count} * store.row_bytes;
+}
+
+// Blocks come from the conventional budget like every other heap block.
+VmBlock* new_block(VmTier tier, std::int32_t first_row, std::int32_t row_count)
+{
+    void* memory = conventional_allocate(sizeof(VmBlock));
+    if (memory == nullptr)
+        return nullptr;
+    auto* block = new (memory) VmBlock;
+    block->tier = tier;
+    block->first_row = first_row;
+    block->row_count = row_count;
+    return block;
+}
+
+void free_block(VmBlock* block)
+{
+    block->~VmBlock();
+    conventional_release(block, sizeof(VmBlock));
+}
+
+// Gives back what one block holds and the block itself.
+void release_block(const VmStore& store, VmBlock* block)
+{
+    switch (block->tier) {
+    case VmTier::conventional:
+        conventional_release(block->memory, static_cast<std::size_t>(block_bytes(store, *block)));
+        break;
+    case VmTier::disk:
+        swap_delete(block->file);
+        swap_promised -= block_bytes(store, *block);
+        break;
+    case VmTier::ems:
+        ems_release(block->ems_handle);
+        break;
+    }
+    free_block(block);
+}
+
+// Appends to the chain; tail points at the last block's next pointer.
+void chain(VmBlock**& tail, VmBlock* block)
+{
+    *tail = block;
+    tail = &block->next;
+}
+
+void place_in_ems(VmStore& store, VmBlock**& tail, std::int32_t& rows_placed)
+{
+    if (store.row_bytes > ems_page_bytes || store.row_count == 0)
+        return;
+    std::int32_t rows_per_page = ems_page_bytes / store.row_bytes;
+    std::int64_t pages = (std::int64_t{store.row_count} + rows_per_page - 1) / rows_per_page;
+    // More than the free pages can never be had; start the search there.
+    pages = std::min<std::int64_t>(pages, ems_free_pages());
+    std::uint8_t* frame = ems_page_frame();
+    if (frame == nullptr)
+        return;
+    std::uint16_t handle = 0;
+    while (pages > 0 && ems_allocate(static_cast<int>(pages), &handle) != 0)
+        --pages;
+    if (pages == 0)
+        return;
+    VmBlock* block = new_block(VmTier::ems, 0, static_cast<std::int32_t>(pages * rows_per_page));
+    if (block == nullptr) {
+        ems_release(handle);
+        return;
+    }
+    block->ems_handle = handle;
+    block->rows_per_page = rows_per_page;
+    block->page_frame = frame;
+    chain(tail, block);
+    rows_placed = block->row_count;
+}
+
+void place_in_conventional(VmStore& store, VmBlock**& tail, std::int32_t& rows_placed, std::int64_t reserve)
+{
+    // A row longer than a block's limit gets a block of its own; the margin
+    // kept above the reserve is always at least one block.
+    std::int64_t margin = std::max<std::int64_t>(conventional_block_limit, store.row_bytes);
+    std::int32_t rows_per_block =
+        static_cast<std::int32_t>(std::max<std::int64_t>(1, conventional_block_limit / store.row_bytes));
+    VmBlock** last_conventional = nullptr; // the link that points at the newest conventional block
+    while (rows_placed < store.row_count && conventional_free_bytes() > reserve + margin) {
+        std::int32_t rows = std::min(rows_per_block, store.row_count - rows_placed);
+        auto bytes = static_cast<std::size_t>(std::int64_t{rows} * store.row_bytes);
+        auto* memory = static_cast<std::uint8_t*>(conventional_allocate(bytes));
+        VmBlock* block = memory != nullptr ? new_block(VmTier::conventional, rows_placed, rows) : nullptr;
+        if (block == nullptr) {
+            conventional_release(memory, bytes);
+            // Give back the newest block too, leaving room for the program.
+            if (last_conventional != nullptr) {
+                VmBlock* newest = *last_conventional;
+                rows_placed -= newest->row_count;
+                *last_conventional = nullptr;
+                tail = last_conventional;
+                release_block(store, newest);
+            }
+            return;
+        }
+        block->memory = memory;
+        last_conventional = tail;
+        chain(tail, block);
+        rows_placed += rows;
+    }
+}
+
+int place_on_disk(VmStore& store, VmBlock**& tail, std::int32_t rows_placed, char swap_drive)
+{
+    std::int64_t need = std::int64_t{store.row_count - rows_placed} * store.row_bytes;
+    // An unreadable figure (an unknown drive, say) does not refuse the store;
+    // creating the file then tells.
+    std::int64_t free_bytes = swap_free_bytes(swap_drive);
+    if (free_bytes >= 0 && free_bytes - swap_promised < need)
+        return vm_no_swap_room;
+    VmBlock* block = new_block(VmTier::disk, rows_placed, store.row_count - rows_placed);
+    if (block == nullptr)
+        return vm_no_row_buffer;
+    std::string name = vm_swap_name(swap_drive);
+    std::snprintf(block->file_name, sizeof block->file_name, "%s", name.c_str());
+    if (swap_create(name, block->file) != 0) {
+        free_block(block);
+        return vm_swap_not_created;
+    }
+    block->file_position = 0;
+    swap_promised += need;
+    chain(tail, block);
+    return 0;
+}
+
+VmBlock* find_block(const VmStore& store, std::int32_t row)
+{
+    for (VmBlock* block = store.blocks; block != nullptr; block = block->next)
+        if (row >= block->first_row && row - block->first_row < block->row_count)
+            return block;
+    return nullptr;
+}
+
+// The row's place in memory (conventional or EMS, the page mapped into
+// physical page 0), or null when the EMS page cannot be mapped.
+std::uint8_t* row_address(const VmStore& store, const VmBlock& block, std::int32_t k)
+{
+    if (block.tier == VmTier::conventional)
+        return block.memory + static_cast<std::size_t>(k) * static_cast<std::size_t>(store.row_bytes);
+    std::int32_t page = k / block.rows_per_page;
+    if (ems_map_page(block.ems_handle, page, 0) != 0)
+        return nullptr;
+    return block.page_frame
+           + static_cast<std::size_t>(k - page * block.rows_per_page) * static_cast<std::size_t>(store.row_bytes);
+}
+
+// One row to or from the swap file; false when it was not wholly moved.
+// The seek is skipped when the file already stands at the row.
+bool disk_transfer(const VmStore& store, VmBlock& block, std::int32_t k, bool write)
+{
+    std::int64_t offset = std::int64_t{k} * store.row_bytes;
+    int handle = block.file.handle;
+    if (block.file_position != offset) {
+        if (dos_seek(handle, offset, DosSeek::from_start) != offset) {
+            block.file_position = -1;
+            return false;
+        }
+        block.file_position = offset;
+    }
+    auto bytes = static_cast<std::size_t>(store.row_bytes);
+    std::int64_t done = write ? dos_write(handle, store.row_buffer, bytes) : dos_read(handle, store.row_buffer, bytes);
+    if (done < 0) {
+        block.file_position = -1;
+        return false;
+    }
+    block.file_position = offset + done;
+    return done == store.row_bytes;
+}
+
+} // namespace
+
+int vm_create(VmStore& store, std::int32_t row_bytes, std::int32_t row_count, int use_ems, char swap_drive,
+              std::int64_t reserve)
+{
+    if (store.row_buffer != nullptr || store.blocks != nullptr)
+        vm_release(store);
+    if (row_bytes <= 0 || row_count < 0)
+        return vm_no_row_buffer;
+    auto* buffer = static_cast<std::uint8_t*>(conventional_allocate(static_cast<std::size_t>(row_bytes)));
+    if (buffer == nullptr)
+        return vm_no_row_buffer;
+    std::memset(buffer, 0, static_cast<std::size_t>(row_bytes));
+
+    store = VmStore{};
+    store.row_bytes = row_bytes;
+    store.row_count = row_count;
+    store.row_buffer = buffer;
+    if (swap_drive != '0')
+        swap_drive = static_cast<char>(std::toupper(static_cast<unsigned char>(swap_drive)));
+
+    VmBlock** tail = &store.blocks;
+    std::int32_t rows_placed = 0;
+    if (use_ems != 0 && ems_present() && ems_free_pages() > 0)
+        place_in_ems(store, tail, rows_placed);
+    if (rows_placed < row_count)
+        place_in_conventional(store, tail, rows_placed, reserve);
+    if (rows_placed < row_count) {
+        int result = place_on_disk(store, tail, rows_placed, swap_drive);
+        if (result != 0) {
+            vm_release(store);
+            return result;
+        }
+    }
+    return 0;
+}
+
+int vm_put_row(VmStore& store, std::int32_t row)
+{
+    if (row < 0 || row >= store.row_count || store.row_buffer == nullptr)
+        return vm_row_out_of_range;
+    VmBlock* block = find_block(store, row);
+    if (block == nullptr)
+        return vm_unknown_tier;
+    std::int32_t k = row - block->first_row;
+    switch (block->tier) {
+    case VmTier::conventional:
+    case VmTier::ems:
+        if (std::uint8_t* place = row_address(store, *block, k)) {
+            std::memcpy(place, store.row_buffer, static_cast<std::size_t>(store.row_bytes));
+            return 0;
+        }
+        break;
+    case VmTier::disk:
+        if (disk_transfer(store, *block, k, true))
+            return 0;
+        break;
+    default:
+        return vm_unknown_tier;
+    }
+    ++store.failed_transfers;
+    return vm_row_out_of_range;
+}
+
+std::uint8_t* vm_get_row(VmStore& store, std::int32_t row)
+{
+    if (store.row_buffer == nullptr)
+        return nullptr;
+    auto bytes = static_cast<std::size_t>(store.row_bytes);
+    VmBlock* block = row >= 0 && row < store.row_count ? find_block(store, row) : nullptr;
+    if (block == nullptr) {
+        std::memset(store.row_buffer, 0, bytes);
+        return store.row_buffer;
+    }
+    std::int32_t k = row - block->first_row;
+    switch (block->tier) {
+    case VmTier::conventional:
+    case VmTier::ems:
+        if (const std::uint8_t* place = row_address(store, *block, k)) {
+            std::memcpy(store.row_buffer, place, bytes);
+            return store.row_buffer;
+        }
+        break;
+    case VmTier::disk:
+        if (disk_transfer(store, *block, k, false))
+            return store.row_buffer;
+        break;
+    default:
+        return nullptr;
+    }
+    ++store.failed_transfers;
+    std::memset(store.row_buffer, 0, bytes);
+    return store.row_buffer;
+}
+
+int vm_release(VmStore& store)
+{
+    conventional_release(store.row_buffer, static_cast<std::size_t>(std::max(store.row_bytes, 0)));
+    VmBlock* block = store.blocks;
+    while (block != nullptr) {
+        VmBlock* next = block->next;
+        release_block(store, block);
+        block = next;
+    }
+    store = VmStore{};
+    return 0;
+}
+
+void vm_usage(const VmStore& store, std::int64_t& ems_bytes, std::int64_t& conventional_bytes,
+              std::int64_t& disk_bytes)
+{
+    ems_bytes = conventional_bytes = disk_bytes = 0;
+    for (const VmBlock* block = store.blocks; block != nullptr; block = block->next) {
+        std::int64_t bytes = block_bytes(store, *block);
+        switch (block->tier) {
+        case VmTier::ems: ems_bytes += bytes; break;
+        case VmTier::conventional: conventional_bytes += bytes; break;
+        case VmTier::disk: disk_bytes += bytes; break;
+        }
+    }
+}
+
+std::string vm_swap_name(char swap_drive)
+{
+    std::string name = swap_drive == '0' ? std::string(swap_prefix) : std::string(1, swap_drive) + ":" + swap_prefix;
+    return name + std::to_string(swap_counter++);
+}
+
+std::int64_t vm_swap_promised()
+{
+    return swap_promised;
+}
