@@ -109,9 +109,11 @@ int load_band(SaveGeometry& geometry, SaveBand& band, int first_column)
     return result_ok;
 }
 
-// The band holding area column `column`, loading it when needed. Bands are
-// laid in the direction the output rows walk the columns.
-const std::uint8_t* band_column(SaveGeometry& geometry, int column, bool walking_left, int& result)
+// The band holding area column `column`, loading it when needed. A band is
+// laid in the direction the requests walk the columns (writers of bottom-up
+// files fetch the rows in reverse): towards the far side of the area at the
+// first request, then away from the band that was last used.
+const std::uint8_t* band_column(SaveGeometry& geometry, int column, int& result)
 {
     const SaveArea& area = geometry.area;
     if (!geometry.band) {
@@ -132,6 +134,7 @@ const std::uint8_t* band_column(SaveGeometry& geometry, int column, bool walking
     }
     SaveBand& band = *geometry.band;
     if (band.count == 0 || column < band.first || column >= band.first + band.count) {
+        bool walking_left = band.count == 0 ? column > (area.width - 1) / 2 : column < band.first;
         int first = walking_left ? std::max(0, column - band.capacity + 1) : column;
         result = load_band(geometry, band, first);
         if (result != result_ok)
@@ -180,7 +183,7 @@ int fetch_save_row(SaveGeometry& geometry, int r, std::uint8_t* buffer)
         // w - 1 - r read from the top down.
         bool clockwise = geometry.rotate_type == rotate_90;
         int result = result_ok;
-        const std::uint8_t* column = band_column(geometry, clockwise ? r : w - 1 - r, !clockwise, result);
+        const std::uint8_t* column = band_column(geometry, clockwise ? r : w - 1 - r, result);
         if (column == nullptr)
             return result;
         if (clockwise)

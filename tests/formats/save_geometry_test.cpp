@@ -146,6 +146,14 @@ TEST(FetchSaveRow, QuarterTurnsReadTheAreaOncePerBandNotOncePerPixel)
         image.reads = 0;
         fetch_all(geometry);
         EXPECT_EQ(image.reads, 120) << "rotation " << rotate;
+        // Bottom-up writers fetch the rows last first.
+        SaveGeometry reverse;
+        whole_image_geometry(reverse, image, 256, rotate);
+        image.reads = 0;
+        std::vector<std::uint8_t> row(reverse.image_width);
+        for (int r = reverse.image_height - 1; r >= 0; --r)
+            ASSERT_EQ(fetch_save_row(reverse, r, row.data()), result_ok);
+        EXPECT_EQ(image.reads, 120) << "rotation " << rotate << " in reverse";
     }
 }
 
