@@ -8,3 +8,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVEK_SANITIZE=ON -
 cmake --build build-asan -j"$(nproc)"
 cd build-asan
 ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)" --timeout 600
+cd ..
+# The decoders' fuzz harnesses, each for a bounded time.
+scripts/fuzz.sh

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Makes small valid files as starting points for the fuzz harnesses, one
+# directory per harness under the given directory. Files come from
+# ImageMagick where it writes the format; missing tools only mean fewer seeds.
+set -e
+out=${1:?usage: fuzz_seeds.sh directory}
+mkdir -p "$out"
+have() { command -v "$1" >/dev/null 2>&1; }
+
+if have convert; then
+  mkdir -p "$out/gif_lzw"
+  convert -size 7x5 gradient:red-blue -colors 16 GIF87:"$out/gif_lzw/gradient16.gif"
+  convert -size 33x9 plasma:fractal -seed 3 -colors 256 GIF87:"$out/gif_lzw/plasma256.gif" 2>/dev/null || true
+  convert -size 12x11 pattern:checkerboard -interlace GIF GIF87:"$out/gif_lzw/interlaced.gif"
+  convert -size 3x2 xc:white -colors 2 GIF87:"$out/gif_lzw/two.gif"
+fi

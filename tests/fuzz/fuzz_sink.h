@@ -1,0 +1,29 @@
+// A sink for the fuzz harnesses: takes every row, checks that it lies in the
+// picture, and keeps nothing.
+#pragma once
+
+#include "formats/palette_image_sink.h"
+
+#include <cstdlib>
+
+class DiscardingSink final : public PaletteImageSink {
+public:
+    int begin_picture(int width, int height, int colors, const Palette&) override
+    {
+        if (width <= 0 || height <= 0 || colors <= 0 || colors > 256)
+            std::abort();
+        height_ = height;
+        return 0;
+    }
+    int put_row(int row, const std::uint8_t* indices) override
+    {
+        if (row < 0 || row >= height_)
+            std::abort();
+        checksum_ += indices[0];
+        return 0;
+    }
+
+private:
+    int height_ = 0;
+    unsigned checksum_ = 0;
+};

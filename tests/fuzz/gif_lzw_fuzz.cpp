@@ -1,0 +1,11 @@
+// GIF files through the converter's decoder: header, tables, interlace, LZW.
+#include "formats/gif.h"
+#include "tests/fuzz/fuzz_sink.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    MemorySource source({data, size});
+    DiscardingSink sink;
+    (void)decode_gif(source, sink);
+    return 0;
+}
