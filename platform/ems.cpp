@@ -192,7 +192,7 @@ int ems_map_page(std::uint16_t handle, int logical_page, int physical_page)
     if (shown.handle == handle && shown.logical_page == logical_page)
         return ems_status_ok;
     void* place = ems.frame + physical_page * ems_page_bytes;
-    void* mapped = mmap(place, ems_page_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
+    void* mapped = mmap(place, ems_page_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
                         owner->memory_file, static_cast<off_t>(logical_page) * ems_page_bytes);
     if (mapped == MAP_FAILED) {
         blank_physical_page(physical_page);

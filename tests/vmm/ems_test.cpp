@@ -65,9 +65,9 @@ TEST(Ems, FrameShowsTheMappedPage)
     EXPECT_NE(ems_map_page(handle, 0, 4), 0);  // no such physical page
     EXPECT_NE(ems_map_page(handle + 1, 0, 0), 0);
     EXPECT_EQ(ems_release(handle), 0);
-    // A released page no longer shows through the frame.
-    frame[0] = 1;
-    EXPECT_EQ(frame[0], 1);
+    // Released pages no longer show through the frame.
+    EXPECT_EQ(frame[0], 0);
+    EXPECT_EQ(frame[3 * ems_page_bytes + 100], 0);
 }
 
 TEST(Ems, FrameSegment)

@@ -293,9 +293,14 @@ TEST(SwapFiles, CurrentDriveFilesLiveInThePrivateDirectory)
     vm_release(store);
     EXPECT_TRUE(files_in(directory).empty());
 
-    // The next file takes the next number although the first is gone.
+    // The next file takes the next number although the first is gone; the
+    // current drive's letter means the same place as "0".
     ASSERT_EQ(vm_create(store, 100, 10, 0, '0', 0), 0);
     EXPECT_EQ(files_in(directory), std::vector<std::string>{"VM" + std::to_string(n + 1)});
+    vm_release(store);
+    Setting current("NUVEK_CURRENT_DRIVE", "E");
+    ASSERT_EQ(vm_create(store, 100, 10, 0, 'E', 0), 0);
+    EXPECT_EQ(files_in(directory), std::vector<std::string>{"VM" + std::to_string(n + 2)});
     vm_release(store);
 }
 
