@@ -174,11 +174,21 @@ int place_on_disk(VmStore& store, VmBlock**& tail, std::int32_t rows_placed, cha
     return 0;
 }
 
-VmBlock* find_block(const VmStore& store, std::int32_t row)
+bool holds(const VmBlock* block, std::int32_t row)
 {
-    for (VmBlock* block = store.blocks; block != nullptr; block = block->next)
-        if (row >= block->first_row && row - block->first_row < block->row_count)
-            return block;
+    return block != nullptr && row >= block->first_row && row - block->first_row < block->row_count;
+}
+
+VmBlock* find_block(VmStore& store, std::int32_t row)
+{
+    VmBlock* block = store.recent_block;
+    if (holds(block, row))
+        return block;
+    if (block != nullptr && holds(block->next, row))
+        return store.recent_block = block->next;
+    for (block = store.blocks; block != nullptr; block = block->next)
+        if (holds(block, row))
+            return store.recent_block = block;
     return nullptr;
 }
 

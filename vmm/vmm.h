@@ -15,6 +15,9 @@ struct VmStore {
     std::int32_t row_count = 0;
     std::uint8_t* row_buffer = nullptr;
     VmBlock* blocks = nullptr;
+    // The block of the last transfer: rows taken in order are found there or
+    // in the next block without walking the chain.
+    VmBlock* recent_block = nullptr;
     // Transfers that failed since vm_create (a swap-file seek, read or write,
     // an EMS mapping). A failed put returned vm_row_out_of_range; a failed
     // get left zeros in the row buffer. Callers that finish a pass over the
