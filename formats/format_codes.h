@@ -16,3 +16,9 @@ constexpr int result_palette_mismatch = -16;   // "Palette in file does not matc
 constexpr int result_several_spot_areas = -17; // "Only one moused-off area at a time" / "can be saved."
 constexpr int result_vmg_two_colors = -18;     // "VMG files cannot be black & white."
 constexpr int result_unknown_load_type = -99;  // "Unknown error occured."
+
+// The decoders of palette pictures that the converter runs: the data ends
+// early (-1), the file is of an unknown type (-3), an unsupported variant (-5).
+constexpr int decode_data_ended = -1;
+constexpr int decode_unknown_type = -3;
+constexpr int decode_unsupported = -5;

@@ -2,7 +2,7 @@
 #include "formats/gif.h"
 
 #include "formats/byte_io.h"
-#include "formats/result_codes.h"
+#include "formats/format_codes.h"
 #include "platform/dos_files.h"
 
 #include <array>
@@ -333,6 +333,113 @@ int lzw_decode(LzwByteSource& bytes, LzwPixelSink& pixels)
 
 // ---------------------------------------------------------------- files
 
+namespace {
+
+// The pixels of the file picture row by row from the top, margins as index
+// 0; area rows are fetched as the position reaches them.
+class SavePixels final : public LzwPixelSource {
+public:
+    SavePixels(SaveGeometry& geometry, std::uint8_t* row) : geometry_(geometry), row_(row) {}
+
+    int start() { return geometry_.image_height > 0 ? fetch_save_row(geometry_, 0, row_) : 0; }
+
+    int next_pixel() override
+    {
+        if (row_index_ >= geometry_.file_height)
+            return -1;
+        int area_row = row_index_ - geometry_.pad_top;
+        int area_column = column_ - geometry_.pad_left;
+        int pixel = 0;
+        if (area_row >= 0 && area_row < geometry_.image_height && area_column >= 0
+            && area_column < geometry_.image_width)
+            pixel = row_[area_column];
+        if (++column_ == geometry_.file_width) {
+            column_ = 0;
+            ++row_index_;
+            int next_area_row = row_index_ - geometry_.pad_top;
+            if (next_area_row > 0 && next_area_row < geometry_.image_height) {
+                if (int result = fetch_save_row(geometry_, next_area_row, row_); result != 0)
+                    return result;
+            }
+        }
+        return pixel;
+    }
+
+private:
+    SaveGeometry& geometry_;
+    std::uint8_t* row_;
+    int row_index_ = 0;
+    int column_ = 0;
+};
+
+// Output bytes go to the file in writes of 1024.
+class FileBytes final : public LzwByteSink {
+public:
+    explicit FileBytes(int handle) : handle_(handle) {}
+    int put_byte(std::uint8_t value) override
+    {
+        buffer_[filled_++] = value;
+        return filled_ == buffer_.size() ? flush() : 0;
+    }
+    int flush()
+    {
+        bool ok = filled_ == 0 || dos_write_exact(handle_, buffer_.data(), filled_);
+        filled_ = 0;
+        return ok ? 0 : result_io_error;
+    }
+
+private:
+    int handle_;
+    std::array<std::uint8_t, 1024> buffer_{};
+    std::size_t filled_ = 0;
+};
+
+} // namespace
+
+int write_gif(int handle, SaveGeometry& geometry)
+{
+    const int colors = geometry.colors;
+    const int size_code = colors == 256 ? 7 : colors == 16 ? 3 : 0;
+    const int code_size = colors == 256 ? 8 : colors == 16 ? 4 : 2;
+    std::uint8_t packed = colors == 256 ? 0xD7 : colors == 16 ? (geometry.adapter_id == 4 ? 0xD3 : 0x93) : 0x80;
+    std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(geometry.image_width) + 10]());
+    if (!row)
+        return result_out_of_memory;
+
+    ByteWriter head;
+    head.data().reserve(gif_screen_header_bytes + 768 + gif_image_descriptor_bytes);
+    for (char c : {'G', 'I', 'F', '8', '7', 'a'})
+        head.u8(static_cast<std::uint8_t>(c));
+    head.u16(static_cast<std::uint16_t>(geometry.file_width));
+    head.u16(static_cast<std::uint16_t>(geometry.file_height));
+    head.u8(packed);
+    head.u8(0);
+    head.u8(0);
+    for (int i = 0; i < colors; ++i) {
+        head.u8(current_palette[i].red);
+        head.u8(current_palette[i].green);
+        head.u8(current_palette[i].blue);
+    }
+    head.u8(',');
+    head.u16(0);
+    head.u16(0);
+    head.u16(static_cast<std::uint16_t>(geometry.file_width));
+    head.u16(static_cast<std::uint16_t>(geometry.file_height));
+    head.u8(static_cast<std::uint8_t>(size_code));
+    if (!dos_write_exact(handle, head.data().data(), head.size()))
+        return result_io_error;
+
+    SavePixels pixels(geometry, row.get());
+    if (int result = pixels.start(); result != 0)
+        return result;
+    FileBytes sink(handle);
+    if (int result = lzw_encode(code_size, pixels, sink); result != 0)
+        return result;
+    if (sink.put_byte(';') != 0 || sink.flush() != 0)
+        return result_io_error;
+    return result_ok;
+}
+
 int read_gif_palette(std::string_view path, int display_colors, Palette& palette)
 {
     int handle = dos_open(path, DosAccess::read);
@@ -465,7 +572,7 @@ int decode_gif(ByteSource& source, PaletteImageSink& sink)
     int height = descriptor.u16();
     std::uint8_t packed = descriptor.u8();
     if (width == 0 || height == 0)
-        return result_not_valid_image;
+        return result_invalid_image;
     if (packed & 0x80) {
         colors = 2 << (packed & 7);
         palette = Palette{};

@@ -6,6 +6,7 @@
 #include "engine/color_types.h"
 #include "formats/byte_source.h"
 #include "formats/palette_image_sink.h"
+#include "formats/save_geometry.h"
 
 #include <cstdint>
 #include <string_view>
@@ -73,6 +74,10 @@ public:
 // after a clear code); a sink's or source's own negative code is passed on.
 constexpr int lzw_bad_code = -10;
 [[nodiscard]] int lzw_decode(LzwByteSource& bytes, LzwPixelSink& pixels);
+
+// Writes the reduced image as GIF87a to the open file: header, global table
+// of the display's colours from current_palette, descriptor, data, trailer.
+[[nodiscard]] int write_gif(int handle, SaveGeometry& geometry);
 
 // The global colour table of a GIF file: -3 cannot open, -15 not a GIF or
 // no table that can be read, -16 a table size other than display_colors.

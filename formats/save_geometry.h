@@ -106,6 +106,7 @@ struct SaveGeometry {
     std::int16_t colors = 256;        // colour mode of the display: 256, 16 or 2
     std::int16_t screen_width = 640;  // size of the display mode
     std::int16_t screen_height = 480;
+    std::int16_t adapter_id = 0;      // the display adapter; GIF headers tell the VGA 16-colour mode (4)
 
     // Filled by setup_save_geometry.
     std::int16_t file_width = 0;

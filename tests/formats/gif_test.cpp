@@ -1,6 +1,7 @@
 // The LZW coder, the GIF87a decoder and the GIF palette reader.
 #include "formats/gif.h"
-#include "formats/result_codes.h"
+#include "formats/format_codes.h"
+#include "platform/dos_files.h"
 #include "tests/formats/picture_testing.h"
 #include "tests/testkit/testkit.h"
 
@@ -422,6 +423,128 @@ TEST(GifPeers, ImageMagickGif87aDecodesToItsPixels)
             for (int y = 0; y < 23; ++y)
                 for (int x = 0; x < 37; ++x)
                     ASSERT_EQ(sink.picture.color(x, y), picture.color(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(GifWriter, OnePixelFileByteForByte)
+{
+    testkit::TempDir dir;
+    IndexPicture picture = make_picture(1, 1, 16, 3);
+    picture.pixels[0] = 0;
+    for (int adapter : {0, 4}) {
+        MemoryIndexRows rows = index_rows(picture);
+        SaveGeometry geometry;
+        whole_image_geometry(geometry, rows, 16);
+        geometry.adapter_id = static_cast<std::int16_t>(adapter);
+        current_palette = picture.palette;
+        int result = -99;
+        std::vector<std::uint8_t> file = save_file(write_gif, dir.file("one.gif"), geometry, result);
+        ASSERT_EQ(result, 0);
+        std::vector<std::uint8_t> expected{'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0,
+                                           static_cast<std::uint8_t>(adapter == 4 ? 0xD3 : 0x93), 0, 0};
+        for (int i = 0; i < 16; ++i)
+            expected.insert(expected.end(), {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue});
+        expected.insert(expected.end(), {',', 0, 0, 0, 0, 1, 0, 1, 0, 3, 4, 2, 0x10, 0x44, 0, ';'});
+        EXPECT_EQ(file, expected);
+    }
+}
+
+TEST(GifWriter, HeaderBytesForEachColourCount)
+{
+    testkit::TempDir dir;
+    struct Case { int colors; std::uint8_t packed; std::uint8_t code_size; };
+    for (Case c : {Case{256, 0xD7, 8}, Case{16, 0x93, 4}, Case{2, 0x80, 2}}) {
+        IndexPicture picture = make_picture(5, 4, c.colors, 1);
+        std::vector<std::uint8_t> file = save_picture(write_gif, dir.file("h.gif"), picture);
+        ASSERT_GT(file.size(), 13u + 3u * c.colors + 11u);
+        EXPECT_EQ(file[10], c.packed);
+        std::size_t descriptor = 13 + 3u * static_cast<std::size_t>(c.colors);
+        EXPECT_EQ(file[descriptor], ',');
+        EXPECT_EQ(file[descriptor + 9], c.packed & 7);
+        EXPECT_EQ(file[descriptor + 10], c.code_size);
+        EXPECT_EQ(file.back(), ';');
+    }
+}
+
+TEST(GifWriter, RoundTripsWithMarginsAndRotation)
+{
+    testkit::TempDir dir;
+    for (int colors : {256, 16, 2}) {
+        for (int rotate : {0, 1, 2, 3}) {
+            IndexPicture picture = make_picture(23, 11, colors, static_cast<std::uint32_t>(colors + rotate));
+            MemoryIndexRows rows = index_rows(picture);
+            SaveGeometry geometry;
+            geometry.image = &rows;
+            geometry.area = SaveArea{0, 0, 23, 11};
+            geometry.colors = static_cast<std::int16_t>(colors);
+            geometry.rotate_type = static_cast<std::int16_t>(rotate);
+            setup_save_geometry(geometry, 40, 30, 23, 11);
+            current_palette = picture.palette;
+            int result = -99;
+            std::vector<std::uint8_t> file = save_file(write_gif, dir.file("r.gif"), geometry, result);
+            ASSERT_EQ(result, 0);
+            MemorySource source(file);
+            PictureSink sink;
+            ASSERT_EQ(decode_gif(source, sink), 0);
+            ASSERT_EQ(sink.picture.width, 40);
+            ASSERT_EQ(sink.picture.height, 30);
+            for (int y = 0; y < 30; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    int ax = x - geometry.pad_left, ay = y - geometry.pad_top;
+                    int expected = 0;
+                    if (ax >= 0 && ay >= 0 && ax < geometry.image_width && ay < geometry.image_height) {
+                        int sx = ax, sy = ay;   // the picture pixel this file pixel comes from
+                        if (rotate == 1) { sx = ay; sy = 10 - ax; }
+                        if (rotate == 2) { sx = 22 - ax; sy = 10 - ay; }
+                        if (rotate == 3) { sx = 22 - ay; sy = ax; }
+                        expected = picture.at(sx, sy);
+                    }
+                    ASSERT_EQ(sink.picture.at(x, y), expected) << colors << " " << rotate << " " << x << "," << y;
+                }
+            }
+            for (int i = 0; i < colors; ++i)
+                EXPECT_EQ(sink.picture.palette[i], picture.palette[i]);
+        }
+    }
+}
+
+TEST(GifWriter, FailedWritesAndRowReadsAreReported)
+{
+    IndexPicture picture = make_picture(300, 40, 256, 8);
+    MemoryIndexRows rows = index_rows(picture);
+    SaveGeometry geometry;
+    whole_image_geometry(geometry, rows, 256);
+    int handle = dos_open("/dev/full", DosAccess::write);
+    if (handle < 0)
+        GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(write_gif(handle, geometry), result_io_error);
+    dos_close(handle);
+
+    testkit::TempDir dir;
+    rows.failing_row = 20;
+    int result = 0;
+    save_file(write_gif, dir.file("f.gif"), geometry, result);
+    EXPECT_EQ(result, result_io_error);
+}
+
+TEST(GifPeers, OurFilesOpenInImageMagickAndNetpbm)
+{
+    testkit::TempDir dir;
+    for (int colors : {256, 16, 2}) {
+        IndexPicture picture = make_picture(61, 29, colors, static_cast<std::uint32_t>(colors) + 7);
+        std::string path = dir.file("ours.gif");
+        save_picture(write_gif, path, picture);
+        RgbPicture expected = to_rgb(picture);
+        if (testkit::have_program("convert")) {
+            EXPECT_EQ(peer_to_ppm(path, dir.file("im.ppm")), expected) << colors;
+        }
+        if (testkit::have_program("giftopnm")) {
+            ASSERT_TRUE(run_peer("giftopnm " + path + " > " + dir.file("np.ppm")));
+            EXPECT_EQ(read_ppm(dir.file("np.ppm")), expected) << colors;
+        }
+        if (testkit::have_program("giftext")) {
+            EXPECT_TRUE(run_peer("giftext " + path + " > /dev/null"));
         }
     }
 }

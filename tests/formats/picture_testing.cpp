@@ -1,18 +1,17 @@
-// Helpers of the format tests.
+// Helpers of the palette-format tests.
 #include "tests/formats/picture_testing.h"
 
+#include "platform/dos_files.h"
 #include "tests/testkit/testkit.h"
 
-#include <cctype>
+#include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 
 namespace picture_testing {
 
 int PictureSink::begin_picture(int width, int height, int colors, const Palette& palette)
 {
-    ++begin_calls;
     picture.width = width;
     picture.height = height;
     picture.colors = colors;
@@ -55,11 +54,9 @@ Palette make_palette(int count, std::uint32_t seed)
     Palette palette{};
     for (int i = 0; i < count; ++i) {
         std::uint32_t v = (static_cast<std::uint32_t>(i) + seed) * 2246822519u;
-        // Distinct in red and green together, so no two entries coincide.
-        palette[i] = RgbTriple{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(v >> 8),
+        // The red channel alone tells the entries apart.
+        palette[i] = RgbTriple{static_cast<std::uint8_t>(count <= 16 ? i * 17 : i), static_cast<std::uint8_t>(v >> 8),
                                static_cast<std::uint8_t>(v >> 20)};
-        if (count <= 16)
-            palette[i].red = static_cast<std::uint8_t>(i * 17);
     }
     return palette;
 }
@@ -69,55 +66,41 @@ RgbPicture to_rgb(const IndexPicture& picture)
     RgbPicture out;
     out.width = picture.width;
     out.height = picture.height;
-    out.rgb.reserve(picture.pixels.size() * 3);
-    for (std::uint8_t index : picture.pixels) {
-        RgbTriple c = picture.palette[index];
-        out.rgb.insert(out.rgb.end(), {c.red, c.green, c.blue});
-    }
+    for (std::uint8_t index : picture.pixels)
+        out.pixels.push_back(picture.palette[index]);
     return out;
 }
 
-void write_ppm(const std::string& path, const RgbPicture& picture)
+MemoryIndexRows index_rows(const IndexPicture& picture)
 {
-    std::string head = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
-    std::vector<std::uint8_t> bytes(head.begin(), head.end());
-    bytes.insert(bytes.end(), picture.rgb.begin(), picture.rgb.end());
-    testkit::write_file(path, bytes);
+    MemoryIndexRows rows(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            rows.at(x, y) = picture.at(x, y);
+    return rows;
 }
 
-RgbPicture read_ppm(const std::string& path)
+std::vector<std::uint8_t> save_file(Writer writer, const std::string& path, SaveGeometry& geometry, int& result)
 {
-    std::vector<std::uint8_t> bytes = testkit::read_file(path);
-    RgbPicture picture;
-    std::size_t pos = 0;
-    auto token = [&]() {
-        while (pos < bytes.size() && (std::isspace(bytes[pos]) || bytes[pos] == '#')) {
-            if (bytes[pos] == '#')
-                while (pos < bytes.size() && bytes[pos] != '\n')
-                    ++pos;
-            else
-                ++pos;
-        }
-        std::string text;
-        while (pos < bytes.size() && !std::isspace(bytes[pos]))
-            text += static_cast<char>(bytes[pos++]);
-        return text;
-    };
-    if (token() != "P6")
+    int handle = dos_create(path);
+    EXPECT_GE(handle, 0) << path;
+    if (handle < 0)
         return {};
-    int width = std::stoi(token());
-    int height = std::stoi(token());
-    if (token() != "255")
-        return {};
-    ++pos;
-    std::size_t need = static_cast<std::size_t>(width) * height * 3;
-    if (bytes.size() < pos + need)
-        return {};
-    picture.width = width;
-    picture.height = height;
-    picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(pos + need));
-    return picture;
+    result = writer(handle, geometry);
+    dos_close(handle);
+    return testkit::read_file(path);
+}
+
+std::vector<std::uint8_t> save_picture(Writer writer, const std::string& path, const IndexPicture& picture)
+{
+    MemoryIndexRows rows = index_rows(picture);
+    SaveGeometry geometry;
+    whole_image_geometry(geometry, rows, picture.colors);
+    current_palette = picture.palette;
+    int result = -99;
+    std::vector<std::uint8_t> bytes = save_file(writer, path, geometry, result);
+    EXPECT_EQ(result, 0) << path;
+    return bytes;
 }
 
 } // namespace picture_testing

@@ -1,9 +1,12 @@
-// Helpers of the format tests: a sink that keeps a decoded picture, pictures
-// of known pixels, and PPM files for talking to the peer programs.
+// Helpers of the palette-format tests: pictures of known indices, a sink
+// that keeps a decoded picture, and saving a picture through a writer.
 #pragma once
 
 #include "engine/color_types.h"
 #include "formats/palette_image_sink.h"
+#include "formats/save_geometry.h"
+#include "tests/formats/index_image.h"
+#include "tests/formats/peer_images.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +21,7 @@ struct IndexPicture {
     int colors = 0;
     Palette palette{};
     std::vector<std::uint8_t> pixels;
-    std::vector<int> rows_seen;   // picture rows in the order they arrived
+    std::vector<int> rows_seen;   // picture rows in the order a decoder delivered them
 
     std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     RgbTriple color(int x, int y) const { return palette[at(x, y)]; }
@@ -29,29 +32,21 @@ public:
     int begin_picture(int width, int height, int colors, const Palette& palette) override;
     int put_row(int row, const std::uint8_t* indices) override;
     IndexPicture picture;
-    int begin_calls = 0;
 };
 
 // Indices below colors from a fixed seed, with runs so that coders meet
-// both repeated and varied data.
+// both repeated and varied data; a palette of distinct colours.
 IndexPicture make_picture(int width, int height, int colors, std::uint32_t seed);
-// Distinct, recognisable colours for the first count entries.
 Palette make_palette(int count, std::uint32_t seed);
-
-// A true-colour picture, rows from the top, R G B per pixel.
-struct RgbPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-    RgbTriple at(int x, int y) const
-    {
-        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
 RgbPicture to_rgb(const IndexPicture& picture);
-void write_ppm(const std::string& path, const RgbPicture& picture);
-// Reads a binary PPM (P6, maxval 255); an empty picture when it is not one.
-RgbPicture read_ppm(const std::string& path);
+MemoryIndexRows index_rows(const IndexPicture& picture);
+
+using Writer = int (*)(int handle, SaveGeometry& geometry);
+// Creates path, runs the writer and returns the file's bytes; result gets
+// the writer's code.
+std::vector<std::uint8_t> save_file(Writer writer, const std::string& path, SaveGeometry& geometry, int& result);
+// Saves the whole picture unrotated at its own size with its palette as
+// current_palette; fails the test when the writer does not succeed.
+std::vector<std::uint8_t> save_picture(Writer writer, const std::string& path, const IndexPicture& picture);
 
 } // namespace picture_testing
