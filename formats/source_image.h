@@ -8,6 +8,7 @@
 #include "vmm/vmm.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct SourceImage {
     // Reading state of the compressed data (next_packed_byte).
     std::int32_t packed_block = 0;
     std::int32_t packed_position = 0;
+    std::int64_t packed_remaining = 0;    // compressed bytes not yet handed out
     std::vector<std::uint8_t> file_bytes; // bytes read ahead from the file when `packed` is not cached
     std::size_t file_bytes_position = 0;
 
@@ -77,3 +79,28 @@ void release_source_image(SourceImage& image);
 // from the board, from the strips, or from the file. A row that the file
 // holds only in part is completed with zeros. 0 or result_io_error.
 [[nodiscard]] int read_source_row(SourceImage& image, std::int32_t row, std::uint8_t* buffer);
+
+// Reads the rows of an uncompressed file into `pixels` (created by the caller
+// with height rows of row_bytes) in chunks of about source_chunk_bytes, at
+// least one row each, and sets rows_cached. 0 or result_io_error.
+[[nodiscard]] int cache_targa_rows(SourceImage& image);
+
+// Reads the compressed data from data_offset on into `packed` (created by the
+// caller with rows of packed_block_bytes), one block per row, and sets
+// packed_cached. 0 or result_io_error.
+[[nodiscard]] int cache_packed_data(SourceImage& image);
+
+// Starts handing out the compressed data: block 0 of `packed`, or the file at
+// data_offset.
+void start_packed_data(SourceImage& image);
+// The next byte of compressed data, or -1 when the data has ended.
+int next_packed_byte(SourceImage& image);
+
+// Called every 42 rows with the part of the rows decoded, in per cent.
+using DecodeProgress = std::function<void(int percent)>;
+
+// Fills `pixels` (created by the caller) from the packets of a type-10 file
+// and sets rows_cached. Packets may cross row ends. Pixels for which the data
+// has ended are zero; decoding always stops after height rows. 0 or
+// result_io_error when a row cannot be stored.
+[[nodiscard]] int decode_targa_rle(SourceImage& image, const DecodeProgress& progress = {});
