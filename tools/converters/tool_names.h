@@ -1,0 +1,55 @@
+// The names the command-line tools work with: the file kind taken from the
+// text after the first "." of a file name, and the TARGA name made from an
+// input name. Only the file-name part of a path counts; the directories are
+// kept as they were given.
+#pragma once
+
+#include "platform/dos_files.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+enum class PictureKind { unknown, pcx, tiff, gif, pic, vmg };
+
+inline std::string tool_upper_case(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// "A.PCX" is a PCX file; "A.B.PCX" is not (its kind would be "B.PCX").
+inline PictureKind picture_kind(std::string_view name)
+{
+    std::string_view file = dos_file_part(name);
+    std::size_t dot = file.find('.');
+    if (dot == std::string_view::npos)
+        return PictureKind::unknown;
+    std::string kind = tool_upper_case(file.substr(dot + 1));
+    if (kind == "PCX")
+        return PictureKind::pcx;
+    if (kind == "TIF")
+        return PictureKind::tiff;
+    if (kind == "GIF")
+        return PictureKind::gif;
+    if (kind == "PIC")
+        return PictureKind::pic;
+    if (kind == "VMG")
+        return PictureKind::vmg;
+    return PictureKind::unknown;
+}
+
+// The directories as given, then the upper-cased file name with everything
+// from its last "." replaced by ".TGA" (".TGA" appended when it has no ".").
+inline std::string targa_output_name(std::string_view name)
+{
+    std::string_view file = dos_file_part(name);
+    std::string_view directories = name.substr(0, name.size() - file.size());
+    std::string upper = tool_upper_case(file);
+    std::size_t dot = upper.rfind('.');
+    if (dot != std::string::npos)
+        upper.erase(dot);
+    return std::string(directories) + upper + ".TGA";
+}

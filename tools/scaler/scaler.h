@@ -1,0 +1,88 @@
+// The two-pass scaler of tgafit: the fit of the picture into the output
+// frame, the tables of source positions, and the vertical and horizontal
+// passes over rows of TARGA pixels (2, 3 or 4 bytes each).
+//
+// The tables are computed once in single precision; all pixel work is
+// integer. Averaging takes the mean of each group of source pixels when
+// shrinking and steps linearly between neighbours when enlarging; picking
+// copies the first pixel of each group.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct ScaleFrame {
+    int picture_width = 0;   // the scaled picture inside the file
+    int picture_height = 0;
+    int margin_left = 0;
+    int margin_right = 0;
+    int margin_top = 0;      // rows in file order
+    int margin_bottom = 0;
+};
+
+// Without keep_aspect the picture fills the whole file. With it the picture
+// keeps the source's aspect ratio: full width unless that makes it taller
+// than the file, then full height; centred, the odd pixel going right (or to
+// the last rows).
+ScaleFrame scale_frame(int source_width, int source_height, int file_width, int file_height, bool keep_aspect);
+
+// Division by a fixed divisor through a multiply where that is exact (for
+// every dividend below limit): floor(s * ceil(2^32 / d) / 2^32) = floor(s / d)
+// when s * d < 2^32.
+class ScaleDivider {
+public:
+    ScaleDivider() = default;
+    ScaleDivider(std::uint32_t divisor, std::uint32_t limit)
+        : divisor_(divisor), multiplier_(((std::uint64_t{1} << 32) + divisor - 1) / divisor),
+          exact_(std::uint64_t{limit} * divisor < (std::uint64_t{1} << 32))
+    {
+    }
+    std::uint32_t operator()(std::uint32_t value) const
+    {
+        return exact_ ? static_cast<std::uint32_t>((value * multiplier_) >> 32) : value / divisor_;
+    }
+
+private:
+    std::uint32_t divisor_ = 1;
+    std::uint64_t multiplier_ = std::uint64_t{1} << 32;
+    bool exact_ = true;
+};
+
+struct ScaleTables {
+    float ratio_x = 1;   // source pixels per picture pixel
+    float ratio_y = 1;
+    // x_table[x] = trunc(x * ratio_x) for the picture_width pixels, plus one
+    // entry closing the last range (the source width).
+    std::vector<int> x_table;
+    // y_table[y] = trunc((y + 1) * ratio_y): the source rows used up once
+    // picture row y is made.
+    std::vector<int> y_table;
+    // Dividers by the sizes of the source ranges of the horizontal averaging,
+    // indexed by range size.
+    std::vector<ScaleDivider> x_dividers;
+};
+
+ScaleTables scale_tables(int source_width, int source_height, int picture_width, int picture_height);
+
+// The number of consecutive entries of table from position equal to
+// table[position] (counted up to count entries).
+int scale_run_length(const std::vector<int>& table, int position, int count);
+
+// Vertical pass, averaging: the per-channel mean of rows[0 .. n-1] (rounded
+// down); 16-bit pixels per 5-bit channel, 32-bit pixels with a fourth byte 0.
+// sums is scratch space kept by the caller between rows.
+void scale_average_rows(const std::uint8_t* const* rows, int n, int width, int pixel_bytes, std::uint8_t* out,
+                        std::vector<std::uint32_t>& sums);
+
+// Vertical pass, enlarging: k rows stepping from current towards next, pixel
+// by pixel; equal pixels (or k = 1) are repeated.
+void scale_interpolate_rows(const std::uint8_t* current, const std::uint8_t* next, int k, int width, int pixel_bytes,
+                            std::uint8_t* const* out);
+
+// Horizontal pass: a row of source_width pixels of source_bytes each to
+// picture_width pixels of output_bytes each (16 bits 5-5-5 with bit 15
+// clear; 24 bits B, G, R; 32 bits B, G, R, 0).
+void scale_row_average(const std::uint8_t* row, int source_width, int source_bytes, const ScaleTables& tables,
+                       std::uint8_t* out, int output_bytes);
+void scale_row_pick(const std::uint8_t* row, int source_bytes, const ScaleTables& tables, std::uint8_t* out,
+                    int output_bytes);
