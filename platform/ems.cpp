@@ -20,17 +20,6 @@
 
 namespace {
 
-// Status codes of the expanded memory manager (as in AH).
-constexpr int ems_status_ok = 0;
-constexpr int ems_status_software_failure = 0x80;
-constexpr int ems_status_bad_handle = 0x83;
-constexpr int ems_status_no_handles = 0x85;
-constexpr int ems_status_too_few_total = 0x87;
-constexpr int ems_status_too_few_free = 0x88;
-constexpr int ems_status_zero_pages = 0x89;
-constexpr int ems_status_bad_logical_page = 0x8A;
-constexpr int ems_status_bad_physical_page = 0x8B;
-
 constexpr int pool_page_limit = 65535;
 constexpr int handle_limit = 255; // as a LIM 4.0 manager
 

@@ -10,6 +10,17 @@
 constexpr int ems_page_bytes = 16384;
 constexpr int ems_physical_pages = 4;
 
+// Status codes of the expanded memory manager (as in AH).
+constexpr int ems_status_ok = 0;
+constexpr int ems_status_software_failure = 0x80;
+constexpr int ems_status_bad_handle = 0x83;
+constexpr int ems_status_no_handles = 0x85;
+constexpr int ems_status_too_few_total = 0x87;
+constexpr int ems_status_too_few_free = 0x88;
+constexpr int ems_status_zero_pages = 0x89;
+constexpr int ems_status_bad_logical_page = 0x8A;
+constexpr int ems_status_bad_physical_page = 0x8B;
+
 bool ems_present();
 // Unallocated pages, or -1 when there is no manager.
 int ems_free_pages();

@@ -26,7 +26,6 @@ struct VmBlock {
     std::uint8_t* memory = nullptr;
     // disk tier
     SwapFile file;
-    char file_name[20] = {};
     std::int64_t file_position = 0; // -1 when unknown after a failed transfer
     // EMS tier
     std::uint16_t ems_handle = 0;
@@ -100,13 +99,19 @@ void place_in_ems(VmStore& store, VmBlock**& tail, std::int32_t& rows_placed)
     // More than the free pages can never be had; start the search there.
     pages = std::min<std::int64_t>(pages, ems_free_pages());
     std::uint8_t* frame = ems_page_frame();
-    if (frame == nullptr)
+    if (frame == nullptr || pages <= 0)
         return;
+    // Fewer pages are tried only while too few pages is the reason; no
+    // handle left, say, fails the same way for every count.
     std::uint16_t handle = 0;
-    while (pages > 0 && ems_allocate(static_cast<int>(pages), &handle) != 0)
+    for (;;) {
+        int status = ems_allocate(static_cast<int>(pages), &handle);
+        if (status == ems_status_ok)
+            break;
+        if (pages <= 1 || (status != ems_status_too_few_free && status != ems_status_too_few_total))
+            return;
         --pages;
-    if (pages == 0)
-        return;
+    }
     VmBlock* block = new_block(VmTier::ems, 0, static_cast<std::int32_t>(pages * rows_per_page));
     if (block == nullptr) {
         ems_release(handle);
@@ -162,9 +167,7 @@ int place_on_disk(VmStore& store, VmBlock**& tail, std::int32_t rows_placed, cha
     VmBlock* block = new_block(VmTier::disk, rows_placed, store.row_count - rows_placed);
     if (block == nullptr)
         return vm_no_row_buffer;
-    std::string name = vm_swap_name(swap_drive);
-    std::snprintf(block->file_name, sizeof block->file_name, "%s", name.c_str());
-    if (swap_create(name, block->file) != 0) {
+    if (swap_create(vm_swap_name(swap_drive), block->file) != 0) {
         free_block(block);
         return vm_swap_not_created;
     }

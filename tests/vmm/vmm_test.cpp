@@ -251,6 +251,31 @@ TEST(VmStore, ReadModifyWriteAndInterleavedStores)
     vm_release(second);
 }
 
+TEST(VmStore, NoEmsHandleLeftMeansConventionalMemory)
+{
+    Setting ems("NUVEK_EMS_PAGES", "400");
+    std::vector<std::uint16_t> handles;
+    std::uint16_t handle = 0;
+    for (int i = 0; i < 254; ++i) {
+        ASSERT_EQ(ems_allocate(1, &handle), 0);
+        handles.push_back(handle);
+    }
+    VmStore store;
+    ASSERT_EQ(vm_create(store, 8192, 10, 1, '0', 0), 0);
+    EXPECT_EQ(usage_of(store), (Usage{10 * 8192, 0, 0}));
+    // Pages are free but the last handle is taken.
+    VmStore second;
+    ASSERT_EQ(vm_create(second, 8192, 10, 1, '0', 0), 0);
+    EXPECT_EQ(usage_of(second), (Usage{0, 10 * 8192, 0}));
+    write_all_rows(second);
+    expect_all_rows(second);
+    vm_release(second);
+    vm_release(store);
+    for (std::uint16_t h : handles)
+        EXPECT_EQ(ems_release(h), 0);
+    EXPECT_EQ(ems_free_pages(), 400);
+}
+
 TEST(VmStore, ReleasedDescriptorCanBeCreatedAgain)
 {
     VmStore store;
