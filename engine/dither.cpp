@@ -1,0 +1,269 @@
+// Error diffusion. The error rows of each channel are padded by two cells on
+// each side so that the filters write left and right of the picture without
+// bounds checks; those cells are never read.
+#include "engine/dither.h"
+
+#include "engine/histogram.h"
+#include "engine/mapping.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+struct WeightClass {
+    int weight;
+    int positions;
+};
+
+struct FilterShape {
+    int divisor;
+    int class_count;
+    WeightClass classes[5];
+};
+
+// Weight classes in increasing order of weight, by filter.
+constexpr FilterShape filter_shapes[7] = {
+    {1, 0, {}},
+    {32, 3, {{2, 2}, {4, 3}, {8, 2}}},                 // Burkes
+    {16, 4, {{1, 1}, {3, 1}, {5, 1}, {7, 1}}},         // Floyd-Steinberg
+    {42, 4, {{1, 2}, {2, 4}, {4, 4}, {8, 2}}},         // Stucki
+    {32, 4, {{2, 4}, {3, 2}, {4, 2}, {5, 2}}},         // Sierra
+    {48, 4, {{1, 2}, {3, 4}, {5, 4}, {7, 2}}},         // Jarvis, Judice and Ninke
+    {8, 2, {{2, 1}, {3, 2}}},                          // Fast Filter
+};
+
+int sign(int v) { return v < 0 ? -1 : 1; }
+
+ShareTable build_share_table(int filter)
+{
+    const FilterShape& shape = filter_shapes[filter];
+    ShareTable table;
+    const WeightClass& last = shape.classes[shape.class_count - 1];
+    table.slot_count = shape.class_count - 1 + last.positions;
+    for (int e = -255; e <= 255; ++e) {
+        std::int8_t* slots = table.entries[static_cast<std::size_t>(e + 255)].data();
+        int r = e;
+        int divisor = shape.divisor;
+        int slot = 0;
+        for (int c = 0; c + 1 < shape.class_count; ++c) {
+            const WeightClass& cls = shape.classes[c];
+            // Rounded away from zero, exactly.
+            const int magnitude = (std::abs(r) * cls.weight + divisor - 1) / divisor;
+            const int share = sign(r) * magnitude;
+            slots[slot++] = static_cast<std::int8_t>(share);
+            r -= cls.positions * share;
+            divisor -= cls.positions * cls.weight;
+        }
+        if (last.positions == 2) {
+            const int half = sign(r) * ((std::abs(r) + 1) / 2);
+            slots[slot++] = static_cast<std::int8_t>(half);
+            slots[slot++] = static_cast<std::int8_t>(r - half);
+        } else {
+            slots[slot++] = static_cast<std::int8_t>(r);
+        }
+    }
+    return table;
+}
+
+inline void add(std::int16_t& cell, int share)
+{
+    const int sum = cell + share;
+    cell = static_cast<std::int16_t>(sum > 255 ? 255 : sum < -255 ? -255 : sum);
+}
+
+// The error rows of one channel: the current row and the one or two below.
+using ErrorRows = std::int16_t* [3];
+
+// One distribution routine per filter; s are the slot shares of the error.
+void spread_burkes(ErrorRows rows, int x, const std::int8_t* s)
+{
+    add(rows[0][x + 1], s[2]);
+    add(rows[0][x + 2], s[1]);
+    add(rows[1][x - 2], s[0]);
+    add(rows[1][x - 1], s[1]);
+    add(rows[1][x], s[3]);
+    add(rows[1][x + 1], s[1]);
+    add(rows[1][x + 2], s[0]);
+}
+
+void spread_floyd_steinberg(ErrorRows rows, int x, const std::int8_t* s)
+{
+    add(rows[0][x + 1], s[3]);
+    add(rows[1][x - 1], s[1]);
+    add(rows[1][x], s[2]);
+    add(rows[1][x + 1], s[0]);
+}
+
+void spread_stucki(ErrorRows rows, int x, const std::int8_t* s)
+{
+    add(rows[0][x + 1], s[3]);
+    add(rows[0][x + 2], s[2]);
+    add(rows[1][x - 2], s[1]);
+    add(rows[1][x - 1], s[2]);
+    add(rows[1][x], s[4]);
+    add(rows[1][x + 1], s[2]);
+    add(rows[1][x + 2], s[1]);
+    add(rows[2][x - 2], s[0]);
+    add(rows[2][x - 1], s[1]);
+    add(rows[2][x], s[2]);
+    add(rows[2][x + 1], s[1]);
+    add(rows[2][x + 2], s[0]);
+}
+
+void spread_sierra(ErrorRows rows, int x, const std::int8_t* s)
+{
+    add(rows[0][x + 1], s[3]);
+    add(rows[0][x + 2], s[1]);
+    add(rows[1][x - 2], s[0]);
+    add(rows[1][x - 1], s[2]);
+    add(rows[1][x], s[4]);
+    add(rows[1][x + 1], s[2]);
+    add(rows[1][x + 2], s[0]);
+    add(rows[2][x - 1], s[0]);
+    add(rows[2][x], s[1]);
+    add(rows[2][x + 1], s[0]);
+}
+
+void spread_jarvis(ErrorRows rows, int x, const std::int8_t* s)
+{
+    add(rows[0][x + 1], s[3]);
+    add(rows[0][x + 2], s[2]);
+    add(rows[1][x - 2], s[1]);
+    add(rows[1][x - 1], s[2]);
+    add(rows[1][x], s[4]);
+    add(rows[1][x + 1], s[2]);
+    add(rows[1][x + 2], s[1]);
+    add(rows[2][x - 2], s[0]);
+    add(rows[2][x - 1], s[1]);
+    add(rows[2][x], s[2]);
+    add(rows[2][x + 1], s[1]);
+    add(rows[2][x + 2], s[0]);
+}
+
+void spread_fast(ErrorRows rows, int x, const std::int8_t* s)
+{
+    add(rows[0][x + 1], s[1]);
+    add(rows[1][x], s[2]);
+    add(rows[1][x + 1], s[0]);
+}
+
+constexpr int row_pad = 2;
+
+// Per channel: `rows` error rows of width + 4 cells.
+struct ChannelRows {
+    std::unique_ptr<std::int16_t[]> cells;
+    ErrorRows rows{};
+    int count = 0;
+    std::size_t stride = 0;
+
+    bool allocate(int row_count, int width)
+    {
+        count = row_count;
+        stride = static_cast<std::size_t>(width) + 2 * row_pad;
+        cells.reset(new (std::nothrow) std::int16_t[stride * static_cast<std::size_t>(row_count)]());
+        if (!cells)
+            return false;
+        for (int i = 0; i < row_count; ++i)
+            rows[i] = cells.get() + stride * static_cast<std::size_t>(i) + row_pad;
+        for (int i = row_count; i < 3; ++i)
+            rows[i] = nullptr;
+        return true;
+    }
+    // Row 0 takes row 1's values, row 1 row 2's, and the last row is cleared.
+    void move_up()
+    {
+        std::int16_t* done = rows[0];
+        for (int i = 0; i + 1 < count; ++i)
+            rows[i] = rows[i + 1];
+        rows[count - 1] = done;
+        std::memset(done - row_pad, 0, stride * sizeof(std::int16_t));
+    }
+};
+
+inline int clamp_channel(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+template <void (*Spread)(ErrorRows, int, const std::int8_t*)>
+int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_count)
+{
+    RowSource& source = *engine.source;
+    const int width = source.width();
+    const int height = source.height();
+    const auto row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(source.pixel_bytes());
+    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
+    std::unique_ptr<ColorKey[]> keys(new (std::nothrow) ColorKey[static_cast<std::size_t>(width)]);
+    ChannelRows red, green, blue;
+    if (!pixels || !keys || !red.allocate(error_row_count, width) || !green.allocate(error_row_count, width) ||
+        !blue.allocate(error_row_count, width) || !engine.palette_image || !engine.palette_image->row_buffer)
+        return engine_out_of_memory;
+
+    const int first = engine.options->begin_location;
+    const int n = engine.options->target_size;
+    const Palette& palette = *engine.palette;
+    ColorCell* cells = engine.table.cells.get();
+    VmStore& image = *engine.palette_image;
+    RowProgress progress(engine, height);
+    for (int y = 0; y < height; ++y) {
+        const int rc = read_key_row(engine, y, pixels.get(), keys.get());
+        if (rc < 0)
+            return rc;
+        std::uint8_t* out = image.row_buffer;
+        const std::int16_t* red_error = red.rows[0];
+        const std::int16_t* green_error = green.rows[0];
+        const std::int16_t* blue_error = blue.rows[0];
+        for (int x = 0; x < width; ++x) {
+            const ColorKey key = keys[x];
+            const int v_red = clamp_channel(static_cast<int>(key_red(key) << 3) + red_error[x]);
+            const int v_green = clamp_channel(static_cast<int>(key_green(key) << 3) + green_error[x]);
+            const int v_blue = clamp_channel(static_cast<int>(key_blue(key) << 3) + blue_error[x]);
+            ColorCell& cell = cells[((v_red >> 3) << 10) | ((v_green >> 3) << 5) | (v_blue >> 3)];
+            // The first pixel to reach a key decides its index for the run.
+            if (cell == color_table_unset)
+                cell = static_cast<ColorCell>(nearest_color(palette, v_red, v_green, v_blue, first, n) + first);
+            const auto index = static_cast<std::uint8_t>(cell & 0xFF);
+            out[x] = index;
+            const RgbTriple& chosen = palette[index];
+            Spread(red.rows, x, table.shares(v_red - chosen.red));
+            Spread(green.rows, x, table.shares(v_green - chosen.green));
+            Spread(blue.rows, x, table.shares(v_blue - chosen.blue));
+        }
+        (void)vm_put_row(image, y);
+        red.move_up();
+        green.move_up();
+        blue.move_up();
+        progress.row_done(y);
+    }
+    return 0;
+}
+
+} // namespace
+
+const ShareTable& share_table(int filter)
+{
+    static const std::array<ShareTable, 7> tables = [] {
+        std::array<ShareTable, 7> built{};
+        for (int f = 1; f < 7; ++f)
+            built[static_cast<std::size_t>(f)] = build_share_table(f);
+        return built;
+    }();
+    return tables[static_cast<std::size_t>(std::clamp(filter, 1, 6))];
+}
+
+int dither_image(ColorEngine& engine)
+{
+    engine.table.fill(color_table_unset);
+    const int filter = engine.options->dither;
+    const ShareTable& table = share_table(filter);
+    switch (static_cast<DitherFilter>(filter)) {
+    case DitherFilter::burkes: return dither_rows<spread_burkes>(engine, table, 2);
+    case DitherFilter::floyd_steinberg: return dither_rows<spread_floyd_steinberg>(engine, table, 2);
+    case DitherFilter::stucki: return dither_rows<spread_stucki>(engine, table, 3);
+    case DitherFilter::sierra: return dither_rows<spread_sierra>(engine, table, 3);
+    case DitherFilter::jarvis: return dither_rows<spread_jarvis>(engine, table, 3);
+    case DitherFilter::fast_filter: return dither_rows<spread_fast>(engine, table, 2);
+    default: return map_lazily(engine);
+    }
+}

@@ -1,0 +1,159 @@
+// The histogram pass. The 32-bit cells count every pixel; the records keep a
+// count saturated at 65535, so a colour that occurs never counts 0.
+#include "engine/histogram.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+void convert_key_row(const std::uint8_t* pixels, int pixel_bytes, int width, int black_threshold, ColorKey* keys)
+{
+    if (pixel_bytes == 2) {
+        for (int c = 0; c < width; ++c, pixels += 2)
+            keys[c] = static_cast<ColorKey>((pixels[0] | (pixels[1] << 8)) & 0x7FFF);
+    } else {
+        for (int c = 0; c < width; ++c, pixels += pixel_bytes)
+            keys[c] = static_cast<ColorKey>(((pixels[2] >> 3) << 10) | ((pixels[1] >> 3) << 5) | (pixels[0] >> 3));
+    }
+    if (black_threshold < 1)
+        return;
+    // All three channels <= t exactly when no channel exceeds t.
+    const unsigned t = static_cast<unsigned>(std::min(black_threshold, 31));
+    for (int c = 0; c < width; ++c) {
+        const unsigned key = keys[c];
+        if ((key >> 10) <= t && ((key >> 5) & 31) <= t && (key & 31) <= t)
+            keys[c] = 0;
+    }
+}
+
+int read_key_row(ColorEngine& engine, int row, std::uint8_t* pixels, ColorKey* keys)
+{
+    RowSource& source = *engine.source;
+    const int rc = source.read_source_row(row, pixels);
+    if (rc < 0)
+        return rc;
+    convert_key_row(pixels, source.pixel_bytes(), source.width(), engine.options->black_threshold, keys);
+    return 0;
+}
+
+void clear_histogram(ColorEngine& engine)
+{
+    engine.table.fill(0);
+    if (engine.spots_marked())
+        engine.mask->clear_all();
+    else
+        engine.mask->set_all();
+    engine.color_count = 0;
+    engine.spot_color_count = 0;
+}
+
+int build_histogram(ColorEngine& engine)
+{
+    engine.message("Building histogram...");
+    RowSource& source = *engine.source;
+    const int width = source.width();
+    const int height = source.height();
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(source.pixel_bytes());
+    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
+    std::unique_ptr<ColorKey[]> keys(new (std::nothrow) ColorKey[static_cast<std::size_t>(width)]);
+    if (!pixels || !keys)
+        return engine_out_of_memory;
+
+    const bool spots = engine.spots_marked();
+    ColorCell* cells = engine.table.cells.get();
+    for (int r = 0; r < height; ++r) {
+        const int rc = read_key_row(engine, r, pixels.get(), keys.get());
+        if (rc < 0)
+            return rc;
+        const ColorKey* row = keys.get();
+        for (int c = 0; c < width; ++c)
+            ++cells[row[c]];
+        if (!spots)
+            continue;
+        for (int a = 0; a < engine.spots.spot_area_count; ++a) {
+            const SpotArea& area = engine.spots.spot_areas[a];
+            if (r < area.y || r >= area.y + area.height)
+                continue;
+            const int first = std::max(0, static_cast<int>(area.x));
+            const int end = std::min(width, area.x + area.width);
+            for (int c = first; c < end; ++c)
+                engine.mask->set(row[c]);
+        }
+    }
+    return count_colors(engine);
+}
+
+int auto_combine_range(std::int32_t spot_colors)
+{
+    if (spot_colors < 1000)
+        return 0;
+    if (spot_colors < 2200)
+        return 1;
+    if (spot_colors < 3500)
+        return 2;
+    if (spot_colors < 5000)
+        return 3;
+    return 4;
+}
+
+int count_colors(ColorEngine& engine)
+{
+    const ColorCell* cells = engine.table.cells.get();
+    std::int32_t colors = 0;
+    for (int k = 0; k < color_key_count; ++k)
+        colors += cells[k] != 0;
+    engine.color_count = colors;
+    const bool spots = engine.spots_marked();
+    if (spots) {
+        std::int32_t set = 0;
+        for (std::uint8_t byte : engine.mask->bits)
+            set += std::popcount(byte);
+        engine.spot_color_count = set;
+    } else {
+        engine.spot_color_count = colors;
+    }
+    if (engine.options->combine_mode == 1)
+        engine.options->combine_range = static_cast<std::int16_t>(auto_combine_range(engine.spot_color_count));
+
+    release_records(engine);
+    if (colors > 0) {
+        if (vm_create(engine.color_records, color_record_bytes, colors, engine.use_ems, engine.swap_drive,
+                      vm_reserve_images) != 0)
+            return engine_out_of_memory;
+        engine.records_live = true;
+        std::int32_t next = 0;
+        // Record order: key c, then key c | 4000h; ties in the palette
+        // methods are decided by it.
+        for (int c = 0; c < 16384; ++c) {
+            for (int key : {c, c | 0x4000}) {
+                const ColorCell count = cells[key];
+                if (count == 0)
+                    continue;
+                ColorRecord record;
+                record.key = static_cast<ColorKey>(key);
+                record.red = expand_channel(key_red(record.key));
+                record.green = expand_channel(key_green(record.key));
+                record.blue = expand_channel(key_blue(record.key));
+                record.count = record_count(count);
+                record.in_spot = spot_bit(*engine.mask, record.key) ? 1 : 0;
+                pack_color_record(record, engine.color_records.row_buffer);
+                if (vm_put_row(engine.color_records, next) != 0)
+                    return engine_out_of_memory;
+                ++next;
+            }
+        }
+    }
+
+    char line[64];
+    std::snprintf(line, sizeof line, "Image has %d colors.", static_cast<int>(engine.color_count));
+    engine.message(line);
+    if (spots) {
+        std::snprintf(line, sizeof line,
+                      engine.spots.spot_area_count > 1 ? "Spot areas have %d colors." : "Spot area has %d colors.",
+                      static_cast<int>(engine.spot_color_count));
+        engine.message(line);
+    }
+    return 0;
+}

@@ -1,0 +1,130 @@
+// Nearest colours and straight mapping. The search runs once per distinct
+// key; the mapping loop is one table lookup per pixel.
+#include "engine/mapping.h"
+
+#include "engine/histogram.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace {
+
+// (d * d) / 8 for d = -255 ... 255, at index d + 255.
+constexpr std::array<std::uint16_t, 511> make_eighth_squares()
+{
+    std::array<std::uint16_t, 511> table{};
+    for (int d = -255; d <= 255; ++d)
+        table[static_cast<std::size_t>(d + 255)] = static_cast<std::uint16_t>(d * d / 8);
+    return table;
+}
+constexpr std::array<std::uint16_t, 511> eighth_squares = make_eighth_squares();
+
+// Buffers of the mapping passes.
+struct MapRows {
+    std::unique_ptr<std::uint8_t[]> pixels;
+    std::unique_ptr<ColorKey[]> keys;
+
+    bool allocate(const RowSource& source)
+    {
+        const auto width = static_cast<std::size_t>(source.width());
+        pixels.reset(new (std::nothrow) std::uint8_t[width * static_cast<std::size_t>(source.pixel_bytes())]);
+        keys.reset(new (std::nothrow) ColorKey[width]);
+        return pixels && keys;
+    }
+};
+
+template <bool Lazy>
+int map_rows(ColorEngine& engine)
+{
+    RowSource& source = *engine.source;
+    MapRows rows;
+    if (!rows.allocate(source) || !engine.palette_image || !engine.palette_image->row_buffer)
+        return engine_out_of_memory;
+    const int width = source.width();
+    const int height = source.height();
+    const int first = engine.options->begin_location;
+    const int n = engine.options->target_size;
+    ColorCell* cells = engine.table.cells.get();
+    VmStore& image = *engine.palette_image;
+    RowProgress progress(engine, height);
+    for (int y = 0; y < height; ++y) {
+        const int rc = read_key_row(engine, y, rows.pixels.get(), rows.keys.get());
+        if (rc < 0)
+            return rc;
+        const ColorKey* keys = rows.keys.get();
+        std::uint8_t* out = image.row_buffer;
+        for (int x = 0; x < width; ++x) {
+            ColorCell& cell = cells[keys[x]];
+            if constexpr (Lazy) {
+                if (cell == color_table_unset) {
+                    const RgbTriple colour = key_color(keys[x]);
+                    cell = static_cast<ColorCell>(
+                        nearest_color(*engine.palette, colour.red, colour.green, colour.blue, first, n) + first);
+                }
+            }
+            out[x] = static_cast<std::uint8_t>(cell & 0xFF);
+        }
+        // A store that cannot take a row reports that itself.
+        (void)vm_put_row(image, y);
+        progress.row_done(y);
+    }
+    return 0;
+}
+
+} // namespace
+
+void RowProgress::row_done(int row)
+{
+    if (countdown_-- > 0)
+        return;
+    countdown_ = 41;
+    char line[32];
+    const auto percent = static_cast<std::int32_t>(static_cast<std::int64_t>(row) * 100 / height_);
+    std::snprintf(line, sizeof line, "%d%% complete", static_cast<int>(percent));
+    engine_.progress(line);
+}
+
+int nearest_color(const Palette& palette, int red, int green, int blue, int first, int n)
+{
+    unsigned best_distance = 0xFFFF;
+    int best = first;
+    const std::uint16_t* squares = eighth_squares.data() + 255;
+    for (int p = first; p < first + n; ++p) {
+        const RgbTriple& entry = palette[static_cast<std::size_t>(p)];
+        unsigned d = squares[red - entry.red];
+        if (d >= best_distance)
+            continue;
+        d += squares[green - entry.green];
+        if (d >= best_distance)
+            continue;
+        d += squares[blue - entry.blue];
+        if (d >= best_distance)
+            continue;
+        best_distance = d;
+        best = p;
+    }
+    return best - first;
+}
+
+int build_conversion_table(ColorEngine& engine)
+{
+    const int first = engine.options->begin_location;
+    const int n = engine.options->target_size;
+    const std::int32_t records = engine.records_live ? engine.color_count : 0;
+    for (std::int32_t i = 0; i < records; ++i) {
+        const ColorRecord record = engine.record(i);
+        engine.table.cell(record.key) =
+            static_cast<ColorCell>(nearest_color(*engine.palette, record.red, record.green, record.blue, first, n) + first);
+    }
+    return 0;
+}
+
+int map_by_table(ColorEngine& engine) { return map_rows<false>(engine); }
+
+int map_lazily(ColorEngine& engine)
+{
+    engine.table.fill(color_table_unset);
+    return map_rows<true>(engine);
+}

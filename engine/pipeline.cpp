@@ -1,0 +1,97 @@
+// The order of the reduction steps and their messages.
+#include "engine/pipeline.h"
+
+#include "engine/dither.h"
+#include "engine/fixed_palette.h"
+#include "engine/histogram.h"
+#include "engine/mapping.h"
+#include "engine/median_cut.h"
+#include "engine/popularity.h"
+
+#include <cstdio>
+
+namespace {
+
+int run_steps(ColorEngine& engine, bool preview)
+{
+    OptionSet& options = *engine.options;
+    if (options.target_size < 1 || options.begin_location < 0 || options.begin_location + options.target_size > 256)
+        return engine_bad_target;
+    if (!engine.source || !engine.table.allocated() || !engine.mask)
+        return engine_out_of_memory;
+    const int method = options.method;
+
+    clear_histogram(engine);
+    if (method == static_cast<int>(ReductionMethod::loaded_palette))
+        *engine.palette = *engine.palette_loaded;
+    else if (method == static_cast<int>(ReductionMethod::custom_palette)) {
+        if (engine.display)
+            engine.display->read_display_palette(*engine.palette);
+    } else
+        engine.palette->fill(RgbTriple{});
+    if (options.fill_first_16)
+        fill_standard_16(*engine.palette);
+
+    // Fixed palettes with dithering need no histogram.
+    if (!preview && (options.dither == 0 || method < 4)) {
+        const int rc = build_histogram(engine);
+        if (rc < 0)
+            return rc;
+    }
+    if (!preview && options.combine_mode != 0 && method == 0) {
+        char line[48];
+        // F1h is the plus-minus sign of the screen font.
+        std::snprintf(line, sizeof line, "Combining colors (\xF1 %d)", static_cast<int>(options.combine_range));
+        engine.message(line);
+    }
+
+    switch (static_cast<ReductionMethod>(method)) {
+    case ReductionMethod::popularity: popularity_palette(engine); break;
+    case ReductionMethod::median_cut:
+    case ReductionMethod::biased_median_cut: {
+        const int rc = median_cut_palette(engine);
+        if (rc < 0)
+            return rc;
+        break;
+    }
+    case ReductionMethod::preview_palette:
+    case ReductionMethod::primary_8:
+    case ReductionMethod::primary_16:
+    case ReductionMethod::kessa_dither: fixed_palette(engine, method); break;
+    default: break;
+    }
+    snap_digital(engine);
+    if (method <= static_cast<int>(ReductionMethod::biased_median_cut))
+        sort_palette(engine);
+
+    if (!preview && options.dither == 0) {
+        engine.message("Building conversion table...");
+        build_conversion_table(engine);
+    }
+    engine.message(!preview && options.dither != 0 ? "Dithering Image..." : "Mapping Image...");
+    if (preview)
+        return map_lazily(engine);
+    if (options.dither != 0)
+        return dither_image(engine);
+    return map_by_table(engine);
+}
+
+} // namespace
+
+int reduce_image(ColorEngine& engine, int preview)
+{
+    const int rc = run_steps(engine, preview != 0);
+    if (rc < 0) {
+        if (engine.status)
+            engine.status->status_error(rc);
+        if (engine.palette_image)
+            vm_release(*engine.palette_image);
+        if (engine.status)
+            engine.status->status_close();
+        return rc;
+    }
+    release_records(engine);
+    if (engine.status)
+        engine.status->status_close();
+    return 0;
+}

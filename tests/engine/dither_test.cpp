@@ -1,0 +1,147 @@
+// Share tables and error diffusion.
+#include "engine/dither.h"
+
+#include "engine/mapping.h"
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+std::vector<int> shares_of(int filter, int error)
+{
+    const ShareTable& table = share_table(filter);
+    const std::int8_t* shares = table.shares(error);
+    return std::vector<int>(shares, shares + table.slot_count);
+}
+
+// Positions served by each slot, by filter.
+const std::vector<int> slot_positions[7] = {
+    {}, {2, 3, 1, 1}, {1, 1, 1, 1}, {2, 4, 4, 1, 1}, {4, 2, 2, 1, 1}, {2, 4, 4, 1, 1}, {1, 1, 1}};
+
+} // namespace
+
+TEST(ShareTable, RowsOfEveryFilter)
+{
+    struct Case {
+        int filter, error;
+        std::vector<int> shares;
+    };
+    const Case cases[] = {
+        {1, 255, {16, 32, 64, 63}},
+        {1, -255, {-16, -32, -64, -63}},
+        {1, 1, {1, -1, 1, 1}},
+        {2, 255, {16, 48, 80, 111}},
+        {2, -127, {-8, -24, -40, -55}},
+        {2, 73, {5, 14, 23, 31}},
+        {3, 255, {7, 13, 24, 47, 46}},
+        {4, 255, {16, 24, 32, 40, 39}},
+        {5, 255, {6, 16, 27, 36, 35}},
+        {6, 255, {64, 96, 95}},
+        {2, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shares_of(c.filter, c.error), c.shares) << "filter " << c.filter << " error " << c.error;
+}
+
+TEST(ShareTable, SharesOverAllPositionsAddUpToTheError)
+{
+    for (int filter = 1; filter <= 6; ++filter)
+        for (int error = -255; error <= 255; ++error) {
+            const std::vector<int> shares = shares_of(filter, error);
+            int sum = 0;
+            for (std::size_t s = 0; s < shares.size(); ++s)
+                sum += shares[s] * slot_positions[filter][s];
+            ASSERT_EQ(sum, error) << "filter " << filter;
+        }
+}
+
+namespace {
+
+void grey_rig(EngineRig& rig, int filter, std::uint8_t level)
+{
+    for (int y = 0; y < rig.source.height(); ++y)
+        for (int x = 0; x < rig.source.width(); ++x)
+            rig.source.set_rgb(x, y, level, level, level);
+    rig.palette[0] = RgbTriple{0, 0, 0};
+    rig.palette[1] = RgbTriple{255, 255, 255};
+    rig.options.target_size = 2;
+    rig.options.dither = static_cast<std::int16_t>(filter);
+}
+
+} // namespace
+
+TEST(Dither, FloydSteinbergOnGreyStartsWhiteBlackWhite)
+{
+    EngineRig rig(8, 4);
+    grey_rig(rig, 2, 128);
+    ASSERT_EQ(dither_image(rig.engine), 0);
+    const std::vector<std::uint8_t> first = rig.image_row(0);
+    EXPECT_EQ(first[0], 1);
+    EXPECT_EQ(first[1], 0);
+    EXPECT_EQ(first[2], 1);
+}
+
+TEST(Dither, EveryFilterMixesGreyIntoBothColours)
+{
+    for (int filter = 1; filter <= 6; ++filter) {
+        SCOPED_TRACE(filter);
+        EngineRig rig(32, 32);
+        grey_rig(rig, filter, 128);
+        ASSERT_EQ(dither_image(rig.engine), 0);
+        int white = 0;
+        for (int y = 0; y < 32; ++y)
+            for (std::uint8_t index : rig.image_row(y))
+                white += index;
+        // About half white; the error diffusion keeps the mean.
+        EXPECT_GT(white, 32 * 32 * 2 / 5);
+        EXPECT_LT(white, 32 * 32 * 3 / 5);
+    }
+}
+
+TEST(Dither, ExactPaletteColoursGiveTheStraightMapping)
+{
+    EngineRig rig(9, 7);
+    const RgbTriple colours[] = {{0, 0, 0}, {248, 0, 0}, {0, 128, 0}, {8, 16, 248}};
+    for (int i = 0; i < 4; ++i)
+        rig.palette[static_cast<std::size_t>(i)] = colours[i];
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const RgbTriple& c = colours[(x * 3 + y) % 4];
+            rig.source.set_rgb(x, y, c.red, c.green, c.blue);
+        }
+    rig.options.target_size = 4;
+    for (int filter = 1; filter <= 6; ++filter) {
+        rig.options.dither = static_cast<std::int16_t>(filter);
+        ASSERT_EQ(dither_image(rig.engine), 0);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                EXPECT_EQ(rig.image_row(y)[static_cast<std::size_t>(x)], (x * 3 + y) % 4) << filter;
+    }
+}
+
+TEST(Dither, OnePixelWideKeepsOnlyTheShareStraightDown)
+{
+    // Row 0 takes white (error -127); Floyd-Steinberg passes -40 down, so
+    // row 1 sees 88 and takes black; its error 88 gives row 2 128 + 28.
+    EngineRig rig(1, 3);
+    grey_rig(rig, 2, 128);
+    ASSERT_EQ(dither_image(rig.engine), 0);
+    EXPECT_EQ(rig.image_row(0)[0], 1);
+    EXPECT_EQ(rig.image_row(1)[0], 0);
+    EXPECT_EQ(rig.image_row(2)[0], 1);
+}
+
+TEST(Dither, FirstPixelOfAKeyDecidesItsIndex)
+{
+    EngineRig rig(2, 1);
+    grey_rig(rig, 2, 128);
+    ASSERT_EQ(dither_image(rig.engine), 0);
+    // 128 (key 10h per channel) was first met at x = 0 and took white.
+    EXPECT_EQ(rig.engine.table.cell(make_key(128, 128, 128)), 1u);
+    // 73 was met at x = 1 and took black; all other cells stay unset.
+    EXPECT_EQ(rig.engine.table.cell(make_key(73, 73, 73)), 0u);
+    EXPECT_EQ(rig.engine.table.cell(make_key(200, 10, 10)), color_table_unset);
+}

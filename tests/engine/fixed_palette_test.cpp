@@ -1,0 +1,156 @@
+// Fixed palettes, the standard colours, digital snapping, sorting and the
+// fixed-point colour-model conversion.
+#include "engine/fixed_palette.h"
+
+#include <gtest/gtest.h>
+
+TEST(RgbToHsv, FixedPointValues)
+{
+    struct Case {
+        int red, green, blue;
+        HsvColor expected;
+    };
+    const Case cases[] = {
+        {252, 0, 0, {0, 100000, 100000}},
+        {0, 252, 0, {120000, 100000, 100000}},
+        {0, 0, 252, {240000, 100000, 100000}},
+        {252, 0, 252, {300000, 100000, 100000}},
+        {126, 126, 126, {hsv_grey_hue, 0, 50000}},
+        {0, 0, 0, {hsv_grey_hue, 0, 0}},
+        // 255 is above the register scale: value a little over 100000.
+        {255, 255, 255, {hsv_grey_hue, 0, 101100}},
+        // Hue 60 * (bc - gc) with truncating divisions: (252, 126, 0) gives 30 degrees.
+        {252, 126, 0, {30000, 100000, 100000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.red << "," << c.green << "," << c.blue);
+        EXPECT_EQ(rgb_to_hsv(c.red, c.green, c.blue), c.expected);
+    }
+}
+
+TEST(FixedPalette, PrimaryAndKessaEntries)
+{
+    Palette palette{};
+    palette[16] = RgbTriple{1, 2, 3};
+    ASSERT_EQ(fixed_palette(palette, 4, 256), 0);
+    EXPECT_EQ(palette[1], (RgbTriple{255, 0, 0}));
+    EXPECT_EQ(palette[7], (RgbTriple{255, 255, 255}));
+    EXPECT_EQ(palette[8], (RgbTriple{}));
+    EXPECT_EQ(palette[16], (RgbTriple{1, 2, 3})) << "fixed palettes ignore begin_location";
+
+    fixed_palette(palette, 5, 256);
+    EXPECT_EQ(palette[9], (RgbTriple{170, 85, 85}));
+    EXPECT_EQ(palette[15], (RgbTriple{170, 170, 170}));
+
+    fixed_palette(palette, 6, 256);
+    // Entries 7 to 14 are the corners of the colour cube.
+    EXPECT_EQ(palette[7], (RgbTriple{0, 0, 0}));
+    EXPECT_EQ(palette[10], (RgbTriple{0, 0, 255}));
+    EXPECT_EQ(palette[14], (RgbTriple{255, 255, 255}));
+    EXPECT_EQ(palette[1], (RgbTriple{0, 0, 170}));
+}
+
+TEST(FixedPalette, PreviewRampByDisplay)
+{
+    Palette palette{};
+    fixed_palette(palette, 3, 2);
+    EXPECT_EQ(palette[0], (RgbTriple{0, 0, 0}));
+    EXPECT_EQ(palette[1], (RgbTriple{255, 255, 255}));
+    EXPECT_EQ(palette[15], (RgbTriple{255, 255, 255}));
+    EXPECT_EQ(palette[2], (RgbTriple{}));
+    fixed_palette(palette, 3, 16);
+    EXPECT_EQ(palette[15], (RgbTriple{240, 240, 240}));
+    fixed_palette(palette, 3, 256);
+    EXPECT_EQ(palette[200], (RgbTriple{200, 200, 200}));
+    // Methods 7 and 8 write nothing here.
+    Palette untouched{};
+    untouched[3] = RgbTriple{9, 9, 9};
+    Palette copy = untouched;
+    fixed_palette(untouched, 7, 256);
+    fixed_palette(untouched, 8, 256);
+    EXPECT_EQ(untouched, copy);
+}
+
+TEST(SnapDigital, OnlyOnSixteenColourDisplays)
+{
+    OptionSet options;
+    options.digital_color = 1;
+    options.begin_location = 2;
+    options.target_size = 4;
+    Palette palette{};
+    palette[2] = RgbTriple{84, 85, 254};
+    palette[3] = RgbTriple{255, 169, 170};
+    palette[6] = RgbTriple{84, 84, 84}; // outside the range
+    ColorEngine engine;
+    engine.options = &options;
+    engine.palette = &palette;
+    FixedDisplayPalette sixteen(16);
+    engine.display = &sixteen;
+    snap_digital(engine);
+    EXPECT_EQ(palette[2], (RgbTriple{0, 85, 170}));
+    EXPECT_EQ(palette[3], (RgbTriple{255, 85, 170}));
+    EXPECT_EQ(palette[6], (RgbTriple{84, 84, 84}));
+
+    FixedDisplayPalette full(256);
+    engine.display = &full;
+    palette[2] = RgbTriple{84, 84, 84};
+    snap_digital(engine);
+    EXPECT_EQ(palette[2], (RgbTriple{84, 84, 84}));
+}
+
+TEST(SortPalette, BrightnessAndSaturationWithinTheRange)
+{
+    OptionSet options;
+    options.begin_location = 1;
+    options.target_size = 3;
+    options.sort_mode = 1;
+    Palette palette{};
+    palette[0] = RgbTriple{255, 255, 255};
+    palette[1] = RgbTriple{0, 255, 0};
+    palette[2] = RgbTriple{255, 0, 0};
+    palette[3] = RgbTriple{0, 0, 255};
+    palette[4] = RgbTriple{1, 1, 1};
+    RecordingStatus status;
+    ColorEngine engine;
+    engine.options = &options;
+    engine.palette = &palette;
+    engine.status = &status;
+    sort_palette(engine);
+    EXPECT_EQ(palette[1], (RgbTriple{0, 0, 255}));
+    EXPECT_EQ(palette[2], (RgbTriple{255, 0, 0}));
+    EXPECT_EQ(palette[3], (RgbTriple{0, 255, 0}));
+    EXPECT_EQ(palette[0], (RgbTriple{255, 255, 255}));
+    EXPECT_EQ(palette[4], (RgbTriple{1, 1, 1}));
+
+    // Saturation: greys first, darkest first, then by saturation.
+    options.sort_mode = 2;
+    options.begin_location = 0;
+    options.target_size = 4;
+    palette[0] = RgbTriple{252, 0, 0};
+    palette[1] = RgbTriple{200, 200, 200};
+    palette[2] = RgbTriple{252, 126, 126};
+    palette[3] = RgbTriple{50, 50, 50};
+    sort_palette(engine);
+    EXPECT_EQ(palette[0], (RgbTriple{50, 50, 50}));
+    EXPECT_EQ(palette[1], (RgbTriple{200, 200, 200}));
+    EXPECT_EQ(palette[2], (RgbTriple{252, 126, 126}));
+    EXPECT_EQ(palette[3], (RgbTriple{252, 0, 0}));
+
+    // Unsorted still shows the message and moves nothing.
+    options.sort_mode = 0;
+    Palette before = palette;
+    sort_palette(engine);
+    EXPECT_EQ(palette, before);
+    EXPECT_EQ(status.texts(), (std::vector<std::string>{"Sorting palette...", "Sorting palette...", "Sorting palette..."}));
+}
+
+TEST(Standard16, FillsEntriesZeroToFifteen)
+{
+    Palette palette{};
+    palette[16] = RgbTriple{7, 7, 7};
+    fill_standard_16(palette);
+    EXPECT_EQ(palette[6], (RgbTriple{170, 85, 0}));
+    EXPECT_EQ(palette[9], (RgbTriple{85, 85, 255}));
+    EXPECT_EQ(palette[15], (RgbTriple{255, 255, 255}));
+    EXPECT_EQ(palette[16], (RgbTriple{7, 7, 7}));
+}
