@@ -1,0 +1,32 @@
+// The PCX file of nuvekq: 8 bits in one plane with the 256-colour trailer
+// for more than 16 colours, else four bit planes with the palette in the
+// header. The file is written beside its final name and put in place only
+// when complete, so a failed run leaves no file that looks like a result.
+#pragma once
+
+#include "tools/quantizer/row_sink.h"
+
+#include <memory>
+#include <vector>
+
+class PcxOutput final : public RowSink {
+public:
+    // handle: a file made by dos_create_replacing; the sink owns it.
+    explicit PcxOutput(int handle) : handle_(handle) {}
+    ~PcxOutput() override;
+
+    ScreenGeometry limits() const override { return {65535, 65535}; }
+    int begin(const OutputPicture& picture) override;
+    int put_row(int row, const std::uint8_t* indices, int count) override;
+    int finish() override;
+    void abandon() override;
+
+private:
+    int handle_;
+    bool planar_ = false;
+    std::size_t line_bytes_ = 0;
+    const QuantizerPalette* palette_ = nullptr;
+    int colours_ = 0;
+    std::vector<std::uint8_t> plane_;
+    std::vector<std::uint8_t> scratch_;
+};

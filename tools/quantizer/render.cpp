@@ -1,0 +1,145 @@
+// Row rendering of nuvekq.
+#include "tools/quantizer/render.h"
+
+#include "tools/quantizer/quantizer_errors.h"
+
+#include <algorithm>
+#include <new>
+
+void split_index_plane(const std::uint8_t* indices, int count, int plane, std::uint8_t* out)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        unsigned byte = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            byte = (byte << 1) | ((indices[x + bit] >> plane) & 1u);
+        out[x >> 3] = static_cast<std::uint8_t>(byte);
+    }
+    if (x < count) {
+        unsigned byte = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            byte = (byte << 1) | (x + bit < count ? (indices[x + bit] >> plane) & 1u : 0u);
+        out[x >> 3] = static_cast<std::uint8_t>(byte);
+    }
+}
+
+namespace {
+
+template <typename T>
+std::unique_ptr<T[]> zeroed(std::size_t count)
+{
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+}
+
+template <int PixelBytes>
+void map_row(const std::uint8_t* pixels, int count, const ColorTable& table, std::uint8_t* indices)
+{
+    for (int x = 0; x < count; ++x, pixels += PixelBytes)
+        indices[x] = static_cast<std::uint8_t>(table.cell(targa_pixel_key(pixels, PixelBytes)));
+}
+
+void map_row(const std::uint8_t* pixels, int pixel_bytes, int count, const ColorTable& table, std::uint8_t* indices)
+{
+    if (pixel_bytes == 2)
+        map_row<2>(pixels, count, table, indices);
+    else if (pixel_bytes == 3)
+        map_row<3>(pixels, count, table, indices);
+    else
+        map_row<4>(pixels, count, table, indices);
+}
+
+} // namespace
+
+bool KessaDitherRows::start(int columns, const QuantizerPalette& palette, int first, int entries)
+{
+    columns_ = columns;
+    palette_ = &palette;
+    first_ = first;
+    entries_ = entries;
+    const auto cells = static_cast<std::size_t>(columns + 2 * pad);
+    for (int c = 0; c < 3; ++c) {
+        current_[c] = zeroed<std::int16_t>(cells);
+        below_[c] = zeroed<std::int16_t>(cells);
+        if (!current_[c] || !below_[c])
+            return false;
+    }
+    return true;
+}
+
+void KessaDitherRows::dither_row(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                                 std::uint8_t* indices)
+{
+    const std::uint8_t* channels[3] = {red, green, blue};
+    const QuantizerPalette& palette = *palette_;
+    for (int x = 0; x < columns_; ++x) {
+        const int at = x + pad;
+        int v[3];
+        for (int c = 0; c < 3; ++c)
+            v[c] = std::clamp(channels[c][x] + current_[c][at], 0, 63);
+        int index = first_ + nearest_entry(palette, first_, entries_, v[0], v[1], v[2]);
+        indices[x] = static_cast<std::uint8_t>(index);
+        const RgbTriple& chosen = palette[static_cast<std::size_t>(index)];
+        const int chosen_values[3] = {chosen.red, chosen.green, chosen.blue};
+        for (int c = 0; c < 3; ++c) {
+            BurkesShares s = burkes6(v[c] - chosen_values[c]);
+            std::int16_t* row = current_[c].get();
+            std::int16_t* next = below_[c].get();
+            // The padding right of the row takes shares that are never read.
+            row[at + 1] = static_cast<std::int16_t>(row[at + 1] + s.w8_right);
+            row[at + 2] = static_cast<std::int16_t>(row[at + 2] + s.w4);
+            next[at - 2] = static_cast<std::int16_t>(next[at - 2] + s.w2);
+            next[at - 1] = static_cast<std::int16_t>(next[at - 1] + s.w4);
+            next[at] = static_cast<std::int16_t>(next[at] + s.w8_below);
+            next[at + 1] = static_cast<std::int16_t>(next[at + 1] + s.w4);
+            next[at + 2] = static_cast<std::int16_t>(next[at + 2] + s.w2);
+        }
+    }
+    // The row below becomes the current one; shares that fell left of the
+    // row start are dropped with the padding.
+    const auto cells = static_cast<std::size_t>(columns_ + 2 * pad);
+    for (int c = 0; c < 3; ++c) {
+        std::swap(current_[c], below_[c]);
+        current_[c][0] = current_[c][1] = 0;
+        std::fill(below_[c].get(), below_[c].get() + cells, std::int16_t{0});
+    }
+}
+
+int render_picture(const QuantizerInput& input, const ColorTable& table, const QuantizerPalette& palette,
+                   const RenderPlan& plan, RowSink& sink)
+{
+    const auto columns = static_cast<std::size_t>(plan.columns);
+    auto pixels = zeroed<std::uint8_t>(input.row_bytes);
+    auto indices = zeroed<std::uint8_t>(columns + 1);
+    if (!pixels || !indices)
+        return quantizer_no_memory;
+    KessaDitherRows dither;
+    std::unique_ptr<std::uint8_t[]> channels[3];
+    if (plan.dither) {
+        if (!dither.start(plan.columns, palette, plan.dither_first, plan.dither_entries))
+            return quantizer_no_memory;
+        for (auto& channel : channels) {
+            channel = zeroed<std::uint8_t>(columns + 1);
+            if (!channel)
+                return quantizer_no_memory;
+        }
+    }
+    for (int y = 0; y < plan.rows; ++y) {
+        if (int result = read_picture_row(input, y, pixels.get()); result != 0)
+            return result;
+        if (plan.dither) {
+            for (int x = 0; x < plan.columns; ++x) {
+                ColorKey key = targa_pixel_key(pixels.get() + static_cast<std::size_t>(x) * input.pixel_bytes,
+                                               input.pixel_bytes);
+                channels[0][x] = six_bit(key_red(key));
+                channels[1][x] = six_bit(key_green(key));
+                channels[2][x] = six_bit(key_blue(key));
+            }
+            dither.dither_row(channels[0].get(), channels[1].get(), channels[2].get(), indices.get());
+        } else {
+            map_row(pixels.get(), input.pixel_bytes, plan.columns, table, indices.get());
+        }
+        if (int result = sink.put_row(y, indices.get(), plan.columns); result != 0)
+            return result;
+    }
+    return 0;
+}
