@@ -166,7 +166,7 @@ std::optional<std::string> dos_host_path(std::string_view name)
         path = exact;
     }
     if (path.empty())
-        path = ".";
+        return std::string(1, '.');
     return path;
 }
 
@@ -210,7 +210,9 @@ int dos_create_replacing(std::string_view name)
 
     std::string directory = directory_of(*path);
     std::string base = path->substr(path->rfind('/') == std::string::npos ? 0 : path->rfind('/') + 1);
-    std::string temporary = join(directory, "." + base + ".nvtmp-XXXXXX");
+    std::string temporary_name = ".";
+    temporary_name.append(base).append(".nvtmp-XXXXXX");
+    std::string temporary = join(directory, temporary_name);
     int fd = mkstemp(temporary.data());
     if (fd < 0)
         return error_from_errno(errno);
