@@ -1,6 +1,7 @@
 // PCX header fields, line coding and the writer of the reduced image.
 #include "formats/pcx.h"
 
+#include "formats/bit_planes.h"
 #include "formats/format_codes.h"
 #include "platform/dos_files.h"
 
@@ -113,18 +114,6 @@ PcxHeader header_for(const SaveGeometry& geometry)
     return header;
 }
 
-// Plane k of a row of indices: bit k of each index (16 colours) or index != 0
-// (2 colours), first pixel in the top bit. Unused bits stay 0.
-void split_plane(const std::uint8_t* row, int width, int colors, int plane, std::uint8_t* out, int out_bytes)
-{
-    std::fill(out, out + out_bytes, std::uint8_t{0});
-    for (int x = 0; x < width; ++x) {
-        bool set = colors == 2 ? row[x] != 0 : ((row[x] >> plane) & 1) != 0;
-        if (set)
-            out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-    }
-}
-
 } // namespace
 
 int write_pcx(int handle, SaveGeometry& geometry)
@@ -163,7 +152,7 @@ int write_pcx(int handle, SaveGeometry& geometry)
             continue;
         }
         for (int plane = 0; result == result_ok && plane < planes; ++plane) {
-            split_plane(row.get(), geometry.file_width, colors, plane, plane_line.get(), static_cast<int>(row_bytes));
+            split_plane_line(row.get(), geometry.file_width, colors, plane, plane_line.get(), static_cast<int>(row_bytes));
             result = encode_pcx_line(handle, plane_line.get(), row_bytes, scratch.get());
         }
     }
@@ -184,4 +173,152 @@ int write_pcx(int handle, SaveGeometry& geometry)
             return result_io_error;
     }
     return result_ok;
+}
+
+int PcxLineDecoder::decode_pcx_line(std::uint8_t* line, std::size_t length)
+{
+    std::size_t filled = 0;
+    auto take_pending = [&] {
+        std::size_t count = std::min<std::size_t>(pending_count_, length - filled);
+        std::fill(line + filled, line + filled + count, pending_value_);
+        filled += count;
+        pending_count_ -= static_cast<int>(count);
+    };
+    take_pending();
+    while (filled < length) {
+        int byte = cursor_.next_byte();
+        if (byte < 0)
+            break;
+        if (byte > 0xC0) {
+            int value = cursor_.next_byte();
+            if (value < 0)
+                break;
+            pending_count_ = byte - 0xC0;
+            pending_value_ = static_cast<std::uint8_t>(value);
+            take_pending();
+        } else {
+            line[filled++] = static_cast<std::uint8_t>(byte);
+        }
+    }
+    if (filled == length)
+        return result_ok;
+    std::fill(line + filled, line + length, std::uint8_t{0});
+    return decode_data_ended;
+}
+
+int check_pcx_header(const PcxHeader& header, PcxPicture& picture)
+{
+    if (header.manufacturer != pcx_manufacturer)
+        return decode_unknown_type;
+    std::int32_t width = std::int32_t{header.x_max} - header.x_min + 1;
+    std::int32_t height = std::int32_t{header.y_max} - header.y_min + 1;
+    if (header.bits_per_pixel == 8 && header.planes == 1)
+        picture.colors = 256;
+    else if (header.bits_per_pixel == 1 && header.planes == 4)
+        picture.colors = 16;
+    else
+        return decode_unsupported;
+    if (width <= 0 || height <= 0)
+        return result_invalid_image;
+    picture.width = width;
+    picture.height = height;
+    picture.planes = header.planes;
+    picture.line_bytes = picture.colors == 256 ? width : (width + 7) / 8;
+    // Lines of other programs may be padded (to an even length); the count
+    // in the header says how many bytes each plane line takes in the file.
+    picture.file_line_bytes = header.bytes_per_line;
+    if (picture.file_line_bytes < picture.line_bytes)
+        return result_invalid_image;
+    return result_ok;
+}
+
+int decode_pcx(ByteSource& source, PaletteImageSink& sink)
+{
+    ByteCursor cursor(source);
+    std::uint8_t bytes[pcx_header_bytes];
+    if (!cursor.read(bytes, sizeof bytes))
+        return decode_unknown_type;
+    ByteReader reader(bytes);
+    PcxHeader header;
+    read_pcx_header_fields(reader, header);
+    PcxPicture picture;
+    if (int result = check_pcx_header(header, picture); result != result_ok)
+        return result;
+
+    Palette palette{};
+    if (picture.colors == 256) {
+        // Refused before any seek when the file cannot hold header and trailer.
+        if (cursor.length() < pcx_header_bytes + pcx_trailer_bytes)
+            return decode_unknown_type;
+        ByteCursor trailer(source, cursor.length() - pcx_trailer_bytes, pcx_trailer_bytes);
+        std::uint8_t table[pcx_trailer_bytes];
+        if (!trailer.read(table, sizeof table) || table[0] != pcx_palette_marker)
+            return decode_unknown_type;
+        for (int i = 0; i < 256; ++i)
+            palette[i] = RgbTriple{table[1 + 3 * i], table[2 + 3 * i], table[3 + 3 * i]};
+    } else {
+        for (int i = 0; i < 16; ++i)
+            palette[i] = RgbTriple{header.palette16[3 * i], header.palette16[3 * i + 1], header.palette16[3 * i + 2]};
+    }
+    if (int result = sink.begin_picture(picture.width, picture.height, picture.colors, palette); result != 0)
+        return result;
+
+    const std::size_t file_line = picture.file_line_bytes;
+    std::unique_ptr<std::uint8_t[]> lines(new (std::nothrow) std::uint8_t[file_line * picture.planes]);
+    std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(picture.width) + 8]);
+    if (!lines || !indices)
+        return result_out_of_memory;
+    const std::uint8_t* plane_lines[4];
+    for (int k = 0; k < picture.planes; ++k)
+        plane_lines[k] = lines.get() + file_line * k;
+
+    PcxLineDecoder decoder(cursor);
+    int outcome = result_ok;
+    for (std::int32_t row = 0; row < picture.height && outcome == result_ok; ++row) {
+        for (int k = 0; k < picture.planes; ++k)
+            if (decoder.decode_pcx_line(lines.get() + file_line * k, file_line) != result_ok)
+                outcome = decode_data_ended;
+        const std::uint8_t* out = lines.get();
+        if (picture.planes == 4) {
+            combine_plane_lines(plane_lines, 4, picture.width, indices.get());
+            out = indices.get();
+        }
+        if (int result = sink.put_row(row, out); result != 0)
+            return result;
+    }
+    return outcome;
+}
+
+int read_pcx_palette(std::string_view path, int display_planes, Palette& loaded_palette)
+{
+    int handle = dos_open(path, DosAccess::read);
+    if (handle < 0)
+        return result_cannot_open;
+    DosFileSource source(handle);
+    ByteCursor cursor(source, 0, pcx_header_bytes);
+    std::uint8_t bytes[pcx_header_bytes];
+    int result = result_no_palette;
+    if (cursor.read(bytes, sizeof bytes)) {
+        ByteReader reader(bytes);
+        PcxHeader header;
+        read_pcx_header_fields(reader, header);
+        if (header.planes != display_planes) {
+            result = result_palette_mismatch;
+        } else if (header.planes == 4) {
+            for (int i = 0; i < 16; ++i)
+                loaded_palette[i] =
+                    RgbTriple{header.palette16[3 * i], header.palette16[3 * i + 1], header.palette16[3 * i + 2]};
+            result = result_ok;
+        } else if (source.length() >= pcx_header_bytes + pcx_trailer_bytes) {
+            ByteCursor trailer(source, source.length() - pcx_trailer_bytes, pcx_trailer_bytes);
+            std::uint8_t table[pcx_trailer_bytes];
+            if (trailer.read(table, sizeof table) && table[0] == pcx_palette_marker) {
+                for (int i = 0; i < 256; ++i)
+                    loaded_palette[i] = RgbTriple{table[1 + 3 * i], table[2 + 3 * i], table[3 + 3 * i]};
+                result = result_ok;
+            }
+        }
+    }
+    dos_close(handle);
+    return result;
 }

@@ -5,6 +5,8 @@
 
 #include "engine/color_types.h"
 #include "formats/byte_io.h"
+#include "formats/byte_source.h"
+#include "formats/palette_image_sink.h"
 #include "formats/save_geometry.h"
 
 #include <array>
@@ -59,3 +61,48 @@ std::size_t pcx_encode_line(const std::uint8_t* line, std::size_t length, std::u
 // Writes the reduced image through the save geometry to the open file, with
 // the palette `current_palette`.
 [[nodiscard]] int write_pcx(int handle, SaveGeometry& geometry);
+
+// The decoder's line reader: a run that does not fit the line stays pending
+// and starts the next line. A byte above C0h is a count and is followed by
+// the value; any other byte (C0h included) is one pixel byte.
+class PcxLineDecoder {
+public:
+    explicit PcxLineDecoder(ByteCursor& cursor) : cursor_(cursor) {}
+    // Fills length bytes; decode_data_ended (the rest zeroed) when the data
+    // ends first.
+    [[nodiscard]] int decode_pcx_line(std::uint8_t* line, std::size_t length);
+
+private:
+    ByteCursor& cursor_;
+    int pending_count_ = 0;
+    std::uint8_t pending_value_ = 0;
+};
+
+// What the header of a file to decode says.
+struct PcxPicture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int colors = 0;             // 256 (one plane of bytes) or 16 (four bit planes)
+    int planes = 0;
+    std::size_t line_bytes = 0; // bytes of a plane line that hold pixels
+    std::size_t file_line_bytes = 0; // bytes of a plane line in the file, padding included
+};
+
+// decode_unknown_type for a manufacturer other than 0Ah, decode_unsupported
+// for a layout other than 8 bits in one plane or 1 bit in four planes,
+// result_invalid_image for an empty picture or lines shorter than its width.
+[[nodiscard]] int check_pcx_header(const PcxHeader& header, PcxPicture& picture);
+
+// Decodes a whole picture: the size and palette (the 256-colour trailer, or
+// the 16 header colours), then the rows from the top. decode_unknown_type
+// when the header or the trailer is missing; decode_data_ended when the
+// data ends before the last row (the row it ends in is delivered completed
+// with zeros, the rows after it are not).
+[[nodiscard]] int decode_pcx(ByteSource& source, PaletteImageSink& sink);
+
+// Reads the palette of a PCX file into loaded_palette: the 768-byte trailer
+// for one plane, the 16 header colours for four. result_cannot_open,
+// result_palette_mismatch when the file's plane count is not the display's
+// (display_planes 1 for 256 and 2 colours, 4 for 16), result_no_palette
+// when there is no trailer. A failed read leaves loaded_palette as it was.
+[[nodiscard]] int read_pcx_palette(std::string_view path, int display_planes, Palette& loaded_palette);

@@ -69,7 +69,7 @@ void write_ppm(const std::string& path, const RgbPicture& picture)
 
 bool run_peer(const std::string& command_line)
 {
-    testkit::RunResult result = testkit::run_shell(command_line + " 2>&1");
+    testkit::RunResult result = testkit::run_shell("(" + command_line + ") 2>&1");
     EXPECT_EQ(result.status, 0) << command_line << "\n" << result.output;
     return result.status == 0;
 }
