@@ -73,7 +73,7 @@ inline std::vector<std::uint8_t> noise_bytes(std::size_t count, std::uint32_t se
 // The picture as ImageMagick sees it: R, G, B bytes from the top row down.
 inline std::vector<std::uint8_t> imagemagick_rgb(const std::string& path)
 {
-    testkit::RunResult run = testkit::run_shell("convert '" + path + "' -depth 8 rgb:-");
+    testkit::RunResult run = testkit::run_shell("convert '" + path + "' -auto-orient -depth 8 rgb:-");
     if (run.status != 0)
         return {};
     return std::vector<std::uint8_t>(run.output.begin(), run.output.end());

@@ -1,0 +1,141 @@
+// convimg: turns palette pictures (PCX, GIF, TIFF, PIC and VMG files) into
+// plain true-colour TARGA files, one per input, and prints one line per file.
+//
+//   convimg [/16 | /24 | /32] filename(s)...
+//
+// Each output replaces a file of its name only when it is complete, so a
+// picture that cannot be decoded to its end leaves nothing behind.
+#include "formats/byte_source.h"
+#include "formats/format_codes.h"
+#include "formats/gif.h"
+#include "platform/dos_files.h"
+#include "tools/converters/targa_rows.h"
+#include "tools/converters/tool_names.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int convert_ok = 0;
+constexpr int convert_cannot_open_input = -1;
+constexpr int convert_cannot_open_output = -2;
+// Results of the decoders beyond the classic table, under codes of their own
+// (the decoders' values overlap the open failures above).
+constexpr int convert_truncated = -100;
+constexpr int convert_no_memory = -101;
+constexpr int convert_io_error = -102;
+constexpr int convert_invalid = -103;
+
+int conversion_result(int decoder_result)
+{
+    switch (decoder_result) {
+    case decode_data_ended: return convert_truncated;
+    case result_out_of_memory: return convert_no_memory;
+    case result_io_error: return convert_io_error;
+    case result_invalid_image: return convert_invalid;
+    default: return decoder_result;
+    }
+}
+
+void print_usage()
+{
+    std::fputs("Usage: convimg [options] filename(s)...\n"
+               "\n"
+               "options: /16 - output a TARGA 16 file (default)\n"
+               "         /24 - output a TARGA 24 file\n"
+               "         /32 - output a TARGA 32 file\n"
+               "\n"
+               "Supported input file types are: PCX, GIF, TIF, PIC, and VMG.\n",
+               stdout);
+}
+
+const char* result_line(int result)
+{
+    switch (result) {
+    case convert_ok: return "Converted OK.";
+    case convert_cannot_open_input: return ": Could not open input file.";
+    case convert_cannot_open_output: return ": Could not open output file.";
+    case decode_unknown_type: return ": File is of an unknown type.";
+    case decode_unsupported: return "Input file is of an unsupported type.";
+    case convert_truncated: return ": Input file is truncated.";
+    case convert_no_memory: return ": Out of memory.";
+    case convert_io_error: return ": I/O error accessing file.";
+    case convert_invalid: return ": Not a valid image file.";
+    default: return ": Unknown error occured.";
+    }
+}
+
+int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink)
+{
+    switch (kind) {
+    case PictureKind::gif: return decode_gif(source, sink);
+    default: return decode_unsupported;
+    }
+}
+
+// Converts one file; the "->" part of its line is printed once both files are open.
+int convert_file(const std::string& name, const std::string& output_name, PictureKind kind, int depth)
+{
+    const int input = dos_open(name, DosAccess::read);
+    if (input < 0)
+        return convert_cannot_open_input;
+    if (dos_same_file(name, output_name)) {
+        dos_close(input);
+        return convert_cannot_open_output;
+    }
+    const int output = dos_create_replacing(output_name);
+    if (output < 0) {
+        dos_close(input);
+        return convert_cannot_open_output;
+    }
+    std::printf("-> %s (T%d) : ", output_name.c_str(), depth);
+    std::fflush(stdout);
+
+    DosFileSource source(input);
+    TargaRowWriter rows(output, depth);
+    int result = conversion_result(decode(kind, source, rows));
+    if (result == 0 && !rows.complete())
+        result = convert_truncated;
+    dos_close(input);
+    if (result != 0) {
+        dos_discard(output);
+        return result;
+    }
+    return dos_close(output) == 0 ? convert_ok : convert_io_error;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::puts("CONVIMG  palette picture to TARGA converter, version 1.0 (NUVEK colour reduction suite)");
+    std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
+    std::puts("");
+    int first = 1, depth = 16;
+    if (argc > 1 && argv[1][0] == '/') {
+        const char* number = argv[1] + 1;
+        if (std::strcmp(number, "16") == 0 || std::strcmp(number, "24") == 0 || std::strcmp(number, "32") == 0)
+            depth = std::atoi(number);
+        else
+            depth = 0;
+        first = 2;
+    }
+    if (depth == 0 || first >= argc) {
+        print_usage();
+        return 1;
+    }
+
+    for (int i = first; i < argc; ++i) {
+        const std::string name = argv[i];
+        std::printf("%s ", tool_upper_case(name).c_str());
+        const PictureKind kind = picture_kind(name);
+        const int result =
+            kind == PictureKind::unknown ? decode_unknown_type : convert_file(name, targa_output_name(name), kind, depth);
+        std::puts(result_line(result));
+        std::fflush(stdout);
+    }
+    return 0;
+}
