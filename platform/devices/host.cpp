@@ -1,0 +1,105 @@
+// Poll points, idle sleeping, the headless decision and the clock.
+#include "platform/devices/host.h"
+#include "platform/devices/keyboard.h"
+#include "platform/cleanup.h"
+#include "platform/settings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+void screen_pump_events(); // screen.cpp
+bool screen_wait_event(int milliseconds);
+bool screen_window_failed();
+
+namespace {
+
+struct HostState {
+    bool polling = false;
+    std::uint64_t last_empty_poll = 0;
+    int quick_empty_polls = 0;
+    int starved_keys = 0;
+};
+
+HostState& state()
+{
+    static HostState instance;
+    return instance;
+}
+
+// Empty polls closer together than this belong to a waiting loop.
+constexpr std::uint64_t waiting_gap_ms = 2;
+constexpr int quick_polls_before_sleep = 3;
+constexpr int idle_sleep_ms = 10;
+
+} // namespace
+
+std::uint64_t host_milliseconds()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+bool host_headless()
+{
+    static const bool asked = [] {
+        if (setting_number("NUVEK_HEADLESS", 0) != 0)
+            return true;
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        return driver != nullptr && std::strcmp(driver, "dummy") == 0;
+    }();
+    return asked || screen_window_failed();
+}
+
+void host_poll()
+{
+    HostState& s = state();
+    // The movement handler may itself ask the driver something.
+    if (s.polling)
+        return;
+    s.polling = true;
+    if (!host_headless())
+        screen_pump_events();
+    script_step();
+    mouse_run_handler();
+    screen_update();
+    s.polling = false;
+}
+
+void host_empty_poll()
+{
+    HostState& s = state();
+    const std::uint64_t now = host_milliseconds();
+    s.quick_empty_polls = now - s.last_empty_poll <= waiting_gap_ms ? s.quick_empty_polls + 1 : 0;
+    s.last_empty_poll = now;
+    if (s.quick_empty_polls >= quick_polls_before_sleep) {
+        host_wait(idle_sleep_ms);
+        s.quick_empty_polls = 0;
+        s.last_empty_poll = host_milliseconds();
+    }
+}
+
+void host_wait(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (host_headless() || !screen_wait_event(milliseconds))
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::uint16_t host_starved_key()
+{
+    // Nothing can answer: hand back the close request, then Esc and the close
+    // request in turn, and end the run if the program keeps waiting.
+    HostState& s = state();
+    ++s.starved_keys;
+    if (s.starved_keys > 64) {
+        std::fprintf(stderr, "No more input: the program is ended.\n");
+        cleanup_run();
+        std::exit(3);
+    }
+    return s.starved_keys % 2 == 1 ? key_close_request : KeyCode{0x011B};
+}

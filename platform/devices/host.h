@@ -1,0 +1,40 @@
+// The host side of the simulated PC's devices, shared by the keyboard, the
+// mouse, the clock and the monitor. Internal to the devices.
+#pragma once
+
+#include <cstdint>
+
+// A poll point: takes in host events (or the script's next steps), calls the
+// mouse driver's movement handler when the mouse moved, and shows the screen
+// when it changed (at most about 60 times a second).
+void host_poll();
+// Called by a poll that found nothing waiting. A program that asks again and
+// again without pause is waiting for input, so it is put to sleep briefly
+// (woken early by host input); polls spaced out by real work never sleep.
+void host_empty_poll();
+// Waits up to the given time for host input (or just sleeps headless).
+void host_wait(int milliseconds);
+// True when there is no window: a setting asked for none, SDL's dummy
+// video driver was chosen, or no display could be opened.
+bool host_headless();
+// A wait for a key that nothing can ever answer (headless, the script
+// finished): gives the key to hand back, and ends the program after many.
+std::uint16_t host_starved_key();
+// Milliseconds of the host's monotonic clock.
+std::uint64_t host_milliseconds();
+
+// The monitor, run by host_poll.
+void screen_update();
+void screen_close();
+// Keyboard and mouse as fed by the host event loop and the script.
+void mouse_host_moved(double columns, double rows); // in mode pixels
+void mouse_host_position(double& column, double& row);
+void mouse_host_button(int button_bit, bool down);
+bool mouse_host_latched();                          // a press not yet seen
+void mouse_run_handler();
+// The driver's own cursor: visible and where, in mode pixels.
+bool mouse_driver_cursor(int& column, int& row);
+bool key_queue_empty();
+// Script input; false when there is no script or it has ended.
+void script_step();
+bool script_active();

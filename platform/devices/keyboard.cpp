@@ -1,0 +1,103 @@
+// The BIOS key queue, key names and the waits for a key.
+#include "platform/devices/keyboard.h"
+#include "platform/devices/host.h"
+#include "platform/devices/key_table.h"
+
+#include <cctype>
+#include <deque>
+#include <string>
+
+namespace {
+
+// The BIOS buffer holds 15 keys; what comes when it is full is lost.
+constexpr std::size_t key_queue_size = 15;
+
+std::deque<KeyCode>& queue()
+{
+    static std::deque<KeyCode> keys;
+    return keys;
+}
+
+bool same_name(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void key_push(KeyCode code)
+{
+    if (code != 0 && queue().size() < key_queue_size)
+        queue().push_back(code);
+}
+
+bool key_ready()
+{
+    host_poll();
+    if (!queue().empty())
+        return true;
+    host_empty_poll();
+    return false;
+}
+
+KeyCode read_key()
+{
+    for (;;) {
+        host_poll();
+        if (!queue().empty()) {
+            const KeyCode code = queue().front();
+            queue().pop_front();
+            return code;
+        }
+        if (host_headless() && !script_active())
+            return host_starved_key();
+        host_wait(10);
+    }
+}
+
+void key_flush() { queue().clear(); }
+
+bool key_queue_empty() { return queue().empty(); }
+
+std::optional<KeyCode> key_code_by_name(std::string_view name)
+{
+    int modifiers = 0;
+    for (bool more = true; more;) {
+        more = false;
+        static constexpr std::pair<std::string_view, int> prefixes[] = {
+            {"Alt-", key_mod_alt}, {"Ctrl-", key_mod_ctrl}, {"Shift-", key_mod_shift}};
+        for (const auto& [prefix, flag] : prefixes) {
+            if (name.size() > prefix.size() && same_name(name.substr(0, prefix.size()), prefix)) {
+                modifiers |= flag;
+                name.remove_prefix(prefix.size());
+                more = true;
+            }
+        }
+    }
+    for (const KeyTableEntry& entry : key_table()) {
+        if (same_name(entry.name, name)) {
+            const std::uint16_t code = key_table_code(entry, modifiers);
+            if (code == 0)
+                return std::nullopt;
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyCode> key_code_for_character(char character)
+{
+    const auto wanted = static_cast<unsigned char>(character);
+    for (const KeyTableEntry& entry : key_table()) {
+        if ((entry.plain & 0xFF) == wanted && wanted != 0)
+            return entry.plain;
+        if ((entry.shift & 0xFF) == wanted && wanted != 0)
+            return entry.shift;
+    }
+    return std::nullopt;
+}

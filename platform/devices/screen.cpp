@@ -1,0 +1,307 @@
+// The monitor as an SDL window: one streaming texture of the mode's size,
+// scaled by a whole factor to fit the desktop, 4:3 for the 200-, 350- and
+// 400-line modes; the host pointer hidden over it; host events fed to the
+// keyboard and the mouse.
+#include "platform/devices/screen.h"
+#include "platform/devices/frame_file.h"
+#include "platform/devices/host.h"
+#include "platform/devices/key_table.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/video.h"
+#include "platform/settings.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Monitor {
+    bool video_started = false;
+    bool failed = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0;  // mode size the window was made for
+    int height = 0;
+    int bios_mode = -1;
+    std::uint64_t shown_generation = 0;
+    int shown_cursor_column = -1;
+    int shown_cursor_row = -1;
+    std::uint64_t last_present = 0;
+    bool expose = false;
+    std::string program;
+    std::vector<std::uint32_t> pixels;
+};
+
+Monitor& monitor()
+{
+    static Monitor instance;
+    return instance;
+}
+
+std::string program_name()
+{
+    Monitor& m = monitor();
+    if (m.program.empty()) {
+        std::FILE* comm = std::fopen("/proc/self/comm", "r");
+        char name[64] = {};
+        if (comm != nullptr) {
+            if (std::fgets(name, sizeof name, comm) != nullptr)
+                m.program = name;
+            std::fclose(comm);
+        }
+        while (!m.program.empty() && (m.program.back() == '\n' || m.program.back() == '\r'))
+            m.program.pop_back();
+        if (m.program.empty())
+            m.program = "NUVEK";
+    }
+    return m.program;
+}
+
+// The height the picture is shown at: the modes of 200, 350 and 400 lines had
+// pixels taller than wide and filled a 4:3 screen.
+int shown_height(int width, int height)
+{
+    if (height == 200 || height == 350 || height == 400)
+        return width * 3 / 4;
+    return height;
+}
+
+bool start_video()
+{
+    Monitor& m = monitor();
+    if (m.video_started)
+        return true;
+    if (m.failed)
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "No display (%s): running without a window.\n", SDL_GetError());
+        m.failed = true;
+        return false;
+    }
+    m.video_started = true;
+    return true;
+}
+
+void destroy_window()
+{
+    Monitor& m = monitor();
+    if (m.texture != nullptr)
+        SDL_DestroyTexture(m.texture);
+    if (m.renderer != nullptr)
+        SDL_DestroyRenderer(m.renderer);
+    if (m.window != nullptr)
+        SDL_DestroyWindow(m.window);
+    m.texture = nullptr;
+    m.renderer = nullptr;
+    m.window = nullptr;
+    m.width = m.height = 0;
+    m.bios_mode = -1;
+}
+
+bool open_window(const VideoMode& mode)
+{
+    Monitor& m = monitor();
+    if (!start_video())
+        return false;
+    const int display_height = shown_height(mode.width, mode.height);
+    int factor = 1;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        factor = std::max(1, std::min((usable.w - 16) / mode.width, (usable.h - 48) / display_height));
+    const std::string title = program_name() + " - " + mode.name;
+    if (m.window == nullptr) {
+        m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    mode.width * factor, display_height * factor, SDL_WINDOW_SHOWN);
+        if (m.window == nullptr) {
+            std::fprintf(stderr, "No window (%s): running without one.\n", SDL_GetError());
+            m.failed = true;
+            return false;
+        }
+        m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+        if (m.renderer == nullptr) {
+            std::fprintf(stderr, "No renderer (%s): running without a window.\n", SDL_GetError());
+            destroy_window();
+            m.failed = true;
+            return false;
+        }
+        SDL_ShowCursor(SDL_DISABLE);
+        if (setting_number("NUVEK_GRAB", 0) != 0)
+            SDL_SetWindowKeyboardGrab(m.window, SDL_TRUE);
+    } else {
+        SDL_SetWindowTitle(m.window, title.c_str());
+        SDL_SetWindowSize(m.window, mode.width * factor, display_height * factor);
+        SDL_SetWindowPosition(m.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    if (m.texture != nullptr)
+        SDL_DestroyTexture(m.texture);
+    m.texture = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, mode.width,
+                                  mode.height);
+    m.width = mode.width;
+    m.height = mode.height;
+    m.bios_mode = mode.bios_mode;
+    m.shown_generation = 0;
+    m.pixels.assign(static_cast<std::size_t>(mode.width) * mode.height, 0);
+    return m.texture != nullptr;
+}
+
+// The mouse driver's own arrow, drawn over the picture where the driver
+// shows its cursor: 1 = black edge, 2 = white inside.
+constexpr const char* driver_arrow[] = {
+    "1", "11", "121", "1221", "12221", "122221", "1222221", "12222221", "122222221", "1222211111",
+    "1211221", "11 1221", "1   1221", "    1221", "     11"};
+
+void present()
+{
+    Monitor& m = monitor();
+    const VideoFrame frame = video_frame();
+    if (frame.pixels == nullptr)
+        return;
+    for (std::size_t i = 0; i < m.pixels.size(); ++i) {
+        const std::uint8_t* rgb6 = frame.colours + frame.pixels[i] * 3;
+        auto eight = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
+        m.pixels[i] = 0xFF000000u | eight(rgb6[0]) << 16 | eight(rgb6[1]) << 8 | eight(rgb6[2]);
+    }
+    int column = 0, row = 0;
+    if (mouse_driver_cursor(column, row)) {
+        for (int r = 0; r < static_cast<int>(std::size(driver_arrow)); ++r) {
+            for (int c = 0; driver_arrow[r][c] != '\0'; ++c) {
+                const int y = row + r, x = column + c;
+                if (driver_arrow[r][c] == ' ' || x >= m.width || y >= m.height)
+                    continue;
+                m.pixels[static_cast<std::size_t>(y) * m.width + x] = driver_arrow[r][c] == '1' ? 0xFF000000u : 0xFFFFFFFFu;
+            }
+        }
+        m.shown_cursor_column = column;
+        m.shown_cursor_row = row;
+    } else {
+        m.shown_cursor_column = -1;
+    }
+    SDL_UpdateTexture(m.texture, nullptr, m.pixels.data(), m.width * 4);
+    SDL_RenderClear(m.renderer);
+    SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
+    SDL_RenderPresent(m.renderer);
+}
+
+int modifiers_of(Uint16 mod)
+{
+    int modifiers = 0;
+    if (mod & KMOD_SHIFT)
+        modifiers |= key_mod_shift;
+    if (mod & KMOD_CTRL)
+        modifiers |= key_mod_ctrl;
+    if (mod & KMOD_ALT)
+        modifiers |= key_mod_alt;
+    if (mod & KMOD_NUM)
+        modifiers |= key_mod_numlock;
+    return modifiers;
+}
+
+int button_bit(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+void handle(const SDL_Event& event)
+{
+    Monitor& m = monitor();
+    switch (event.type) {
+    case SDL_QUIT:
+        key_push(key_close_request);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            key_push(key_close_request);
+        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            m.expose = true;
+        break;
+    case SDL_KEYDOWN:
+        if (const KeyTableEntry* entry = key_table_by_scancode(event.key.keysym.scancode))
+            key_push(key_table_code(*entry, modifiers_of(event.key.keysym.mod)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (m.window != nullptr && m.width > 0) {
+            int window_width = 1, window_height = 1;
+            SDL_GetWindowSize(m.window, &window_width, &window_height);
+            mouse_host_moved(event.motion.xrel * static_cast<double>(m.width) / std::max(window_width, 1),
+                             event.motion.yrel * static_cast<double>(m.height) / std::max(window_height, 1));
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        mouse_host_button(button_bit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void screen_pump_events()
+{
+    if (!monitor().video_started)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+        handle(event);
+}
+
+bool screen_wait_event(int milliseconds)
+{
+    if (!monitor().video_started || monitor().window == nullptr)
+        return false;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+    return true;
+}
+
+bool screen_window_failed() { return monitor().failed; }
+
+void screen_update()
+{
+    Monitor& m = monitor();
+    const VideoMode& mode = video_mode();
+    if (mode.layout == VideoLayout::text) {
+        if (m.window != nullptr)
+            destroy_window();
+        return;
+    }
+    if (host_headless())
+        return;
+    if (m.window == nullptr || m.width != mode.width || m.height != mode.height || m.bios_mode != mode.bios_mode) {
+        if (!open_window(mode))
+            return;
+    }
+    int column = 0, row = 0;
+    const bool cursor = mouse_driver_cursor(column, row);
+    const bool cursor_moved = cursor ? (column != m.shown_cursor_column || row != m.shown_cursor_row)
+                                     : m.shown_cursor_column >= 0;
+    if (video_generation() == m.shown_generation && !cursor_moved && !m.expose)
+        return;
+    const std::uint64_t now = host_milliseconds();
+    if (now - m.last_present < 16 && m.shown_generation != 0 && !m.expose)
+        return;
+    m.shown_generation = video_generation();
+    m.last_present = now;
+    m.expose = false;
+    present();
+}
+
+void screen_close() { destroy_window(); }
+
+void screen_present_now() { screen_update(); }
+
+int screen_snapshot(const std::string& path) { return frame_write_file(path, video_frame()); }
+
+void screen_set_program_name(const std::string& name) { monitor().program = name; }
+
+bool screen_headless() { return host_headless(); }

@@ -1,0 +1,206 @@
+// Scripted keys, mouse actions, waits and snapshots.
+#include "platform/devices/script.h"
+#include "platform/devices/host.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/screen.h"
+#include "platform/settings.h"
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Script {
+    bool loaded_from_setting = false;
+    std::deque<std::string> lines;
+    std::deque<KeyCode> keys;     // keys of the current line, handed over one at a time
+    std::uint64_t wait_until = 0;
+    int release_after_seen = 0;   // button bits to release once the press was seen
+};
+
+Script& script()
+{
+    static Script instance;
+    return instance;
+}
+
+void complain(const std::string& line, const char* why)
+{
+    std::fprintf(stderr, "script: %s: %s\n", why, line.c_str());
+}
+
+int button_named(const std::string& name)
+{
+    if (name.empty() || name == "left")
+        return 1;
+    if (name == "right")
+        return 2;
+    if (name == "middle")
+        return 4;
+    return 0;
+}
+
+// Runs one line; false when the script must wait before the next one.
+bool run(const std::string& line)
+{
+    Script& s = script();
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command.empty() || command[0] == '#')
+        return true;
+    if (command == "key") {
+        std::string name;
+        while (words >> name) {
+            if (auto code = key_code_by_name(name))
+                s.keys.push_back(*code);
+            else
+                complain(line, "unknown key");
+        }
+        return true;
+    }
+    if (command == "type") {
+        std::string text;
+        std::getline(words, text);
+        if (!text.empty() && text[0] == ' ')
+            text.erase(0, 1);
+        for (char character : text) {
+            if (auto code = key_code_for_character(character))
+                s.keys.push_back(*code);
+        }
+        return true;
+    }
+    if (command == "close") {
+        s.keys.push_back(key_close_request);
+        return true;
+    }
+    if (command == "move" || command == "moveto") {
+        double a = 0, b = 0;
+        if (!(words >> a >> b)) {
+            complain(line, "needs two numbers");
+            return true;
+        }
+        if (command == "moveto") {
+            double column = 0, row = 0;
+            mouse_host_position(column, row);
+            a -= column;
+            b -= row;
+        }
+        mouse_host_moved(a, b);
+        return true;
+    }
+    if (command == "click" || command == "press" || command == "release") {
+        std::string name;
+        words >> name;
+        const int bit = button_named(name);
+        if (bit == 0) {
+            complain(line, "unknown button");
+            return true;
+        }
+        if (command == "release") {
+            mouse_host_button(bit, false);
+            return true;
+        }
+        mouse_host_button(bit, true);
+        if (command == "click")
+            s.release_after_seen = bit;
+        return false;
+    }
+    if (command == "wait") {
+        long milliseconds = 0;
+        words >> milliseconds;
+        s.wait_until = host_milliseconds() + static_cast<std::uint64_t>(milliseconds > 0 ? milliseconds : 0);
+        return false;
+    }
+    if (command == "snapshot") {
+        std::string path;
+        std::getline(words, path);
+        while (!path.empty() && path.front() == ' ')
+            path.erase(0, 1);
+        if (path.empty() || screen_snapshot(path) != 0)
+            complain(line, "snapshot not written");
+        return true;
+    }
+    complain(line, "unknown step");
+    return true;
+}
+
+void load_setting_once()
+{
+    Script& s = script();
+    if (s.loaded_from_setting)
+        return;
+    s.loaded_from_setting = true;
+    if (auto path = setting_text("NUVEK_SCRIPT")) {
+        if (script_load_file(*path) != 0)
+            std::fprintf(stderr, "script: can't read %s\n", path->c_str());
+    }
+}
+
+} // namespace
+
+int script_load_file(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        return -1;
+    std::stringstream text;
+    text << file.rdbuf();
+    script_load_text(text.str());
+    return 0;
+}
+
+void script_load_text(const std::string& text)
+{
+    Script& s = script();
+    s.loaded_from_setting = true;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        s.lines.push_back(line);
+    }
+}
+
+void script_step()
+{
+    load_setting_once();
+    Script& s = script();
+    for (;;) {
+        if (!key_queue_empty())
+            return;
+        if (!s.keys.empty()) {
+            key_push(s.keys.front());
+            s.keys.pop_front();
+            return;
+        }
+        if (mouse_host_latched())
+            return;
+        if (s.release_after_seen != 0) {
+            mouse_host_button(s.release_after_seen, false);
+            s.release_after_seen = 0;
+        }
+        if (s.wait_until != 0) {
+            if (host_milliseconds() < s.wait_until)
+                return;
+            s.wait_until = 0;
+        }
+        if (s.lines.empty())
+            return;
+        const std::string line = s.lines.front();
+        s.lines.pop_front();
+        if (!run(line))
+            return;
+    }
+}
+
+bool script_active()
+{
+    load_setting_once();
+    const Script& s = script();
+    return !s.lines.empty() || !s.keys.empty() || s.wait_until != 0 || s.release_after_seen != 0;
+}

@@ -1,0 +1,20 @@
+// Scripted input for headless and automated runs. One step a line:
+//   key Alt-L Enter     keys by the names the menus give them
+//   type some text      typed characters
+//   move 10 -4          mouse motion in screen pixels
+//   moveto 320 240      motion to a screen position
+//   click left          press and release (right, middle); press, release
+//   wait 200            milliseconds
+//   snapshot out.png    the screen as it stands (PNG or PPM)
+//   close               the window's close button
+// Lines starting with # are comments. Keys are handed over one at a time
+// as the program reads them, a click waits until the program has seen it,
+// and a snapshot is taken when the program next asks for input. The script
+// named by NUVEK_SCRIPT is loaded at the first poll.
+#pragma once
+
+#include <string>
+
+// 0, or -1 when the file can't be read.
+[[nodiscard]] int script_load_file(const std::string& path);
+void script_load_text(const std::string& text);

@@ -1,0 +1,12 @@
+// The BIOS clock tick, delays and the PC speaker.
+#pragma once
+
+#include <cstdint>
+
+// The BIOS tick counter: 18.2 ticks a second since the program started.
+std::uint32_t bios_ticks();
+// Waits the given time, sleeping (the window stays alive meanwhile).
+void timer_sleep(int milliseconds);
+// Sounds the speaker: a square wave of the frequency (Hz) for the duration,
+// then returns. Silent, and without the wait, when headless.
+void tone(int frequency, int milliseconds);

@@ -1,0 +1,242 @@
+// The simulated display adapter: memory, DAC, attribute registers, modes.
+#include "platform/devices/video.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Adapter {
+    VideoMode mode;
+    std::vector<std::uint8_t> planes = std::vector<std::uint8_t>(video_plane_count * video_window_bytes);
+    std::vector<std::uint8_t> board = std::vector<std::uint8_t>(video_board_bytes);
+    std::vector<std::uint8_t> frame;
+    std::array<std::uint8_t, 768> dac{};
+    std::array<std::uint8_t, 768> shown{};
+    std::array<std::uint8_t, 17> attributes{};
+    std::uint8_t plane_enable = 0x0F;
+    int bank = 0;
+    std::uint64_t bank_selects = 0;
+    std::uint64_t generation = 1;
+};
+
+Adapter& adapter()
+{
+    static Adapter instance;
+    return instance;
+}
+
+// An EGA colour code rgbRGB as 6-bit components: (2 x primary + secondary) x 21.
+void ega_code_colour(int code, std::uint8_t* rgb6)
+{
+    auto level = [code](int primary_bit, int secondary_bit) {
+        return static_cast<std::uint8_t>((2 * ((code >> primary_bit) & 1) + ((code >> secondary_bit) & 1)) * 21);
+    };
+    rgb6[0] = level(2, 5);
+    rgb6[1] = level(1, 4);
+    rgb6[2] = level(0, 3);
+}
+
+constexpr std::array<std::uint8_t, 16> default_attributes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// The BIOS's 256-colour start palette: the 16 EGA colours, a grey ramp, then
+// hues at three brightness and saturation steps.
+void load_default_256(std::array<std::uint8_t, 768>& dac)
+{
+    for (int i = 0; i < 16; ++i)
+        ega_code_colour(default_attributes[i], &dac[i * 3]);
+    constexpr std::array<std::uint8_t, 16> greys = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    for (int i = 0; i < 16; ++i)
+        dac[(16 + i) * 3] = dac[(16 + i) * 3 + 1] = dac[(16 + i) * 3 + 2] = greys[i];
+    int entry = 32;
+    for (int group = 0; group < 9; ++group) {
+        const double value = 63.0 * (group / 3 == 0 ? 1.0 : group / 3 == 1 ? 0.45 : 0.25);
+        const double low = value * (group % 3 == 0 ? 0.0 : group % 3 == 1 ? 0.5 : 0.7);
+        for (int hue = 0; hue < 24; ++hue, ++entry) {
+            const double h = hue / 4.0; // six sectors of four steps
+            const int sector = static_cast<int>(h);
+            const double f = h - sector;
+            const double rising = low + (value - low) * f;
+            const double falling = value - (value - low) * f;
+            double r = value, g = low, b = low;
+            switch (sector) {
+            case 0: r = value; g = low; b = falling; break;
+            case 1: r = value; g = rising; b = low; break;
+            case 2: r = falling; g = value; b = low; break;
+            case 3: r = low; g = value; b = rising; break;
+            case 4: r = low; g = falling; b = value; break;
+            default: r = rising; g = low; b = value; break;
+            }
+            dac[entry * 3] = static_cast<std::uint8_t>(std::lround(r));
+            dac[entry * 3 + 1] = static_cast<std::uint8_t>(std::lround(g));
+            dac[entry * 3 + 2] = static_cast<std::uint8_t>(std::lround(b));
+        }
+    }
+    std::fill(dac.begin() + entry * 3, dac.end(), std::uint8_t{0});
+}
+
+} // namespace
+
+void video_set_mode(const VideoMode& mode)
+{
+    Adapter& a = adapter();
+    a.mode = mode;
+    std::fill(a.planes.begin(), a.planes.end(), std::uint8_t{0});
+    std::fill(a.board.begin(), a.board.end(), std::uint8_t{0});
+    a.bank = 0;
+    a.frame.assign(static_cast<std::size_t>(std::max(mode.width, 0)) * std::max(mode.height, 0), 0);
+    a.plane_enable = 0x0F;
+    std::copy(default_attributes.begin(), default_attributes.end(), a.attributes.begin());
+    a.attributes[16] = 0;
+    if (mode.layout == VideoLayout::planar) {
+        // The EGA colours sit in DAC 0 to 63, so the attribute registers
+        // select EGA colour codes.
+        for (int code = 0; code < 64; ++code)
+            ega_code_colour(code, &a.dac[code * 3]);
+        std::fill(a.dac.begin() + 64 * 3, a.dac.end(), std::uint8_t{0});
+        if (mode.colours == 2) {
+            a.plane_enable = 0x01;
+            std::fill(a.attributes.begin() + 1, a.attributes.begin() + 16, std::uint8_t{0x3F});
+        }
+    } else {
+        load_default_256(a.dac);
+    }
+    ++a.generation;
+}
+
+void video_text_mode()
+{
+    Adapter& a = adapter();
+    a.mode = VideoMode{};
+    a.frame.clear();
+    ++a.generation;
+}
+
+const VideoMode& video_mode() { return adapter().mode; }
+
+std::uint8_t* video_window()
+{
+    Adapter& a = adapter();
+    ++a.generation;
+    if (a.mode.layout == VideoLayout::banked)
+        return a.board.data() + static_cast<std::size_t>(a.bank) * static_cast<std::size_t>(a.mode.bank_unit);
+    return a.planes.data();
+}
+
+std::uint8_t* video_plane(int plane)
+{
+    Adapter& a = adapter();
+    ++a.generation;
+    return a.planes.data() + static_cast<std::size_t>(plane & 3) * video_window_bytes;
+}
+
+void video_select_bank(int bank)
+{
+    Adapter& a = adapter();
+    // A bank whose window would run past board memory wraps, as a register
+    // with fewer bits than the value would.
+    const std::int32_t unit = std::max<std::int32_t>(a.mode.bank_unit, 1);
+    const int banks = (video_board_bytes - video_window_bytes) / unit;
+    a.bank = ((bank % banks) + banks) % banks;
+    ++a.bank_selects;
+}
+
+std::uint64_t video_bank_selects() { return adapter().bank_selects; }
+
+int video_bank() { return adapter().bank; }
+
+void video_set_dac(int first, int count, const std::uint8_t* rgb6)
+{
+    Adapter& a = adapter();
+    for (int i = 0; i < count; ++i) {
+        const int entry = first + i;
+        if (entry < 0 || entry > 255)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            a.dac[entry * 3 + k] = rgb6[i * 3 + k] & 0x3F;
+    }
+    ++a.generation;
+}
+
+void video_get_dac(int first, int count, std::uint8_t* rgb6)
+{
+    const Adapter& a = adapter();
+    for (int i = 0; i < count; ++i) {
+        const int entry = first + i;
+        if (entry < 0 || entry > 255)
+            continue;
+        std::memcpy(rgb6 + i * 3, &a.dac[entry * 3], 3);
+    }
+}
+
+void video_set_palette_registers(const std::uint8_t values[17])
+{
+    Adapter& a = adapter();
+    for (int i = 0; i < 17; ++i)
+        a.attributes[i] = values[i] & 0x3F;
+    ++a.generation;
+}
+
+void video_get_palette_registers(std::uint8_t values[17])
+{
+    std::copy(adapter().attributes.begin(), adapter().attributes.end(), values);
+}
+
+VideoFrame video_frame()
+{
+    Adapter& a = adapter();
+    const VideoMode& m = a.mode;
+    VideoFrame frame;
+    if (m.layout == VideoLayout::text)
+        return frame;
+    frame.width = m.width;
+    frame.height = m.height;
+    frame.pixels = a.frame.data();
+    frame.colours = a.shown.data();
+    std::uint8_t* out = a.frame.data();
+    switch (m.layout) {
+    case VideoLayout::planar:
+        for (int r = 0; r < m.height; ++r) {
+            for (int c = 0; c < m.width; ++c) {
+                const std::size_t byte = static_cast<std::size_t>(r) * m.bytes_per_line + c / 8;
+                const int bit = 7 - c % 8;
+                int value = 0;
+                for (int p = 0; p < video_plane_count; ++p)
+                    value |= ((a.planes[p * video_window_bytes + byte % video_window_bytes] >> bit) & 1) << p;
+                *out++ = static_cast<std::uint8_t>(value & a.plane_enable);
+            }
+        }
+        a.shown.fill(0);
+        for (int i = 0; i < 16; ++i)
+            std::memcpy(&a.shown[i * 3], &a.dac[a.attributes[i] * 3], 3);
+        return frame;
+    case VideoLayout::linear:
+        for (int r = 0; r < m.height; ++r)
+            for (int c = 0; c < m.width; ++c)
+                *out++ = a.planes[(static_cast<std::size_t>(r) * m.bytes_per_line + c) % video_window_bytes];
+        break;
+    case VideoLayout::unchained:
+        for (int r = 0; r < m.height; ++r)
+            for (int c = 0; c < m.width; ++c)
+                *out++ = a.planes[(c % 4) * video_window_bytes +
+                                  (static_cast<std::size_t>(r) * m.bytes_per_line + c / 4) % video_window_bytes];
+        break;
+    case VideoLayout::banked:
+        for (int r = 0; r < m.height; ++r) {
+            const std::size_t start = static_cast<std::size_t>(r) * m.bytes_per_line;
+            std::memcpy(out, a.board.data() + start, static_cast<std::size_t>(m.width));
+            out += m.width;
+        }
+        break;
+    case VideoLayout::text:
+        break;
+    }
+    a.shown = a.dac;
+    return frame;
+}
+
+std::uint64_t video_generation() { return adapter().generation; }

@@ -1,0 +1,90 @@
+// Fonts and text: cells, transparency, codes outside the font, the marks.
+#include "graphics/font.h"
+#include "tests/graphics/headless.h"
+
+#include <algorithm>
+
+namespace {
+
+// The leftmost and rightmost inked columns in rows [top, top + height) of a
+// band of columns, -1 when nothing is inked there.
+std::pair<int, int> inked_columns(int top, int height, int first, int last, int colour)
+{
+    int left = -1, right = -1;
+    for (int c = first; c <= last; ++c)
+        for (int r = top; r < top + height; ++r)
+            if (shown_pixel(r, c) == colour) {
+                if (left < 0)
+                    left = c;
+                right = c;
+            }
+    return {left, right};
+}
+
+TEST(Text, CharactersTakeTheirCells)
+{
+    const GfxDriver d = enter_mode(8);
+    GfxFont font;
+    gfx_font_for_driver(font, d);
+    EXPECT_EQ(font.glyph_height, 14);
+    EXPECT_EQ(font.last_code, 255);
+    EXPECT_EQ(font.bytes_per_glyph, 14);
+    d.clear_screen(0);
+    EXPECT_EQ(gfx_draw_text(20, 100, 5, font, "ab|d"), 4);
+    // Character 3 starts at column 100 + 3 x 8.
+    const auto [left, right] = inked_columns(20, 14, 124, 131, 5);
+    EXPECT_GE(left, 124);
+    EXPECT_LE(right, 131);
+    EXPECT_NE(left, -1);
+    const auto bar = inked_columns(20, 14, 116, 123, 5);
+    EXPECT_GE(bar.first, 116);
+    EXPECT_LE(bar.second, 123);
+    // Transparent: background pixels of the cells stay.
+    EXPECT_EQ(shown_pixel(20, 116), 0);
+    EXPECT_EQ(gfx_draw_char(40, 0, 5, font, 'A'), 14);
+}
+
+TEST(Text, CodeOutsideTheFontLeavesItsCellEmpty)
+{
+    const GfxDriver d = enter_mode(5);
+    GfxFont font;
+    gfx_font_init(font, gfx_glyphs_8x8 + 'A' * 8, 8, 8, 'A', 26);
+    EXPECT_EQ(font.first_code, 'A');
+    EXPECT_EQ(font.last_code, 'Z');
+    d.clear_screen(0);
+    EXPECT_EQ(gfx_draw_text(10, 0, 7, font, "A1B"), 3);
+    EXPECT_NE(inked_columns(10, 8, 0, 7, 7).first, -1);
+    EXPECT_EQ(inked_columns(10, 8, 8, 15, 7).first, -1);
+    EXPECT_NE(inked_columns(10, 8, 16, 23, 7).first, -1);
+}
+
+TEST(Text, FontsPerModeAndTheMarks)
+{
+    GfxDriver d;
+    GfxFont font;
+    ASSERT_EQ(gfx_select_driver(d, 5), 0);
+    gfx_font_for_driver(font, d);
+    EXPECT_EQ(font.glyph_height, 8);
+    ASSERT_EQ(gfx_select_driver(d, 6), 0);
+    gfx_font_for_driver(font, d);
+    EXPECT_EQ(font.glyph_height, 20);
+
+    // The trade-mark sign is raised: its ink lies in the upper half of the
+    // cell, and it is there in both halves.
+    for (auto [glyphs, height] : {std::pair{gfx_glyphs_8x8, 8}, {gfx_glyphs_8x14, 14}, {gfx_glyphs_8x20, 20}}) {
+        for (int code : {252, 253}) {
+            int upper = 0, lower = 0;
+            for (int r = 0; r < height; ++r)
+                (r < height / 2 ? upper : lower) += glyphs[code * height + r] != 0;
+            EXPECT_GT(upper, 0) << code << " at " << height;
+            EXPECT_EQ(lower, 0) << code << " at " << height;
+        }
+        for (int code : {250, 254, 65, 0xC9})
+            EXPECT_TRUE(std::any_of(glyphs + code * height, glyphs + (code + 1) * height, [](auto b) { return b != 0; }))
+                << code << " at " << height;
+        for (int code : {0, 32, 255})
+            EXPECT_TRUE(std::all_of(glyphs + code * height, glyphs + (code + 1) * height, [](auto b) { return b == 0; }));
+    }
+}
+
+} // namespace
