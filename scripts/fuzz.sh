@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the libFuzzer harnesses with clang in build-fuzz and runs each one
-# for a bounded time (FUZZ_SECONDS each, default 40), starting from the seed
-# files that scripts/fuzz_seeds.sh makes. Fails on any crash, leak, hang,
+# for a bounded time (FUZZ_SECONDS each, default 40), starting from seed
+# files that scripts/fuzz_seeds.sh (peer programs) and seed_maker (our own
+# writers) make. Fails on any crash, leak, hang,
 # oversized allocation or sanitizer report, and leaves the input that caused
 # it in build-fuzz/artifacts.
 set -e
@@ -12,6 +13,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)" --target nuvek_fuzzers
 mkdir -p build-fuzz/artifacts build-fuzz/logs
 scripts/fuzz_seeds.sh build-fuzz/seeds
+build-fuzz/bin/seed_maker build-fuzz/seeds
 
 failed=""
 for harness in build-fuzz/fuzz/fuzz_*; do

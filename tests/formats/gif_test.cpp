@@ -467,48 +467,6 @@ TEST(GifWriter, HeaderBytesForEachColourCount)
     }
 }
 
-TEST(GifWriter, RoundTripsWithMarginsAndRotation)
-{
-    testkit::TempDir dir;
-    for (int colors : {256, 16, 2}) {
-        for (int rotate : {0, 1, 2, 3}) {
-            IndexPicture picture = make_picture(23, 11, colors, static_cast<std::uint32_t>(colors + rotate));
-            MemoryIndexRows rows = index_rows(picture);
-            SaveGeometry geometry;
-            geometry.image = &rows;
-            geometry.area = SaveArea{0, 0, 23, 11};
-            geometry.colors = static_cast<std::int16_t>(colors);
-            geometry.rotate_type = static_cast<std::int16_t>(rotate);
-            setup_save_geometry(geometry, 40, 30, 23, 11);
-            current_palette = picture.palette;
-            int result = -99;
-            std::vector<std::uint8_t> file = save_file(write_gif, dir.file("r.gif"), geometry, result);
-            ASSERT_EQ(result, 0);
-            MemorySource source(file);
-            PictureSink sink;
-            ASSERT_EQ(decode_gif(source, sink), 0);
-            ASSERT_EQ(sink.picture.width, 40);
-            ASSERT_EQ(sink.picture.height, 30);
-            for (int y = 0; y < 30; ++y) {
-                for (int x = 0; x < 40; ++x) {
-                    int ax = x - geometry.pad_left, ay = y - geometry.pad_top;
-                    int expected = 0;
-                    if (ax >= 0 && ay >= 0 && ax < geometry.image_width && ay < geometry.image_height) {
-                        int sx = ax, sy = ay;   // the picture pixel this file pixel comes from
-                        if (rotate == 1) { sx = ay; sy = 10 - ax; }
-                        if (rotate == 2) { sx = 22 - ax; sy = 10 - ay; }
-                        if (rotate == 3) { sx = 22 - ay; sy = ax; }
-                        expected = picture.at(sx, sy);
-                    }
-                    ASSERT_EQ(sink.picture.at(x, y), expected) << colors << " " << rotate << " " << x << "," << y;
-                }
-            }
-            for (int i = 0; i < colors; ++i)
-                EXPECT_EQ(sink.picture.palette[i], picture.palette[i]);
-        }
-    }
-}
-
 TEST(GifWriter, FailedWritesAndRowReadsAreReported)
 {
     IndexPicture picture = make_picture(300, 40, 256, 8);

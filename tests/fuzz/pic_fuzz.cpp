@@ -1,0 +1,11 @@
+// PIC files through the converter's decoder.
+#include "formats/pic.h"
+#include "tests/fuzz/fuzz_sink.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    MemorySource source({data, size});
+    DiscardingSink sink;
+    (void)decode_pic(source, sink);
+    return 0;
+}

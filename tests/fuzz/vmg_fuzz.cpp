@@ -1,0 +1,11 @@
+// VMG files through the converter's decoder.
+#include "formats/vmg.h"
+#include "tests/fuzz/fuzz_sink.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    MemorySource source({data, size});
+    DiscardingSink sink;
+    (void)decode_vmg(source, sink);
+    return 0;
+}
