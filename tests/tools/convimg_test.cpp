@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 using namespace tool_fixtures;
 using testkit::run_program;
@@ -45,6 +47,8 @@ TEST(Convimg, CommandLineAndNames)
         {{"noname"}, 0, "NONAME : File is of an unknown type.\n"},
         {{"a.b.pcx"}, 0, "A.B.PCX : File is of an unknown type.\n"},
         {{"picture.bmp"}, 0, "PICTURE.BMP : File is of an unknown type.\n"},
+        // A host path is a name, not an option.
+        {{"/nowhere/b.gif"}, 0, "/NOWHERE/B.GIF : Could not open input file.\n"},
         {{"/32", "missing.gif", "dir.gif/x"}, 0,
          "MISSING.GIF : Could not open input file.\nDIR.GIF/X : File is of an unknown type.\n"},
     };
@@ -121,4 +125,82 @@ TEST(Convimg, DepthsAndTruncatedInput)
     EXPECT_NE(run.output.find("CUT.GIF -> CUT.TGA (T16) : : Input file is truncated.\n"), std::string::npos)
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.file("CUT.TGA")));
+}
+
+namespace {
+
+// A 16-colour PCX of four bit planes, every byte written as a one-byte run.
+std::vector<std::uint8_t> four_plane_pcx(int width, int height, const std::vector<std::uint8_t>& indices)
+{
+    const int line = (width + 7) / 8;
+    std::vector<std::uint8_t> file(128, 0);
+    file[0] = 0x0A;
+    file[1] = 5;
+    file[2] = 1;
+    file[3] = 1;
+    store_u16(&file[8], static_cast<std::uint16_t>(width - 1));
+    store_u16(&file[10], static_cast<std::uint16_t>(height - 1));
+    for (int i = 0; i < 16; ++i) {
+        file[16 + 3 * i] = static_cast<std::uint8_t>(i * 16);
+        file[17 + 3 * i] = static_cast<std::uint8_t>(255 - i * 16);
+        file[18 + 3 * i] = static_cast<std::uint8_t>(i * 5);
+    }
+    file[65] = 4;
+    store_u16(&file[66], static_cast<std::uint16_t>(line));
+    for (int y = 0; y < height; ++y)
+        for (int plane = 0; plane < 4; ++plane)
+            for (int b = 0; b < line; ++b) {
+                std::uint8_t byte = 0;
+                for (int bit = 0; bit < 8 && b * 8 + bit < width; ++bit)
+                    if ((indices[static_cast<std::size_t>(y * width + b * 8 + bit)] >> plane) & 1)
+                        byte |= static_cast<std::uint8_t>(0x80 >> bit);
+                file.push_back(0xC1);
+                file.push_back(byte);
+            }
+    return file;
+}
+
+} // namespace
+
+TEST(Convimg, PcxFromPeersMatchesTheirConversion)
+{
+    TempDir dir;
+    if (!make_peer_pictures(dir))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_EQ(run_shell(cd + "convert p256.png b.pcx").status, 0);
+
+    std::vector<std::uint8_t> indices;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x)
+            indices.push_back(static_cast<std::uint8_t>((x + 5 * y) % 16));
+    testkit::write_file(dir.file("d.pcx"), four_plane_pcx(9, 3, indices));
+
+    auto run = run_program("convimg", {"/24", "b.pcx", "d.pcx"}, dir.path().string());
+    EXPECT_NE(run.output.find("B.PCX -> B.TGA (T24) : Converted OK.\nD.PCX -> D.TGA (T24) : Converted OK.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(imagemagick_rgb(dir.file("B.TGA")), imagemagick_rgb(dir.file("b.pcx")));
+
+    // The 16 header colours, bottom row first.
+    Targa out = read_targa(dir.file("D.TGA"));
+    ASSERT_EQ(out.pixels.size(), 9u * 3u * 3u);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const int i = (x + 5 * y) % 16;
+            const std::uint8_t* p = out.pixels.data() + (static_cast<std::size_t>(2 - y) * 9 + x) * 3;
+            ASSERT_EQ((std::vector<std::uint8_t>(p, p + 3)),
+                      (std::vector<std::uint8_t>{static_cast<std::uint8_t>(i * 5), static_cast<std::uint8_t>(255 - i * 16),
+                                                 static_cast<std::uint8_t>(i * 16)}))
+                << x << "," << y;
+        }
+    if (testkit::have_program("pcxtoppm")) {
+        auto peer = run_shell(cd + "pcxtoppm d.pcx | pnmtopnm -plain | tail -n +4");
+        auto ours = run_shell(cd + "convert D.TGA -auto-orient -compress none ppm:- | tail -n +4");
+        ASSERT_EQ(peer.status, 0);
+        std::istringstream a(peer.output), b(ours.output);
+        std::vector<int> peer_values{std::istream_iterator<int>(a), {}}, our_values{std::istream_iterator<int>(b), {}};
+        ASSERT_EQ(peer_values.size(), 9u * 3u * 3u);
+        EXPECT_EQ(our_values, peer_values);
+    }
 }

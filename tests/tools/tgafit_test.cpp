@@ -262,3 +262,13 @@ TEST(Tgafit, SkipsIdAndMapAndKeepsTheSizeWithoutDimensions)
     EXPECT_EQ(out.header, plain_header(3, 2, 24, 0));
     EXPECT_EQ(out.pixels, solid_picture(3, 2, 24, 0, {5, 6, 7}).pixels);
 }
+
+TEST(Tgafit, HostPathsAreNamesNotOptions)
+{
+    TempDir dir;
+    write_targa(dir.file("in.tga"), solid_picture(4, 4, 24, 0, {1, 2, 3}));
+    auto run = run_program("tgafit", {"-a", dir.file("in.tga"), dir.file("out.tga"), "2", "2"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("a 2 x 2 image in a 2 x 2 TARGA24 file."), std::string::npos) << run.output;
+    EXPECT_EQ(read_targa(dir.file("out.tga")).pixels, solid_picture(2, 2, 24, 0, {1, 2, 3}).pixels);
+}

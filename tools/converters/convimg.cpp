@@ -8,6 +8,7 @@
 #include "formats/byte_source.h"
 #include "formats/format_codes.h"
 #include "formats/gif.h"
+#include "formats/pcx.h"
 #include "platform/dos_files.h"
 #include "tools/converters/targa_rows.h"
 #include "tools/converters/tool_names.h"
@@ -71,6 +72,7 @@ const char* result_line(int result)
 int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink)
 {
     switch (kind) {
+    case PictureKind::pcx: return decode_pcx(source, sink);
     case PictureKind::gif: return decode_gif(source, sink);
     default: return decode_unsupported;
     }
@@ -115,7 +117,7 @@ int main(int argc, char** argv)
     std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
     std::puts("");
     int first = 1, depth = 16;
-    if (argc > 1 && argv[1][0] == '/') {
+    if (argc > 1 && tool_is_option(argv[1], false)) {
         const char* number = argv[1] + 1;
         if (std::strcmp(number, "16") == 0 || std::strcmp(number, "24") == 0 || std::strcmp(number, "32") == 0)
             depth = std::atoi(number);

@@ -10,6 +10,16 @@
 #include <string>
 #include <string_view>
 
+// An option is "/" (or "-" where a tool takes it) and a short word. An
+// argument that goes on with a path separator or a "." is a file name, so
+// that absolute host paths ("/home/me/a.tga") are never taken as options.
+inline bool tool_is_option(std::string_view argument, bool dash_too)
+{
+    if (argument.empty() || (argument[0] != '/' && !(dash_too && argument[0] == '-')))
+        return false;
+    return argument.find_first_of("/\\.", 1) == std::string_view::npos;
+}
+
 enum class PictureKind { unknown, pcx, tiff, gif, pic, vmg };
 
 inline std::string tool_upper_case(std::string_view text)

@@ -12,6 +12,7 @@
 #include "formats/byte_io.h"
 #include "formats/targa.h"
 #include "platform/dos_files.h"
+#include "tools/converters/tool_names.h"
 #include "tools/scaler/scaler.h"
 
 #include <cctype>
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     int output_bytes = 0;
     bool keep_aspect = false, pick_pixels = false;
     int first = 1;
-    for (; first < argc && (argv[first][0] == '/' || argv[first][0] == '-'); ++first) {
+    for (; first < argc && tool_is_option(argv[first], true); ++first) {
         switch (std::toupper(static_cast<unsigned char>(argv[first][1]))) {
         case '1': output_bytes = 2; break;
         case '2': output_bytes = 3; break;
