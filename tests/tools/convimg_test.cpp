@@ -204,3 +204,103 @@ TEST(Convimg, PcxFromPeersMatchesTheirConversion)
         EXPECT_EQ(our_values, peer_values);
     }
 }
+
+namespace {
+
+// Palette entry i of the hand-made pictures, in 6-bit units.
+std::uint8_t six_bit(int i, int channel) { return static_cast<std::uint8_t>((i * 7 + channel * 21) % 64); }
+
+// A VMG picture of 256 colours (one byte per pixel) or 16 (four plane lines per row).
+std::vector<std::uint8_t> vmg_file(int width, int height, int colors, const std::vector<std::uint8_t>& indices)
+{
+    std::vector<std::uint8_t> file{'R', 'I', 'X', '3', 0, 0, 0, 0, static_cast<std::uint8_t>(colors == 256 ? 0xAF : 0xAB), 0};
+    store_u16(&file[4], static_cast<std::uint16_t>(width));
+    store_u16(&file[6], static_cast<std::uint16_t>(height));
+    for (int i = 0; i < colors; ++i)
+        for (int c = 0; c < 3; ++c)
+            file.push_back(six_bit(i, c));
+    for (int y = 0; y < height; ++y) {
+        if (colors == 256) {
+            file.insert(file.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
+            continue;
+        }
+        for (int plane = 0; plane < 4; ++plane)
+            for (int b = 0; b < (width + 7) / 8; ++b) {
+                std::uint8_t byte = 0;
+                for (int bit = 0; bit < 8 && b * 8 + bit < width; ++bit)
+                    if ((indices[static_cast<std::size_t>(y * width + b * 8 + bit)] >> plane) & 1)
+                        byte |= static_cast<std::uint8_t>(0x80 >> bit);
+                file.push_back(byte);
+            }
+    }
+    return file;
+}
+
+// A 256-colour PIC picture: one block, every byte a literal (none is the marker 1).
+std::vector<std::uint8_t> pic_file(int width, int height, const std::vector<std::uint8_t>& indices)
+{
+    std::vector<std::uint8_t> file(17 + 768 + 2 + 5, 0);
+    store_u16(&file[0], 0x1234);
+    store_u16(&file[2], static_cast<std::uint16_t>(width));
+    store_u16(&file[4], static_cast<std::uint16_t>(height));
+    file[10] = 0x08;
+    file[11] = 0xFF;
+    file[12] = 'L';
+    store_u16(&file[13], 4);
+    store_u16(&file[15], 768);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            file[17 + 3 * static_cast<std::size_t>(i) + c] = six_bit(i, c);
+    store_u16(&file[785], 1);
+    const std::size_t bytes = indices.size();
+    store_u16(&file[787], static_cast<std::uint16_t>(bytes + 5));
+    store_u16(&file[789], static_cast<std::uint16_t>(bytes));
+    file[791] = 1;
+    for (int y = height - 1; y >= 0; --y)
+        file.insert(file.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
+    return file;
+}
+
+// Checks a 24-bit convimg output against the indices and the 6-bit palette.
+void expect_six_bit_picture(const Targa& out, int width, int height, const std::vector<std::uint8_t>& indices)
+{
+    ASSERT_EQ(out.header, plain_header(width, height, 24, 0));
+    ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = indices[static_cast<std::size_t>(y * width + x)];
+            const std::uint8_t* p = out.pixels.data() + (static_cast<std::size_t>(height - 1 - y) * width + x) * 3;
+            ASSERT_EQ(p[2], six_bit(i, 0) * 4) << x << "," << y;
+            ASSERT_EQ(p[1], six_bit(i, 1) * 4) << x << "," << y;
+            ASSERT_EQ(p[0], six_bit(i, 2) * 4) << x << "," << y;
+        }
+}
+
+} // namespace
+
+TEST(Convimg, VmgAndPicPictures)
+{
+    TempDir dir;
+    std::vector<std::uint8_t> wide, small;
+    for (int i = 0; i < 11 * 4; ++i) {
+        wide.push_back(static_cast<std::uint8_t>((i * 37 + 2) % 254 + 2));
+        small.push_back(static_cast<std::uint8_t>(i % 16));
+    }
+    testkit::write_file(dir.file("a.vmg"), vmg_file(11, 4, 256, wide));
+    testkit::write_file(dir.file("b.vmg"), vmg_file(11, 4, 16, small));
+    testkit::write_file(dir.file("c.pic"), pic_file(11, 4, wide));
+    std::vector<std::uint8_t> cut = vmg_file(11, 4, 256, wide);
+    cut.resize(cut.size() - 5);
+    testkit::write_file(dir.file("cut.vmg"), cut);
+    auto run = run_program("convimg", {"/24", "a.vmg", "b.vmg", "c.pic", "cut.vmg"}, dir.path().string());
+    EXPECT_NE(run.output.find("A.VMG -> A.TGA (T24) : Converted OK.\n"
+                              "B.VMG -> B.TGA (T24) : Converted OK.\n"
+                              "C.PIC -> C.TGA (T24) : Converted OK.\n"
+                              "CUT.VMG -> CUT.TGA (T24) : : Input file is truncated.\n"),
+              std::string::npos)
+        << run.output;
+    expect_six_bit_picture(read_targa(dir.file("A.TGA")), 11, 4, wide);
+    expect_six_bit_picture(read_targa(dir.file("B.TGA")), 11, 4, small);
+    expect_six_bit_picture(read_targa(dir.file("C.TGA")), 11, 4, wide);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("CUT.TGA")));
+}

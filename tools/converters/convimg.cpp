@@ -9,6 +9,8 @@
 #include "formats/format_codes.h"
 #include "formats/gif.h"
 #include "formats/pcx.h"
+#include "formats/pic.h"
+#include "formats/vmg.h"
 #include "platform/dos_files.h"
 #include "tools/converters/targa_rows.h"
 #include "tools/converters/tool_names.h"
@@ -74,6 +76,8 @@ int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink)
     switch (kind) {
     case PictureKind::pcx: return decode_pcx(source, sink);
     case PictureKind::gif: return decode_gif(source, sink);
+    case PictureKind::pic: return decode_pic(source, sink);
+    case PictureKind::vmg: return decode_vmg(source, sink);
     default: return decode_unsupported;
     }
 }
