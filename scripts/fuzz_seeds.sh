@@ -14,3 +14,14 @@ if have convert; then
   convert -size 12x11 pattern:checkerboard -interlace GIF GIF87:"$out/gif_lzw/interlaced.gif"
   convert -size 3x2 xc:white -colors 2 GIF87:"$out/gif_lzw/two.gif"
 fi
+
+if have convert; then
+  mkdir -p "$out/pcx" "$out/targa"
+  convert -seed 3 -size 21x7 plasma:fractal -colors 200 -type Palette PCX:"$out/pcx/palette256.pcx"
+  convert -size 9x5 gradient:red-blue -type TrueColor -orient TopLeft -compress RLE TGA:"$out/targa/top_rle.tga"
+  convert -size 9x5 gradient:green-blue -type TrueColor -flip -orient BottomLeft TGA:"$out/targa/bottom.tga"
+  convert -size 6x3 xc:orange -depth 8 -type TrueColorAlpha -compress RLE TGA:"$out/targa/alpha_rle.tga" 2>/dev/null || true
+  if have ppmtopcx; then
+    convert -seed 5 -size 13x6 plasma:fractal -colors 16 PPM:- | ppmtopcx > "$out/pcx/planes16.pcx" 2>/dev/null
+  fi
+fi
