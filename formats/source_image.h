@@ -3,6 +3,7 @@
 // and the row reader that the colour engine uses.
 #pragma once
 
+#include "engine/row_source.h"
 #include "formats/buffer_image.h"
 #include "formats/targa.h"
 #include "vmm/vmm.h"
@@ -104,3 +105,16 @@ using DecodeProgress = std::function<void(int percent)>;
 // has ended are zero; decoding always stops after height rows. 0 or
 // result_io_error when a row cannot be stored.
 [[nodiscard]] int decode_targa_rle(SourceImage& image, const DecodeProgress& progress = {});
+
+// The loaded image as the colour engine reads it.
+class SourceImageRows final : public RowSource {
+public:
+    explicit SourceImageRows(SourceImage& image) : image_(image) {}
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    int pixel_bytes() const override { return image_.bytes_per_pixel; }
+    int read_source_row(int row, std::uint8_t* pixels) override { return ::read_source_row(image_, row, pixels); }
+
+private:
+    SourceImage& image_;
+};

@@ -323,3 +323,21 @@ TEST(TargaReaderInterop, ReadsFilesWrittenByImageMagick)
             EXPECT_EQ(seen, picture);
         }
 }
+
+TEST(TargaReader, TheEngineReadsTheLoadedImageThroughItsRowSource)
+{
+    testkit::TempDir dir;
+    testkit::write_file(dir.file("e.tga"), file_of(true_color_header(4, 3, 24), picture_data(4, 3, false)));
+    SourceImage image;
+    ASSERT_EQ(read_targa_header(image, dir.file("e.tga")), result_ok);
+    SourceImageRows rows(image);
+    RowSource& source = rows;
+    EXPECT_EQ(source.width(), 4);
+    EXPECT_EQ(source.height(), 3);
+    EXPECT_EQ(source.pixel_bytes(), 3);
+    Bytes row(12);
+    ASSERT_EQ(source.read_source_row(2, row.data()), result_ok);
+    EXPECT_EQ(row, picture_row(4, 2));
+    EXPECT_EQ(source.read_source_row(3, row.data()), result_io_error);
+    release_source_image(image);
+}
