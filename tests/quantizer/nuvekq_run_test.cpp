@@ -152,6 +152,20 @@ TEST(QuantizerRun, ErrorsEndTheRunAndLeaveNoPcx)
     }
 }
 
+TEST(QuantizerRun, TooLittleMemory)
+{
+    testkit::TempDir dir;
+    write_targa(dir.file("pic.tga"), solid(5, 4, RgbTriple{1, 2, 3}));
+    auto environment = clean_environment;
+    environment["NUVEK_MEMORY"] = "100K";
+    testkit::RunResult run = nuvekq(dir, {"/Z", "pic"}, environment);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("File is 5 x 4\n\nError: Not enough memory to allocate bucket arrays.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(any_pcx(dir));
+}
+
 TEST(QuantizerRun, FailedRunKeepsAnEarlierPcx)
 {
     testkit::TempDir dir;

@@ -1,6 +1,6 @@
 // nuvekq's PCX files as ImageMagick and netpbm read them: every pixel must
 // decode to the palette colour our mapping chose for it.
-#include "tests/testkit/testkit.h"
+#include "tests/quantizer/quantizer_fixtures.h"
 
 #include "platform/dos_files.h"
 #include "tools/quantizer/quantizer_run.h"
@@ -12,29 +12,7 @@
 
 namespace {
 
-// Collects the rendered rows and the palette in memory.
-class MemorySink final : public RowSink {
-public:
-    ScreenGeometry limits() const override { return {65535, 65535}; }
-    int begin(const OutputPicture& picture) override
-    {
-        palette = *picture.palette;
-        width = picture.width;
-        rows.assign(static_cast<std::size_t>(picture.height), {});
-        return 0;
-    }
-    int put_row(int row, const std::uint8_t* indices, int count) override
-    {
-        rows[static_cast<std::size_t>(row)].assign(indices, indices + count);
-        return 0;
-    }
-    int finish() override { return 0; }
-    void abandon() override {}
-
-    QuantizerPalette palette{};
-    int width = 0;
-    std::vector<std::vector<std::uint8_t>> rows;
-};
+using quantizer_fixtures::MemorySink;
 
 struct Ppm {
     int width = 0, height = 0, maxval = 0;

@@ -3,8 +3,10 @@
 
 #include "engine/color_types.h"
 #include "tests/testkit/testkit.h"
+#include "tools/quantizer/row_sink.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -63,5 +65,34 @@ inline void write_targa(const std::string& path, const Picture& picture, const T
 {
     testkit::write_file(path, targa_bytes(picture, options));
 }
+
+// Collects the rendered rows, the palette and the EGA codes in memory.
+class MemorySink final : public RowSink {
+public:
+    explicit MemorySink(ScreenGeometry shown = {65535, 65535}) : shown_(shown) {}
+    ScreenGeometry limits() const override { return shown_; }
+    int begin(const OutputPicture& picture) override
+    {
+        palette = *picture.palette;
+        ega_codes = picture.ega_codes;
+        rows.clear();
+        return 0;
+    }
+    int put_row(int row, const std::uint8_t* indices, int count) override
+    {
+        EXPECT_EQ(row, static_cast<int>(rows.size()));
+        rows.emplace_back(indices, indices + count);
+        return 0;
+    }
+    int finish() override { return 0; }
+    void abandon() override {}
+
+    QuantizerPalette palette{};
+    std::array<std::uint8_t, 16> ega_codes{};
+    std::vector<std::vector<std::uint8_t>> rows;
+
+private:
+    ScreenGeometry shown_;
+};
 
 } // namespace quantizer_fixtures

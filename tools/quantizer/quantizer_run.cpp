@@ -2,6 +2,7 @@
 #include "tools/quantizer/quantizer_run.h"
 
 #include "platform/dos_files.h"
+#include "platform/memory.h"
 #include "platform/settings.h"
 #include "tools/quantizer/pcx_output.h"
 #include "tools/quantizer/quantizer_errors.h"
@@ -39,12 +40,21 @@ RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int 
     return plan;
 }
 
+// The buffers of a run at their largest: the colour table, the colour list,
+// the pixel row, and per pixel the index and the dither's values and errors.
+std::int64_t run_buffer_bytes(const QuantizerInput& input)
+{
+    const std::int64_t pixels = input.width() + 8;
+    return std::int64_t{color_key_count} * std::int64_t{sizeof(ColorCell) + sizeof(ColorNode)}
+        + std::int64_t{input.row_bytes} + pixels * (1 + 3 + 6 * std::int64_t{sizeof(std::int16_t)});
+}
+
 } // namespace
 
 int quantize_picture(QuantizerSettings& settings, const QuantizerInput& input, Console& console, RowSink* sink)
 {
     ColorTable table;
-    if (!table.allocate())
+    if (conventional_free_bytes() < run_buffer_bytes(input) || !table.allocate())
         return quantizer_no_memory;
     ColorList list;
     int image_colors = 0;
@@ -71,14 +81,15 @@ int quantize_picture(QuantizerSettings& settings, const QuantizerInput& input, C
     picture.colours = settings.colours;
     picture.digital = settings.digital != 0;
     picture.palette = &palette;
-    if (settings.digital)
-        picture.ega_codes = ega_palette_codes(palette);
-
     if (!settings.kessa_dither) {
         console.text("Sorting palette....\n");
         sort_palette_by_brightness(palette, settings.colours);
         build_mapping_table(list, table, palette, settings.colours, console);
     }
+    // From the sorted palette, so that the codes belong to the indices the
+    // mapping writes.
+    if (settings.digital)
+        picture.ega_codes = ega_palette_codes(palette);
 
     if (sink == nullptr)
         return quantizer_no_screen;
