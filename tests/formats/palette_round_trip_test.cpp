@@ -2,6 +2,7 @@
 // back exactly, margins as index 0, for each rotation and colour count the
 // format holds, and the palette comes back as the format stores it.
 #include "formats/gif.h"
+#include "formats/pcx.h"
 #include "formats/pic.h"
 #include "formats/vmg.h"
 #include "tests/formats/picture_testing.h"
@@ -27,6 +28,7 @@ const Format formats[] = {
     {"GIF", write_gif, decode_gif, {256, 16, 2}, false},
     {"VMG", write_vmg, decode_vmg, {256, 16}, true},
     {"PIC", write_pic, decode_pic, {256, 16}, true},
+    {"PCX", write_pcx, decode_pcx, {256, 16}, false},
 };
 
 // The picture pixel that file pixel (x, y) shows, or -1 for a margin.

@@ -4,7 +4,9 @@
 
 #include "formats/format_codes.h"
 #include "formats/targa_image.h"
+#include "index_image.h"
 #include "peer_images.h"
+#include "picture_testing.h"
 #include "platform/dos_files.h"
 #include "tests/testkit/testkit.h"
 
@@ -340,4 +342,40 @@ TEST(TargaReader, TheEngineReadsTheLoadedImageThroughItsRowSource)
     EXPECT_EQ(row, picture_row(4, 2));
     EXPECT_EQ(source.read_source_row(3, row.data()), result_io_error);
     release_source_image(image);
+}
+
+// What the program saves as true-colour TARGA it loads again with the same
+// pixels; its colour-mapped files are not loadable images.
+TEST(TargaReader, LoadsWhatTheWritersSave)
+{
+    testkit::TempDir dir;
+    picture_testing::IndexPicture picture = picture_testing::make_picture(131, 5, 256, 2);
+    for (int kind : {Targa16, Targa24, Targa32, ColorMapped})
+        for (bool compressed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " compressed " << compressed);
+            MemoryIndexRows rows = picture_testing::index_rows(picture);
+            SaveGeometry geometry;
+            whole_image_geometry(geometry, rows, 256);
+            current_palette = picture.palette;
+            std::string path = dir.file("back.tga");
+            int handle = dos_create(path);
+            ASSERT_GE(handle, 0);
+            ASSERT_EQ(write_targa(handle, geometry, kind, compressed), result_ok);
+            dos_close(handle);
+            if (kind == ColorMapped) {
+                SourceImage image;
+                EXPECT_EQ(read_targa_header(image, path), result_unsupported_type);
+                continue;
+            }
+            std::vector<Bytes> back = load_rows(path);
+            ASSERT_EQ(back.size(), 5u);
+            int pixel_bytes = targa_kind_bytes(kind);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 131; ++x) {
+                    RgbTriple want = picture.color(x, y);
+                    if (kind == Targa16)
+                        want = key_color(make_key(want.red, want.green, want.blue));
+                    ASSERT_EQ(targa_pixel_color(&back[y][x * pixel_bytes], pixel_bytes), want) << x << "," << y;
+                }
+        }
 }
