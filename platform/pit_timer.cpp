@@ -9,8 +9,9 @@ std::uint16_t pit_counter()
 {
     using namespace std::chrono;
     static const steady_clock::time_point origin = steady_clock::now();
-    auto microseconds = duration_cast<std::chrono::microseconds>(steady_clock::now() - origin).count();
-    auto counts = static_cast<std::uint64_t>(microseconds) * pit_counts_per_second / 1000000;
+    auto nanoseconds = static_cast<std::uint64_t>(duration_cast<std::chrono::nanoseconds>(steady_clock::now() - origin).count());
+    std::uint64_t counts = nanoseconds / 1000000000 * pit_counts_per_second
+                           + nanoseconds % 1000000000 * pit_counts_per_second / 1000000000;
     return static_cast<std::uint16_t>(0xFFFF - (counts & 0xFFFF));
 }
 
@@ -21,7 +22,8 @@ void pit_wait_microseconds(std::uint32_t microseconds)
     // short enough for the stopwatch to see every wrap of the counter.
     const std::uint64_t margin = pit_counts_for_microseconds(80);
     const std::uint64_t slice = pit_counts_for_microseconds(20000);
-    const std::uint64_t counts = pit_counts_for_microseconds(microseconds);
+    // one count more: the first one may be nearly over when the wait starts
+    const std::uint64_t counts = pit_counts_for_microseconds(microseconds) + 1;
     PitStopwatch stopwatch;
     for (std::uint64_t elapsed = stopwatch.elapsed(); elapsed < counts; elapsed = stopwatch.elapsed()) {
         std::uint64_t remaining = counts - elapsed;

@@ -14,6 +14,8 @@ namespace {
 constexpr int kept_width = 1024;
 constexpr int kept_height = 1024;
 constexpr long largest_file = 256L * 1024 * 1024;
+// Larger pictures are refused rather than decoded for minutes.
+constexpr int largest_side = 8192;
 
 bool read_host_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& reason)
 {
@@ -73,6 +75,10 @@ bool PictureSource::load_targa(const std::string& host_path, std::string& reason
         || (header.pixel_depth != 16 && header.pixel_depth != 24 && header.pixel_depth != 32)
         || header.width == 0 || header.height == 0) {
         reason = "not a true-colour TARGA picture of 16, 24 or 32 bits";
+        return false;
+    }
+    if (header.width > largest_side || header.height > largest_side) {
+        reason = "the picture is larger than 8192 x 8192";
         return false;
     }
     reader.seek(static_cast<std::size_t>(std::min<std::uint64_t>(targa_data_offset(header), bytes.size() + 1)));
