@@ -361,12 +361,25 @@ TEST(QuantizerPcx, BottomUpRowsAreFoundFromTheStartOfThePixels)
     bottom.id_length = 7;
     bottom.trailing.assign(26, 0x55); // a footer behind the pixels
     write_targa(dir.file("bottom.tga"), picture, bottom);
-    for (const char* depth : {"24"}) {
-        SCOPED_TRACE(depth);
-        ASSERT_EQ(nuvekq(dir, {"/Z", "top"}).status, 0);
-        ASSERT_EQ(nuvekq(dir, {"/Z", "bottom"}).status, 0);
-        EXPECT_EQ(testkit::read_file(dir.file("TOP.PCX")), testkit::read_file(dir.file("BOTTOM.PCX")));
-    }
+    ASSERT_EQ(nuvekq(dir, {"/Z", "top"}).status, 0);
+    ASSERT_EQ(nuvekq(dir, {"/Z", "bottom"}).status, 0);
+    EXPECT_EQ(testkit::read_file(dir.file("TOP.PCX")), testkit::read_file(dir.file("BOTTOM.PCX")));
+}
+
+TEST(QuantizerPcx, ColourMapOfATrueColourFileIsSkipped)
+{
+    testkit::TempDir dir;
+    Picture picture = greys(6, 4, 5);
+    write_targa(dir.file("plain.tga"), picture);
+    std::vector<std::uint8_t> bytes = targa_bytes(picture);
+    bytes[1] = 1; // a colour map of two 24-bit entries
+    bytes[5] = 2;
+    bytes[7] = 24;
+    bytes.insert(bytes.begin() + 18, {1, 2, 3, 4, 5, 6});
+    testkit::write_file(dir.file("mapped.tga"), bytes);
+    ASSERT_EQ(nuvekq(dir, {"/Z", "plain"}).status, 0);
+    ASSERT_EQ(nuvekq(dir, {"/Z", "mapped"}).status, 0);
+    EXPECT_EQ(testkit::read_file(dir.file("PLAIN.PCX")), testkit::read_file(dir.file("MAPPED.PCX")));
 }
 
 } // namespace
