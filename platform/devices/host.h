@@ -31,6 +31,7 @@ void mouse_host_moved(double columns, double rows); // in mode pixels
 void mouse_host_position(double& column, double& row);
 void mouse_host_button(int button_bit, bool down);
 bool mouse_host_latched();                          // a press not yet seen
+void mouse_host_release_all();
 void mouse_run_handler();
 // The driver's own cursor: visible and where, in mode pixels.
 bool mouse_driver_cursor(int& column, int& row);

@@ -77,8 +77,9 @@ void mdrv_state(int& buttons, int& x, int& y)
     const int height = std::max(video_mode().height, 1);
     x = std::clamp(static_cast<int>(d.column * range_width() / width), 0, range_width() - 1);
     y = std::clamp(static_cast<int>(d.row * range_height() / height), 0, range_height() - 1);
-    if (buttons == 0)
-        host_empty_poll();
+    // A held button is nothing new either: loops that wait for its release
+    // sleep like loops that wait for a press.
+    host_empty_poll();
 }
 
 void mdrv_read_motion(int& horizontal, int& vertical)
@@ -142,6 +143,8 @@ void mouse_host_button(int button_bit, bool down)
 }
 
 bool mouse_host_latched() { return driver().latched != 0; }
+
+void mouse_host_release_all() { driver().buttons = 0; }
 
 void mouse_run_handler()
 {

@@ -19,6 +19,7 @@ struct Script {
     std::deque<KeyCode> keys;     // keys of the current line, handed over one at a time
     std::uint64_t wait_until = 0;
     int release_after_seen = 0;   // button bits to release once the press was seen
+    bool finished = true;
 };
 
 Script& script()
@@ -164,6 +165,7 @@ void script_load_text(const std::string& text)
             line.pop_back();
         s.lines.push_back(line);
     }
+    s.finished = false;
 }
 
 void script_step()
@@ -189,8 +191,13 @@ void script_step()
                 return;
             s.wait_until = 0;
         }
-        if (s.lines.empty())
+        if (s.lines.empty()) {
+            // A script never leaves a button held down behind it.
+            if (!s.finished)
+                mouse_host_release_all();
+            s.finished = true;
             return;
+        }
         const std::string line = s.lines.front();
         s.lines.pop_front();
         if (!run(line))

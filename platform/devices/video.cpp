@@ -21,6 +21,10 @@ struct Adapter {
     int bank = 0;
     std::uint64_t bank_selects = 0;
     std::uint64_t generation = 1;
+    std::array<std::uint8_t, 256> cursor_pattern{};
+    bool cursor_enabled = false;
+    int cursor_row = 0;
+    int cursor_column = 0;
 };
 
 Adapter& adapter()
@@ -88,6 +92,7 @@ void video_set_mode(const VideoMode& mode)
     std::fill(a.planes.begin(), a.planes.end(), std::uint8_t{0});
     std::fill(a.board.begin(), a.board.end(), std::uint8_t{0});
     a.bank = 0;
+    a.cursor_enabled = false;
     a.frame.assign(static_cast<std::size_t>(std::max(mode.width, 0)) * std::max(mode.height, 0), 0);
     a.plane_enable = 0x0F;
     std::copy(default_attributes.begin(), default_attributes.end(), a.attributes.begin());
@@ -236,7 +241,40 @@ VideoFrame video_frame()
         break;
     }
     a.shown = a.dac;
+    if (a.cursor_enabled) {
+        for (int r = 0; r < 32; ++r) {
+            for (int c = 0; c < 32; ++c) {
+                const int y = a.cursor_row + r, x = a.cursor_column + c;
+                if (y < 0 || y >= m.height || x < 0 || x >= m.width)
+                    continue;
+                const int byte = r * 4 + c / 8, bit = 7 - c % 8;
+                const bool and_bit = (a.cursor_pattern[static_cast<std::size_t>(byte)] >> bit) & 1;
+                const bool xor_bit = (a.cursor_pattern[static_cast<std::size_t>(128 + byte)] >> bit) & 1;
+                std::uint8_t& pixel = a.frame[static_cast<std::size_t>(y) * m.width + x];
+                pixel = static_cast<std::uint8_t>((and_bit ? pixel : 0) ^ (xor_bit ? 0xFF : 0));
+            }
+        }
+    }
     return frame;
+}
+
+void video_load_hardware_cursor(const std::uint8_t pattern[256])
+{
+    std::copy(pattern, pattern + 256, adapter().cursor_pattern.begin());
+    ++adapter().generation;
+}
+
+void video_place_hardware_cursor(int row, int column)
+{
+    adapter().cursor_row = row;
+    adapter().cursor_column = column;
+    ++adapter().generation;
+}
+
+void video_enable_hardware_cursor(bool enabled)
+{
+    adapter().cursor_enabled = enabled;
+    ++adapter().generation;
 }
 
 std::uint64_t video_generation() { return adapter().generation; }

@@ -60,6 +60,14 @@ void video_get_dac(int first, int count, std::uint8_t* rgb6);
 void video_set_palette_registers(const std::uint8_t values[17]);
 void video_get_palette_registers(std::uint8_t values[17]);
 
+// The Video Seven's hardware cursor: a 32 x 32 pattern of two masks (128
+// bytes AND mask, then 128 bytes XOR mask, 4 bytes a row, high bit leftmost)
+// laid over the picture at its position while enabled: a pixel shows
+// (index AND mask) XOR mask, each bit standing for all eight.
+void video_load_hardware_cursor(const std::uint8_t pattern[256]);
+void video_place_hardware_cursor(int row, int column);
+void video_enable_hardware_cursor(bool enabled);
+
 // What the monitor shows: one palette index per pixel and the 256 colours
 // those indices stand for (6-bit values), after the attribute registers.
 struct VideoFrame {

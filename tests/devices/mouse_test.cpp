@@ -1,0 +1,115 @@
+// The mouse driver model: reset, clicks between polls, mickeys and ratio,
+// the movement handler at poll points.
+#include "platform/devices/keyboard.h"
+#include "platform/devices/mouse.h"
+#include "platform/devices/script.h"
+#include "platform/devices/video.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
+
+void enter_640x480()
+{
+    VideoMode mode;
+    mode.layout = VideoLayout::banked;
+    mode.width = 640;
+    mode.height = 480;
+    mode.bytes_per_line = 640;
+    mode.colours = 256;
+    mode.bank_unit = 65536;
+    video_set_mode(mode);
+}
+
+// Runs the script to its end through poll points.
+void run_script(const std::string& text)
+{
+    script_load_text(text);
+    for (int i = 0; i < 20; ++i)
+        (void)key_ready();
+}
+
+int handler_calls = 0;
+void count_call() { ++handler_calls; }
+
+TEST(Mouse, ResetCentresAndReportsTheDriver)
+{
+    enter_640x480();
+    int buttons = 0;
+    EXPECT_EQ(mdrv_reset(buttons), mdrv_installed);
+    EXPECT_GE(buttons, 2);
+    int state = -1, x = -1, y = -1;
+    mdrv_state(state, x, y);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+
+    setenv("NUVEK_MOUSE", "0", 1);
+    EXPECT_NE(mdrv_reset(buttons), mdrv_installed);
+    unsetenv("NUVEK_MOUSE");
+}
+
+TEST(Mouse, ClickBetweenPollsIsSeenOnce)
+{
+    enter_640x480();
+    int buttons = 0, x = 0, y = 0;
+    mdrv_reset(buttons);
+    script_load_text("click right\n");
+    (void)key_ready(); // the press arrives
+    (void)key_ready(); // the script waits until the program has seen it
+    mdrv_state(buttons, x, y);
+    EXPECT_EQ(buttons, 2);
+    (void)key_ready(); // now the release
+    mdrv_state(buttons, x, y);
+    EXPECT_EQ(buttons, 0);
+    mdrv_state(buttons, x, y);
+    EXPECT_EQ(buttons, 0);
+}
+
+TEST(Mouse, MickeysFollowTheRatioAndKeepComingAtTheEdge)
+{
+    enter_640x480();
+    int buttons = 0;
+    mdrv_reset(buttons);
+    int h = 0, v = 0;
+    mdrv_read_motion(h, v);
+    run_script("move 10 5\n");
+    mdrv_read_motion(h, v);
+    EXPECT_EQ(h, 10); // 8 mickeys per 8 pixels
+    EXPECT_EQ(v, 10); // 16 per 8
+    mdrv_set_ratio(16, 8);
+    run_script("move 400 -3\n");
+    mdrv_read_motion(h, v);
+    EXPECT_EQ(h, 800) << "the hand moved on though the position stopped at the edge";
+    EXPECT_EQ(v, -3);
+    int x = 0, y = 0;
+    mdrv_state(buttons, x, y);
+    EXPECT_EQ(x, 639);
+    EXPECT_EQ(y, 242);
+    mdrv_read_motion(h, v);
+    EXPECT_EQ(h, 0);
+}
+
+TEST(Mouse, HandlerRunsAtPollPointsAfterMotion)
+{
+    enter_640x480();
+    int buttons = 0;
+    mdrv_reset(buttons);
+    handler_calls = 0;
+    const MouseHandlerSlot previous = mdrv_swap_handler({mdrv_event_moved, count_call});
+    EXPECT_EQ(previous.handler, nullptr);
+    run_script("move 3 0\n");
+    EXPECT_EQ(handler_calls, 1);
+    (void)key_ready();
+    EXPECT_EQ(handler_calls, 1) << "no motion, no call";
+    const MouseHandlerSlot mine = mdrv_swap_handler(previous);
+    EXPECT_EQ(mine.handler, count_call);
+    EXPECT_EQ(mine.mask, mdrv_event_moved);
+    run_script("move 3 0\n");
+    EXPECT_EQ(handler_calls, 1);
+}
+
+} // namespace
