@@ -152,6 +152,8 @@ TEST(QuantizerProgram, SettingsReportAndFileNames)
              + "Input File  : PIC.TGA\nOutput File : PIC.PCX\n" + missing},
         {{}, {"/Pd", "pic"}, report("VGA 16 Color", "Popularity", "Straight Map", "16 (digital)")
                                  + "Input File  : PIC.TGA\n" + missing},
+        {{}, {std::string(600, 'n')}, report("VGA 256 Color", "Popularity", "Straight Map", "256 (analouge)")
+                                          + "Input File  : " + std::string(600, 'N') + ".TGA\n" + missing},
     };
     testkit::TempDir dir;
     for (const Case& c : cases) {

@@ -133,9 +133,9 @@ int run(const std::vector<std::string>& arguments, QuantizerSettings& settings, 
 
     const bool pcx = settings.output == output_pcx;
     QuantizerFileNames names = quantizer_file_names(arguments.back(), extension, pcx);
-    console.print("Input File  : %s\n", names.input.c_str());
+    console.text("Input File  : " + names.input + "\n");
     if (pcx)
-        console.print("Output File : %s\n", names.output.c_str());
+        console.text("Output File : " + names.output + "\n");
     console.text("\n");
 
     OpenFiles files;
