@@ -36,6 +36,18 @@ bool any_pcx(const testkit::TempDir& dir)
     return false;
 }
 
+// Picture of n distinct greys across a row, repeated on every row.
+Picture greys(int width, int height, int n)
+{
+    Picture picture = solid(width, height, RgbTriple{});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto v = static_cast<std::uint8_t>((x % n) * 8);
+            picture.at(x, y) = RgbTriple{v, v, v};
+        }
+    return picture;
+}
+
 // Four colours in a 4 x 2 picture: the whole console text of a run.
 TEST(QuantizerRun, MessagesOfAPopularityRun)
 {
@@ -166,6 +178,20 @@ TEST(QuantizerRun, TooLittleMemory)
     EXPECT_FALSE(any_pcx(dir));
 }
 
+TEST(QuantizerRun, FailedWriteIsReportedAndLeavesNoPcx)
+{
+    testkit::TempDir dir;
+    write_targa(dir.file("pic.tga"), greys(300, 40, 37));
+    // Files may not grow past 512 bytes; the write fails instead of the
+    // signal ending the program.
+    testkit::RunResult run = testkit::run_shell("cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 1 && NUVEK= '"
+                                                + testkit::program_path("nuvekq") + "' /Z pic");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(tail_line(run.output), "Error: I/O Error writing output file.\n");
+    EXPECT_NE(run.output.find("Writing PCX file....\nError:"), std::string::npos) << run.output;
+    EXPECT_FALSE(any_pcx(dir));
+}
+
 TEST(QuantizerRun, FailedRunKeepsAnEarlierPcx)
 {
     testkit::TempDir dir;
@@ -246,18 +272,6 @@ std::vector<std::vector<std::uint8_t>> decode_lines(const PcxFile& file, std::si
     }
     EXPECT_EQ(file.bytes.size() - p, file.has_trailer() ? 769u : 0u) << "bytes after the lines";
     return result;
-}
-
-// Picture of n distinct greys across a row, repeated on every row.
-Picture greys(int width, int height, int n)
-{
-    Picture picture = solid(width, height, RgbTriple{});
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            auto v = static_cast<std::uint8_t>((x % n) * 8);
-            picture.at(x, y) = RgbTriple{v, v, v};
-        }
-    return picture;
 }
 
 TEST(QuantizerPcx, SixteenColoursAreFourPlanes)
