@@ -127,40 +127,6 @@ TEST(Convimg, DepthsAndTruncatedInput)
     EXPECT_FALSE(std::filesystem::exists(dir.file("CUT.TGA")));
 }
 
-namespace {
-
-// A 16-colour PCX of four bit planes, every byte written as a one-byte run.
-std::vector<std::uint8_t> four_plane_pcx(int width, int height, const std::vector<std::uint8_t>& indices)
-{
-    const int line = (width + 7) / 8;
-    std::vector<std::uint8_t> file(128, 0);
-    file[0] = 0x0A;
-    file[1] = 5;
-    file[2] = 1;
-    file[3] = 1;
-    store_u16(&file[8], static_cast<std::uint16_t>(width - 1));
-    store_u16(&file[10], static_cast<std::uint16_t>(height - 1));
-    for (int i = 0; i < 16; ++i) {
-        file[16 + 3 * i] = static_cast<std::uint8_t>(i * 16);
-        file[17 + 3 * i] = static_cast<std::uint8_t>(255 - i * 16);
-        file[18 + 3 * i] = static_cast<std::uint8_t>(i * 5);
-    }
-    file[65] = 4;
-    store_u16(&file[66], static_cast<std::uint16_t>(line));
-    for (int y = 0; y < height; ++y)
-        for (int plane = 0; plane < 4; ++plane)
-            for (int b = 0; b < line; ++b) {
-                std::uint8_t byte = 0;
-                for (int bit = 0; bit < 8 && b * 8 + bit < width; ++bit)
-                    if ((indices[static_cast<std::size_t>(y * width + b * 8 + bit)] >> plane) & 1)
-                        byte |= static_cast<std::uint8_t>(0x80 >> bit);
-                file.push_back(0xC1);
-                file.push_back(byte);
-            }
-    return file;
-}
-
-} // namespace
 
 TEST(Convimg, PcxFromPeersMatchesTheirConversion)
 {
@@ -174,7 +140,11 @@ TEST(Convimg, PcxFromPeersMatchesTheirConversion)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 9; ++x)
             indices.push_back(static_cast<std::uint8_t>((x + 5 * y) % 16));
-    testkit::write_file(dir.file("d.pcx"), four_plane_pcx(9, 3, indices));
+    std::vector<std::uint8_t> colors;
+    for (int i = 0; i < 16; ++i)
+        colors.insert(colors.end(), {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16),
+                                     static_cast<std::uint8_t>(i * 5)});
+    testkit::write_file(dir.file("d.pcx"), four_plane_pcx(9, 3, indices, colors));
 
     auto run = run_program("convimg", {"/24", "b.pcx", "d.pcx"}, dir.path().string());
     EXPECT_NE(run.output.find("B.PCX -> B.TGA (T24) : Converted OK.\nD.PCX -> D.TGA (T24) : Converted OK.\n"),
@@ -210,55 +180,13 @@ namespace {
 // Palette entry i of the hand-made pictures, in 6-bit units.
 std::uint8_t six_bit(int i, int channel) { return static_cast<std::uint8_t>((i * 7 + channel * 21) % 64); }
 
-// A VMG picture of 256 colours (one byte per pixel) or 16 (four plane lines per row).
-std::vector<std::uint8_t> vmg_file(int width, int height, int colors, const std::vector<std::uint8_t>& indices)
+std::vector<std::uint8_t> six_bit_palette(int colors)
 {
-    std::vector<std::uint8_t> file{'R', 'I', 'X', '3', 0, 0, 0, 0, static_cast<std::uint8_t>(colors == 256 ? 0xAF : 0xAB), 0};
-    store_u16(&file[4], static_cast<std::uint16_t>(width));
-    store_u16(&file[6], static_cast<std::uint16_t>(height));
+    std::vector<std::uint8_t> palette;
     for (int i = 0; i < colors; ++i)
         for (int c = 0; c < 3; ++c)
-            file.push_back(six_bit(i, c));
-    for (int y = 0; y < height; ++y) {
-        if (colors == 256) {
-            file.insert(file.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
-            continue;
-        }
-        for (int plane = 0; plane < 4; ++plane)
-            for (int b = 0; b < (width + 7) / 8; ++b) {
-                std::uint8_t byte = 0;
-                for (int bit = 0; bit < 8 && b * 8 + bit < width; ++bit)
-                    if ((indices[static_cast<std::size_t>(y * width + b * 8 + bit)] >> plane) & 1)
-                        byte |= static_cast<std::uint8_t>(0x80 >> bit);
-                file.push_back(byte);
-            }
-    }
-    return file;
-}
-
-// A 256-colour PIC picture: one block, every byte a literal (none is the marker 1).
-std::vector<std::uint8_t> pic_file(int width, int height, const std::vector<std::uint8_t>& indices)
-{
-    std::vector<std::uint8_t> file(17 + 768 + 2 + 5, 0);
-    store_u16(&file[0], 0x1234);
-    store_u16(&file[2], static_cast<std::uint16_t>(width));
-    store_u16(&file[4], static_cast<std::uint16_t>(height));
-    file[10] = 0x08;
-    file[11] = 0xFF;
-    file[12] = 'L';
-    store_u16(&file[13], 4);
-    store_u16(&file[15], 768);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c)
-            file[17 + 3 * static_cast<std::size_t>(i) + c] = six_bit(i, c);
-    store_u16(&file[785], 1);
-    const std::size_t bytes = indices.size();
-    store_u16(&file[787], static_cast<std::uint16_t>(bytes + 5));
-    store_u16(&file[789], static_cast<std::uint16_t>(bytes));
-    file[791] = 1;
-    for (int y = height - 1; y >= 0; --y)
-        file.insert(file.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
-    return file;
+            palette.push_back(six_bit(i, c));
+    return palette;
 }
 
 // Checks a 24-bit convimg output against the indices and the 6-bit palette.
@@ -286,10 +214,10 @@ TEST(Convimg, VmgAndPicPictures)
         wide.push_back(static_cast<std::uint8_t>((i * 37 + 2) % 254 + 2));
         small.push_back(static_cast<std::uint8_t>(i % 16));
     }
-    testkit::write_file(dir.file("a.vmg"), vmg_file(11, 4, 256, wide));
-    testkit::write_file(dir.file("b.vmg"), vmg_file(11, 4, 16, small));
-    testkit::write_file(dir.file("c.pic"), pic_file(11, 4, wide));
-    std::vector<std::uint8_t> cut = vmg_file(11, 4, 256, wide);
+    testkit::write_file(dir.file("a.vmg"), vmg_file(11, 4, 256, wide, six_bit_palette(256)));
+    testkit::write_file(dir.file("b.vmg"), vmg_file(11, 4, 16, small, six_bit_palette(16)));
+    testkit::write_file(dir.file("c.pic"), pic_file(11, 4, wide, six_bit_palette(256)));
+    std::vector<std::uint8_t> cut = vmg_file(11, 4, 256, wide, six_bit_palette(256));
     cut.resize(cut.size() - 5);
     testkit::write_file(dir.file("cut.vmg"), cut);
     auto run = run_program("convimg", {"/24", "a.vmg", "b.vmg", "c.pic", "cut.vmg"}, dir.path().string());

@@ -6,6 +6,7 @@
 #include "formats/targa.h"
 #include "tests/testkit/testkit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,6 +85,88 @@ inline bool imagemagick_sees_transparency(const std::string& path)
 {
     testkit::RunResult run = testkit::run_shell("convert '" + path + "' -format '%[opaque]' info:");
     return run.output.find("False") != std::string::npos || run.output.find("false") != std::string::npos;
+}
+
+// Index rows split into four bit planes: pixel x in bit 7 - (x mod 8) of
+// byte x / 8, plane k holding bit k of the index.
+inline std::vector<std::uint8_t> plane_line(const std::uint8_t* indices, int width, int plane)
+{
+    std::vector<std::uint8_t> line(static_cast<std::size_t>((width + 7) / 8), 0);
+    for (int x = 0; x < width; ++x)
+        if ((indices[x] >> plane) & 1)
+            line[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    return line;
+}
+
+// A 16-colour PCX of four bit planes with the 48 header colours given, every
+// byte written as a one-byte run.
+inline std::vector<std::uint8_t> four_plane_pcx(int width, int height, const std::vector<std::uint8_t>& indices,
+                                                const std::vector<std::uint8_t>& colors48)
+{
+    std::vector<std::uint8_t> file(128, 0);
+    file[0] = 0x0A;
+    file[1] = 5;
+    file[2] = 1;
+    file[3] = 1;
+    store_u16(&file[8], static_cast<std::uint16_t>(width - 1));
+    store_u16(&file[10], static_cast<std::uint16_t>(height - 1));
+    std::copy(colors48.begin(), colors48.end(), file.begin() + 16);
+    file[65] = 4;
+    store_u16(&file[66], static_cast<std::uint16_t>((width + 7) / 8));
+    for (int y = 0; y < height; ++y)
+        for (int plane = 0; plane < 4; ++plane)
+            for (std::uint8_t byte : plane_line(indices.data() + y * width, width, plane)) {
+                file.push_back(0xC1);
+                file.push_back(byte);
+            }
+    return file;
+}
+
+// A VMG picture of 256 colours (one byte per pixel) or 16 (four plane lines
+// per row), with its palette of 6-bit values.
+inline std::vector<std::uint8_t> vmg_file(int width, int height, int colors, const std::vector<std::uint8_t>& indices,
+                                          const std::vector<std::uint8_t>& six_bit_palette)
+{
+    std::vector<std::uint8_t> file{'R', 'I', 'X', '3', 0, 0, 0, 0, static_cast<std::uint8_t>(colors == 256 ? 0xAF : 0xAB), 0};
+    store_u16(&file[4], static_cast<std::uint16_t>(width));
+    store_u16(&file[6], static_cast<std::uint16_t>(height));
+    file.insert(file.end(), six_bit_palette.begin(), six_bit_palette.end());
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = indices.data() + y * width;
+        if (colors == 256) {
+            file.insert(file.end(), row, row + width);
+            continue;
+        }
+        for (int plane = 0; plane < 4; ++plane) {
+            std::vector<std::uint8_t> line = plane_line(row, width, plane);
+            file.insert(file.end(), line.begin(), line.end());
+        }
+    }
+    return file;
+}
+
+// A 256-colour PIC picture with its palette of 6-bit values: one block, every
+// byte a literal (the indices must not be the marker 1).
+inline std::vector<std::uint8_t> pic_file(int width, int height, const std::vector<std::uint8_t>& indices,
+                                          const std::vector<std::uint8_t>& six_bit_palette)
+{
+    std::vector<std::uint8_t> file(17, 0);
+    store_u16(&file[0], 0x1234);
+    store_u16(&file[2], static_cast<std::uint16_t>(width));
+    store_u16(&file[4], static_cast<std::uint16_t>(height));
+    file[10] = 0x08;
+    file[11] = 0xFF;
+    file[12] = 'L';
+    store_u16(&file[13], 4);
+    store_u16(&file[15], 768);
+    file.insert(file.end(), six_bit_palette.begin(), six_bit_palette.end());
+    std::uint8_t blocks[7] = {1, 0, 0, 0, 0, 0, 1};
+    store_u16(&blocks[2], static_cast<std::uint16_t>(indices.size() + 5));
+    store_u16(&blocks[4], static_cast<std::uint16_t>(indices.size()));
+    file.insert(file.end(), blocks, blocks + 7);
+    for (int y = height - 1; y >= 0; --y)
+        file.insert(file.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
+    return file;
 }
 
 } // namespace tool_fixtures

@@ -1,0 +1,181 @@
+// palmix end to end: merging, conflicts and size mismatches that change no
+// file, the kinds by name, 6-bit palettes that survive, palettes that could
+// not be written back in place, and files of ImageMagick that stay readable.
+#include "tests/tools/tool_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace tool_fixtures;
+using testkit::run_program;
+using testkit::run_shell;
+using testkit::TempDir;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// 48 bytes: entries first .. last - 1 coloured, the rest black.
+Bytes colors16(int first, int last, std::uint8_t tint = 0)
+{
+    Bytes colors(48, 0);
+    for (int i = first; i < last; ++i) {
+        colors[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(10 + i);
+        colors[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(100 + i + tint);
+        colors[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(200 + i);
+    }
+    return colors;
+}
+
+Bytes some_indices(int count, int colors)
+{
+    Bytes indices;
+    for (int i = 0; i < count; ++i)
+        indices.push_back(static_cast<std::uint8_t>((i * 5 + 2) % colors));
+    return indices;
+}
+
+Bytes header_colors(const Bytes& file) { return Bytes(file.begin() + 16, file.begin() + 64); }
+
+} // namespace
+
+TEST(Palmix, MergesEntriesOfSeveralFiles)
+{
+    TempDir dir;
+    const Bytes indices = some_indices(9 * 3, 16);
+    testkit::write_file(dir.file("low.pcx"), four_plane_pcx(9, 3, indices, colors16(0, 8)));
+    testkit::write_file(dir.file("high.pcx"), four_plane_pcx(9, 3, indices, colors16(8, 16)));
+    // Entry 3 is black here and coloured in low.pcx: no conflict.
+    Bytes some = colors16(8, 16);
+    testkit::write_file(dir.file("third.pcx"), four_plane_pcx(9, 3, indices, some));
+    const Bytes before = testkit::read_file(dir.file("low.pcx"));
+
+    auto run = run_program("palmix", {"low.pcx", "high.pcx", "third.pcx"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Reading palettes...\n     LOW.PCX\n     HIGH.PCX\n     THIRD.PCX\n\n"
+                              "Writing merged palette to files...\n     LOW.PCX\n     HIGH.PCX\n     THIRD.PCX\n"),
+              std::string::npos)
+        << run.output;
+    for (const char* name : {"low.pcx", "high.pcx", "third.pcx"}) {
+        const Bytes after = testkit::read_file(dir.file(name));
+        EXPECT_EQ(header_colors(after), colors16(0, 16)) << name;
+        // Only the palette changed.
+        EXPECT_TRUE(std::equal(after.begin() + 64, after.end(), before.begin() + 64)) << name;
+    }
+}
+
+TEST(Palmix, RefusalsChangeNoFile)
+{
+    TempDir dir;
+    const Bytes indices = some_indices(9 * 3, 16);
+    testkit::write_file(dir.file("a.pcx"), four_plane_pcx(9, 3, indices, colors16(0, 8)));
+    testkit::write_file(dir.file("clash.pcx"), four_plane_pcx(9, 3, indices, colors16(5, 6, 1)));
+    Bytes gif = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0xF7, 0, 0};
+    gif.resize(13 + 768, 9);
+    gif.insert(gif.end(), {',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 8, 2, 0x00, 0x01, 0, ';'});
+    testkit::write_file(dir.file("big.gif"), gif);
+    Bytes no_trailer(128 + 10, 0);
+    no_trailer[0] = 0x0A;
+    no_trailer[3] = 8;
+    no_trailer[65] = 1;
+    testkit::write_file(dir.file("plain.pcx"), no_trailer);
+    testkit::write_file(dir.file("picture.bmp"), {1, 2, 3});
+    // A PIC whose palette block is too short for its 256 colours, and a GIF
+    // whose table would run past the end of the file.
+    Bytes short_pic = pic_file(2, 1, {2, 3}, Bytes(768, 1));
+    store_u16(&short_pic[15], 48);
+    testkit::write_file(dir.file("short.pic"), short_pic);
+    testkit::write_file(dir.file("cut.gif"), Bytes(gif.begin(), gif.begin() + 400));
+    testkit::write_file(dir.file("text.tif"), {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0});
+
+    struct Case {
+        std::vector<std::string> files;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "Usage: palmix filenames...\n\nSupported input file types are: PCX, GIF, TIF, PIC, and VMG.\n"},
+        {{"a.pcx", "clash.pcx"}, "Cannot merge palettes due to conflicts.\n"},
+        {{"big.gif", "a.pcx"}, "Different size palette found in file A.PCX\n"},
+        {{"plain.pcx", "a.pcx"}, "Different size palette found in file PLAIN.PCX\n"},
+        {{"a.pcx", "picture.bmp"}, "Don't know the type of file PICTURE.BMP\n"},
+        {{"a.pcx", "missing.pcx"}, "Could not open MISSING.PCX\n"},
+        {{"short.pic"}, "Don't know the type of file SHORT.PIC\n"},
+        {{"cut.gif"}, "Don't know the type of file CUT.GIF\n"},
+        {{"text.tif"}, "Don't know the type of file TEXT.TIF\n"},
+    };
+    const Bytes a = testkit::read_file(dir.file("a.pcx"));
+    const Bytes clash = testkit::read_file(dir.file("clash.pcx"));
+    const Bytes big = testkit::read_file(dir.file("big.gif"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto run = run_program("palmix", c.files, dir.path().string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Writing merged palette"), std::string::npos);
+    }
+    EXPECT_EQ(testkit::read_file(dir.file("a.pcx")), a);
+    EXPECT_EQ(testkit::read_file(dir.file("clash.pcx")), clash);
+    EXPECT_EQ(testkit::read_file(dir.file("big.gif")), big);
+}
+
+TEST(Palmix, UnwritableFileStopsBeforeAnyWrite)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    TempDir dir;
+    const Bytes indices = some_indices(9 * 3, 16);
+    testkit::write_file(dir.file("a.pcx"), four_plane_pcx(9, 3, indices, colors16(0, 8)));
+    testkit::write_file(dir.file("b.pcx"), four_plane_pcx(9, 3, indices, colors16(8, 16)));
+    ASSERT_EQ(chmod(dir.file("b.pcx").c_str(), 0444), 0);
+    const Bytes a = testkit::read_file(dir.file("a.pcx"));
+    auto run = run_program("palmix", {"a.pcx", "b.pcx"}, dir.path().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Could not open B.PCX\n"), std::string::npos) << run.output;
+    EXPECT_EQ(testkit::read_file(dir.file("a.pcx")), a);
+}
+
+TEST(Palmix, SixBitPalettesSurvive)
+{
+    TempDir dir;
+    // PIC colours 0-99, VMG colours 100-255; 63 is 252 in 8 bits and back.
+    Bytes pic_colors(768, 0), vmg_colors(768, 0);
+    for (std::size_t i = 0; i < 768; ++i)
+        (i < 300 ? pic_colors : vmg_colors)[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 63 : 1 + i % 60);
+    const Bytes indices = some_indices(4 * 3, 200);
+    Bytes picture_indices;
+    for (std::uint8_t i : indices)
+        picture_indices.push_back(static_cast<std::uint8_t>(i + 2));
+    testkit::write_file(dir.file("a.pic"), pic_file(4, 3, picture_indices, pic_colors));
+    testkit::write_file(dir.file("b.vmg"), vmg_file(4, 3, 256, indices, vmg_colors));
+    auto run = run_program("palmix", {"a.pic", "b.vmg"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    Bytes merged(768);
+    for (std::size_t i = 0; i < 768; ++i)
+        merged[i] = static_cast<std::uint8_t>(pic_colors[i] | vmg_colors[i]);
+    const Bytes pic = testkit::read_file(dir.file("a.pic"));
+    const Bytes vmg = testkit::read_file(dir.file("b.vmg"));
+    EXPECT_EQ(Bytes(pic.begin() + 17, pic.begin() + 17 + 768), merged);
+    EXPECT_EQ(Bytes(vmg.begin() + 10, vmg.begin() + 10 + 768), merged);
+    EXPECT_EQ(pic.size(), pic_file(4, 3, picture_indices, pic_colors).size());
+}
+
+TEST(Palmix, ImageMagickFilesKeepTheirPixels)
+{
+    if (!testkit::have_program("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    TempDir dir;
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    // The same 256-colour picture as GIF87a, PCX and palette TIFF: one palette.
+    ASSERT_EQ(run_shell(cd + "convert -size 23x9 plasma:fractal -seed 3 -colors 200 PNG8:p.png"
+                             " && convert p.png GIF87:a.gif && convert p.png b.pcx"
+                             " && convert p.png -type palette -depth 8 -compress none c.tif").status, 0);
+    const auto gif_pixels = imagemagick_rgb(dir.file("a.gif"));
+    const auto tif_pixels = imagemagick_rgb(dir.file("c.tif"));
+    auto run = run_program("palmix", {"a.gif", "b.pcx", "c.tif"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("     C.TIF\n"), std::string::npos);
+    EXPECT_EQ(imagemagick_rgb(dir.file("a.gif")), gif_pixels);
+    EXPECT_EQ(imagemagick_rgb(dir.file("b.pcx")), gif_pixels);
+    EXPECT_EQ(imagemagick_rgb(dir.file("c.tif")), tif_pixels);
+}
