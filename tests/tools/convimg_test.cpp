@@ -25,7 +25,7 @@ bool make_peer_pictures(const TempDir& dir)
         return false;
     const std::string cd = "cd '" + dir.path().string() + "' && ";
     return run_shell(cd + "convert -size 29x11 gradient:red-blue -swirl 90 -colors 16 PNG8:p16.png").status == 0
-        && run_shell(cd + "convert -size 23x9 plasma:fractal -seed 3 -colors 200 PNG8:p256.png").status == 0;
+        && run_shell(cd + "convert -seed 3 -size 23x9 plasma:fractal -colors 200 PNG8:p256.png").status == 0;
 }
 
 } // namespace

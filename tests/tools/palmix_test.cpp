@@ -167,7 +167,7 @@ TEST(Palmix, ImageMagickFilesKeepTheirPixels)
     TempDir dir;
     const std::string cd = "cd '" + dir.path().string() + "' && ";
     // The same 256-colour picture as GIF87a, PCX and palette TIFF: one palette.
-    ASSERT_EQ(run_shell(cd + "convert -size 23x9 plasma:fractal -seed 3 -colors 200 PNG8:p.png"
+    ASSERT_EQ(run_shell(cd + "convert -seed 3 -size 23x9 plasma:fractal -colors 200 PNG8:p.png"
                              " && convert p.png GIF87:a.gif && convert p.png b.pcx"
                              " && convert p.png -type palette -depth 8 -compress none c.tif").status, 0);
     const auto gif_pixels = imagemagick_rgb(dir.file("a.gif"));
