@@ -1,6 +1,8 @@
 // TARGA 16/24/32, EV680 and EV683 boards of the simulated machine.
 #include "platform/boards/sim_boards.h"
 
+#include "formats/targa.h"
+
 #include <algorithm>
 
 namespace {
@@ -254,15 +256,35 @@ void SimBoard::follow_input()
         put_frame(frame);
 }
 
-void SimBoard::put_frame(std::int64_t frame)
+void SimBoard::put_picture(const PictureSource& picture, std::int64_t frame)
 {
     std::vector<RgbTriple> line(static_cast<std::size_t>(record_.row_pixels));
     for (int y = 0; y < record_.rows; ++y) {
-        picture_.row(frame, y, record_.row_pixels, line.data());
+        picture.row(frame, y, record_.row_pixels, line.data());
         for (int x = 0; x < record_.row_pixels; ++x)
             store_pixel(record_.pixel(y, x), record_.pixel_bytes, line[static_cast<std::size_t>(x)]);
     }
     record_.frame_in_memory = frame;
+}
+
+void SimBoard::fill_memory(const PictureSource& picture)
+{
+    put_picture(picture, 0);
+    record_.frame_in_memory = -1;
+}
+
+std::vector<std::uint8_t> SimBoard::memory_as_targa() const
+{
+    TargaHeader header;
+    header.image_type = targa_true_color;
+    header.width = static_cast<std::uint16_t>(record_.row_pixels);
+    header.height = static_cast<std::uint16_t>(record_.rows);
+    header.pixel_depth = static_cast<std::uint8_t>(record_.pixel_bytes * 8);
+    header.descriptor = 0x20;  // top row first; the fourth byte is no alpha
+    ByteWriter writer;
+    write_targa_header_fields(writer, header);
+    writer.bytes(record_.memory.data(), record_.memory.size());
+    return std::move(writer.data());
 }
 
 void SimBoard::serial_write(std::uint8_t value, std::uint8_t select, std::uint8_t clock, std::uint8_t data)

@@ -25,6 +25,12 @@ public:
 
     std::int64_t current_frame() const;
 
+    // The memory as a TARGA file (16 or 32 bits as the board holds pixels,
+    // top row first), and memory filled from a picture, for the memory file
+    // that keeps a board's contents between runs.
+    std::vector<std::uint8_t> memory_as_targa() const;
+    void fill_memory(const PictureSource& picture);
+
 protected:
     // Video timing of the input signal.
     int lines_per_frame() const { return record_.config.lines_625 ? 625 : 525; }
@@ -39,7 +45,8 @@ protected:
     void set_acquisition(int mode);
     // Brings the memory up to date with the input before it is looked at.
     void follow_input();
-    void put_frame(std::int64_t frame);
+    void put_frame(std::int64_t frame) { put_picture(picture_, frame); }
+    void put_picture(const PictureSource& picture, std::int64_t frame);
 
     // The decoder's serial lines in one register: a transfer runs while the
     // select bit is clear; a bit is taken when the clock falls.

@@ -6,7 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -89,6 +89,48 @@ void add_option_roms(Machine& machine)
     }
 }
 
+// NUVEK_BOARD_MEMORY: a TARGA file that holds the board's memory between
+// runs, as a real board keeps its picture from one program to the next. It
+// is read at power-up and written when the program ends normally.
+void save_board_memory()
+{
+    auto path = setting_text("NUVEK_BOARD_MEMORY");
+    if (!path || machine_state.board == nullptr)
+        return;
+    const auto bytes = machine_state.board->memory_as_targa();
+    const std::string temporary = *path + ".new";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr && std::fclose(file) != 0)
+        written = false;
+    if (!written || std::rename(temporary.c_str(), path->c_str()) != 0) {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "NUVEK_BOARD_MEMORY: %s could not be written.\n", path->c_str());
+    }
+}
+
+void keep_memory_between_runs(SimBoard& board)
+{
+    auto path = setting_text("NUVEK_BOARD_MEMORY");
+    if (!path)
+        return;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(save_board_memory);
+    }
+    std::FILE* existing = std::fopen(path->c_str(), "rb");
+    if (existing == nullptr)
+        return;  // a new file: the board starts with a frame of its input
+    std::fclose(existing);
+    PictureSource memory;
+    std::string reason;
+    if (memory.load_targa(*path, reason))
+        board.fill_memory(memory);
+    else
+        std::fprintf(stderr, "NUVEK_BOARD_MEMORY: %s: %s; the board starts afresh.\n", path->c_str(), reason.c_str());
+}
+
 void power_up(Machine& machine)
 {
     machine.powered = true;
@@ -104,6 +146,7 @@ void power_up(Machine& machine)
         return;
     }
     machine.board = make_sim_board(config, PictureSource::from_settings());
+    keep_memory_between_runs(*machine.board);
 }
 
 Machine& machine()

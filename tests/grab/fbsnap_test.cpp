@@ -152,6 +152,29 @@ TEST_F(Fbsnap, PlainAndPackedFilesHoldBoardRows3To488)
     }
 }
 
+TEST_F(Fbsnap, BoardMemoryFileCarriesThePictureBetweenRuns)
+{
+    // The memory file holds what an earlier program left on the board; the
+    // video input shows something else.
+    const std::string memory = dir.file("board.tga");
+    write_picture(memory, [](int x, int y) { return fixture_color(x, y + 100); });
+    auto result = snap({"kept.tga"}, board({{"NUVEK_BOARD_MEMORY", memory}}));
+    ASSERT_EQ(result.status, 0) << result.output << result.errors;
+    auto bytes = testkit::read_file(dir.file("kept.tga"));
+    ASSERT_EQ(bytes.size(), 18u + 512u * 486u * 2u);
+    for (int y : {0, 1, 485}) {
+        const std::size_t at = 18 + static_cast<std::size_t>(y) * 1024 + 2 * 5;
+        RgbTriple expected = fixture_color(5, y + 103);
+        EXPECT_EQ(bytes[at] | (bytes[at + 1] << 8), make_key(expected.red, expected.green, expected.blue)) << y;
+    }
+    // written back at the end as the board's own 16-bit memory, top row first
+    auto kept = testkit::read_file(memory);
+    ASSERT_EQ(kept.size(), 18u + 512u * 512u * 2u);
+    EXPECT_EQ(kept[16], 16);
+    EXPECT_EQ(kept[17], 0x20);
+    EXPECT_TRUE(std::equal(bytes.begin() + 18, bytes.end(), kept.begin() + 18 + 3 * 1024));
+}
+
 TEST_F(Fbsnap, OneColourFrameIsRunsOf128)
 {
     write_picture(picture, [](int, int) { return RgbTriple{80, 160, 240}; });
