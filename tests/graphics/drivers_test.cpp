@@ -133,6 +133,11 @@ struct BankCase {
     bool one_bank;
 };
 
+void PrintTo(const BankCase& c, std::ostream* out)
+{
+    *out << "id " << c.adapter_id << " row " << c.row << " column " << c.column << " count " << c.count;
+}
+
 class BankBoundary : public ::testing::TestWithParam<BankCase> {};
 
 TEST_P(BankBoundary, SpanIsOneBlockOnlyInsideOneBank)

@@ -231,16 +231,18 @@ TEST(QuantizerRun, UpperCasedNamesFindLowerCaseFiles)
     EXPECT_FALSE(fs::exists(dir.file("img/.PCX")));
 }
 
-TEST(QuantizerRun, ScreenOutputsQuantizeThenSayTheyAreNotAvailable)
+TEST(QuantizerRun, ScreenOutputsEndOnAKey)
 {
     testkit::TempDir dir;
     write_targa(dir.file("pic.tga"), solid(3, 3, RgbTriple{9, 9, 9}));
+    auto environment = clean_environment;
+    environment["NUVEK_HEADLESS"] = "1";
     for (const char* output : {"/Vv", "/Vo", "/Vp", "/Pd", "/Pa", "/T"}) {
-        testkit::RunResult run = nuvekq(dir, {output, "pic"});
-        EXPECT_EQ(run.status, 1) << output;
+        testkit::RunResult run = nuvekq(dir, {output, "pic"}, environment);
+        EXPECT_EQ(run.status, 0) << output;
         EXPECT_NE(run.output.find("File is 3 x 3"), std::string::npos);
         EXPECT_NE(run.output.find("palette..."), std::string::npos);
-        EXPECT_EQ(tail_line(run.output), "Error: Screen output is not available in this build; use /Z for a PCX file.\n");
+        EXPECT_EQ(run.output.find("Error"), std::string::npos);
     }
 }
 
