@@ -4,6 +4,7 @@
 #include "formats/gif.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
+#include "formats/tiff.h"
 #include "formats/vmg.h"
 #include "tests/formats/picture_testing.h"
 #include "tests/testkit/testkit.h"
@@ -29,6 +30,7 @@ const Format formats[] = {
     {"VMG", write_vmg, decode_vmg, {256, 16}, true},
     {"PIC", write_pic, decode_pic, {256, 16}, true},
     {"PCX", write_pcx, decode_pcx, {256, 16}, false},
+    {"TIFF", write_tiff, decode_tiff, {256, 16}, false},
 };
 
 // The picture pixel that file pixel (x, y) shows, or -1 for a margin.

@@ -3,6 +3,7 @@
 #include "formats/gif.h"
 #include "formats/pic.h"
 #include "formats/save_geometry.h"
+#include "formats/tiff.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
 
@@ -71,6 +72,9 @@ int main(int argc, char** argv)
         {"pic", "ours16.pic", write_pic, 19, 5, 16},
         {"vmg", "ours256.vmg", write_vmg, 6, 3, 256},
         {"vmg", "ours16.vmg", write_vmg, 11, 4, 16},
+        {"tiff", "ours256.tif", write_tiff, 9, 4, 256},
+        {"tiff", "ours16.tif", write_tiff, 7, 5, 16},
+        {"tiff", "oursrgb.tif", write_tiff_rgb, 5, 3, 256},
     };
     bool ok = true;
     for (const Seed& seed : seeds) {

@@ -1,0 +1,40 @@
+// TIFF files through the palette decoder, the Microtek layout and, from a
+// file, the RGB source reader with its strip rows.
+#include "formats/tiff.h"
+#include "platform/dos_files.h"
+#include "tests/fuzz/fuzz_sink.h"
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    MemorySource source({data, size});
+    DiscardingSink sink;
+    (void)decode_tiff(source, sink);
+
+    MicrotekLayout layout;
+    if (read_microtek_layout(source, layout) == 0) {
+        std::vector<std::uint8_t> row(std::size_t{layout.width} * 3);
+        for (int r = 0; r < layout.height && r < 4; ++r)
+            (void)read_microtek_row(source, layout, r, row.data());
+    }
+
+    static const std::string path = "/tmp/nuvek-fuzz-tiff-" + std::to_string(getpid()) + ".tif";
+    int handle = dos_create(path);
+    if (handle < 0 || !dos_write_exact(handle, data, size)) {
+        dos_close(handle);
+        return 0;
+    }
+    dos_close(handle);
+    SourceImage image;
+    if (read_tiff_rgb_header(image, path) == 0) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(image.row_bytes()));
+        for (int r = 0; r < image.height(); r += 1 + image.height() / 4)
+            (void)read_source_row(image, r, row.data());
+        release_source_image(image);
+    }
+    unlink(path.c_str());
+    return 0;
+}
