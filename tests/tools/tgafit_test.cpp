@@ -272,3 +272,22 @@ TEST(Tgafit, HostPathsAreNamesNotOptions)
     EXPECT_NE(run.output.find("a 2 x 2 image in a 2 x 2 TARGA24 file."), std::string::npos) << run.output;
     EXPECT_EQ(read_targa(dir.file("out.tga")).pixels, solid_picture(2, 2, 24, 0, {1, 2, 3}).pixels);
 }
+
+TEST(Tgafit, ShrinkingManyRowsIntoOneTakesTheirMean)
+{
+    TempDir dir;
+    Targa picture;
+    picture.header = plain_header(3, 300, 16, 0);
+    int sum = 0;
+    for (int r = 0; r < 300; ++r) {
+        const int value = (r * 7) % 32;
+        sum += value;
+        for (int x = 0; x < 3; ++x)
+            picture.pixels.insert(picture.pixels.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value << 2)});
+    }
+    write_targa(dir.file("in.tga"), picture);
+    ASSERT_EQ(run_program("tgafit", {"/24", "in.tga", "out.tga", "1", "1"}, dir.path().string()).status, 0);
+    // Blue and red 5-bit channels carry the value; green is 0.
+    const auto mean = static_cast<std::uint8_t>((sum / 300) * 8);
+    EXPECT_EQ(read_targa(dir.file("out.tga")).pixels, (std::vector<std::uint8_t>{mean, 0, mean}));
+}

@@ -156,71 +156,74 @@ int scale_run_length(const std::vector<int>& table, int position, int count)
     return end - position;
 }
 
-void scale_average_rows(const std::uint8_t* const* rows, int n, int width, int pixel_bytes, std::uint8_t* out,
-                        std::vector<std::uint32_t>& sums)
+ScaleRowSums::ScaleRowSums(int width, int pixel_bytes)
+    : width_(width), pixel_bytes_(pixel_bytes),
+      sums_(static_cast<std::size_t>(width) * (pixel_bytes == 2 ? 3 : static_cast<std::size_t>(pixel_bytes)), 0)
 {
-    if (n == 1) {
-        std::memcpy(out, rows[0], static_cast<std::size_t>(width) * pixel_bytes);
-        if (pixel_bytes == 4)
-            for (int x = 0; x < width; ++x)
-                out[x * 4 + 3] = 0;
-        return;
-    }
-    const auto count = static_cast<std::uint32_t>(n);
-    if (pixel_bytes == 2) {
-        const ScaleDivider divide(count, 31u * count);
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t sum[3] = {0, 0, 0};
-            for (int i = 0; i < n; ++i) {
-                RawChannels c = load_raw(rows[i] + x * 2, 2);
-                for (int k = 0; k < 3; ++k)
-                    sum[k] += static_cast<std::uint32_t>(c.c[k]);
-            }
-            int mean[3];
+}
+
+void ScaleRowSums::clear()
+{
+    std::fill(sums_.begin(), sums_.end(), 0);
+    count_ = 0;
+}
+
+void ScaleRowSums::add(const std::uint8_t* row)
+{
+    ++count_;
+    if (pixel_bytes_ == 2) {
+        for (int x = 0; x < width_; ++x) {
+            const RawChannels c = load_raw(row + x * 2, 2);
             for (int k = 0; k < 3; ++k)
-                mean[k] = static_cast<int>(divide(sum[k]));
-            store_raw(out + x * 2, 2, mean);
+                sums_[static_cast<std::size_t>(x) * 3 + k] += static_cast<std::uint32_t>(c.c[k]);
         }
         return;
     }
-    // Byte channels: sum the rows byte by byte across the whole row, then divide.
-    const ScaleDivider divide(count, 255u * count);
-    const std::size_t bytes = static_cast<std::size_t>(width) * pixel_bytes;
-    sums.assign(bytes, 0);
-    for (int i = 0; i < n; ++i) {
-        const std::uint8_t* row = rows[i];
-        for (std::size_t b = 0; b < bytes; ++b)
-            sums[b] += row[b];
-    }
+    // Byte channels: one sum per byte, a loop the compiler can widen.
+    std::uint32_t* sums = sums_.data();
+    const std::size_t bytes = sums_.size();
     for (std::size_t b = 0; b < bytes; ++b)
-        out[b] = static_cast<std::uint8_t>(divide(sums[b]));
-    if (pixel_bytes == 4)
-        for (int x = 0; x < width; ++x)
+        sums[b] += row[b];
+}
+
+void ScaleRowSums::mean(std::uint8_t* out) const
+{
+    const std::uint32_t count = count_ == 0 ? 1 : count_;
+    if (pixel_bytes_ == 2) {
+        const ScaleDivider divide(count, 31u * count);
+        for (int x = 0; x < width_; ++x) {
+            int value[3];
+            for (int k = 0; k < 3; ++k)
+                value[k] = static_cast<int>(divide(sums_[static_cast<std::size_t>(x) * 3 + k]));
+            store_raw(out + x * 2, 2, value);
+        }
+        return;
+    }
+    const ScaleDivider divide(count, 255u * count);
+    const std::size_t bytes = sums_.size();
+    for (std::size_t b = 0; b < bytes; ++b)
+        out[b] = static_cast<std::uint8_t>(divide(sums_[b]));
+    if (pixel_bytes_ == 4)
+        for (int x = 0; x < width_; ++x)
             out[x * 4 + 3] = 0;
 }
 
-void scale_interpolate_rows(const std::uint8_t* current, const std::uint8_t* next, int k, int width, int pixel_bytes,
-                            std::uint8_t* const* out)
+void scale_interpolate_row(const std::uint8_t* current, const std::uint8_t* next, int k, int t, int width,
+                           int pixel_bytes, std::uint8_t* out)
 {
     for (int x = 0; x < width; ++x) {
         const std::size_t at = static_cast<std::size_t>(x) * pixel_bytes;
-        RawChannels from = load_raw(current + at, pixel_bytes);
-        RawChannels to = load_raw(next + at, pixel_bytes);
-        bool equal = from.c[0] == to.c[0] && from.c[1] == to.c[1] && from.c[2] == to.c[2];
+        const RawChannels from = load_raw(current + at, pixel_bytes);
+        const RawChannels to = load_raw(next + at, pixel_bytes);
+        const bool equal = from.c[0] == to.c[0] && from.c[1] == to.c[1] && from.c[2] == to.c[2];
         if (k == 1 || equal) {
-            for (int t = 0; t < k; ++t)
-                std::memcpy(out[t] + at, current + at, static_cast<std::size_t>(pixel_bytes));
+            std::memcpy(out + at, current + at, static_cast<std::size_t>(pixel_bytes));
             continue;
         }
-        int step[3];
+        int value[3];
         for (int c = 0; c < 3; ++c)
-            step[c] = (to.c[c] - from.c[c]) / k;
-        for (int t = 0; t < k; ++t) {
-            int value[3];
-            for (int c = 0; c < 3; ++c)
-                value[c] = from.c[c] + t * step[c];
-            store_raw(out[t] + at, pixel_bytes, value);
-        }
+            value[c] = from.c[c] + t * ((to.c[c] - from.c[c]) / k);
+        store_raw(out + at, pixel_bytes, value);
     }
 }
 

@@ -68,16 +68,29 @@ ScaleTables scale_tables(int source_width, int source_height, int picture_width,
 // table[position] (counted up to count entries).
 int scale_run_length(const std::vector<int>& table, int position, int count);
 
-// Vertical pass, averaging: the per-channel mean of rows[0 .. n-1] (rounded
-// down); 16-bit pixels per 5-bit channel, 32-bit pixels with a fourth byte 0.
-// sums is scratch space kept by the caller between rows.
-void scale_average_rows(const std::uint8_t* const* rows, int n, int width, int pixel_bytes, std::uint8_t* out,
-                        std::vector<std::uint32_t>& sums);
+// Vertical pass, averaging: the channel sums of the rows of a group, added
+// one row at a time, so that a group of any size needs one row of sums and
+// no more. The mean is rounded down; 16-bit pixels are summed per 5-bit
+// channel, and the fourth byte of 32-bit pixels becomes 0.
+class ScaleRowSums {
+public:
+    ScaleRowSums(int width, int pixel_bytes);
+    void clear();
+    void add(const std::uint8_t* row);
+    // The mean of the rows added since clear, in their own layout.
+    void mean(std::uint8_t* out) const;
 
-// Vertical pass, enlarging: k rows stepping from current towards next, pixel
-// by pixel; equal pixels (or k = 1) are repeated.
-void scale_interpolate_rows(const std::uint8_t* current, const std::uint8_t* next, int k, int width, int pixel_bytes,
-                            std::uint8_t* const* out);
+private:
+    int width_;
+    int pixel_bytes_;
+    std::uint32_t count_ = 0;
+    std::vector<std::uint32_t> sums_;
+};
+
+// Vertical pass, enlarging: row t (0 <= t < k) of the k rows stepping from
+// current towards next, pixel by pixel; equal pixels (or k = 1) are repeated.
+void scale_interpolate_row(const std::uint8_t* current, const std::uint8_t* next, int k, int t, int width,
+                           int pixel_bytes, std::uint8_t* out);
 
 // Horizontal pass: a row of source_width pixels of source_bytes each to
 // picture_width pixels of output_bytes each (16 bits 5-5-5 with bit 15

@@ -216,70 +216,63 @@ int main(int argc, char** argv)
                     depth_text(output_bytes));
     std::fflush(stdout);
 
+    // The first row of the current group, the row after the group (the
+    // look-ahead), a row being read, and the row the vertical pass makes.
     SourceRows source(run, source_height, source_row_bytes);
-    std::vector<std::vector<std::uint8_t>> groups(1, std::vector<std::uint8_t>(source_row_bytes));
-    std::vector<std::uint8_t> look_ahead(source_row_bytes);
-    std::vector<std::vector<std::uint8_t>> middle;   // rows after the vertical pass
-    std::vector<std::uint32_t> sums;
-    std::vector<const std::uint8_t*> group_rows;
-    std::vector<std::uint8_t*> middle_rows;
+    std::vector<std::uint8_t> current(source_row_bytes), look_ahead(source_row_bytes), reading(source_row_bytes),
+        middle(source_row_bytes);
+    ScaleRowSums sums(source_width, source_bytes);
     // One output row with its margins already blank.
     std::vector<std::uint8_t> out_row(file_row_bytes, 0);
     std::uint8_t* const picture = out_row.data() + static_cast<std::size_t>(frame.margin_left) * output_bytes;
+    const bool averaging = !pick_pixels && tables.ratio_y >= 1.0f;
+    const bool interpolating = !pick_pixels && tables.ratio_y < 1.0f;
 
     bool first_group = true;
     int consumed = 0, last_progress = 0;
     for (int y = 0; y < picture_height;) {
         const int end = tables.y_table[static_cast<std::size_t>(y)];
         const int n = end - consumed > 0 ? end - consumed : 1;
-        while (static_cast<int>(groups.size()) < n)
-            groups.emplace_back(source_row_bytes);
-        int start = 0;
-        if (!first_group) {
-            std::swap(groups[0], look_ahead);
-            start = 1;
-        }
+        // The group: the previous look-ahead (or, at the start, the first
+        // row) and n - 1 rows after it; then the next look-ahead.
+        if (first_group)
+            source.read(current);
+        else
+            std::swap(current, look_ahead);
         first_group = false;
-        for (int i = start; i < n; ++i)
-            source.read(groups[static_cast<std::size_t>(i)]);
+        if (averaging) {
+            sums.clear();
+            sums.add(current.data());
+        }
+        for (int i = 1; i < n; ++i) {
+            source.read(reading);
+            if (averaging)
+                sums.add(reading.data());
+        }
         source.read(look_ahead);
 
-        int k;
-        if (pick_pixels)
-            k = tables.ratio_y > 1.0f ? 1 : scale_run_length(tables.y_table, y, picture_height);
-        else
-            k = tables.ratio_y >= 1.0f ? 1 : scale_run_length(tables.y_table, y, picture_height);
+        const bool one_row = pick_pixels ? tables.ratio_y > 1.0f : averaging;
+        const int k = one_row ? 1 : scale_run_length(tables.y_table, y, picture_height);
         if (k <= 0) {
             std::puts("error!");
-            if (run.output >= 0)
-                dos_discard(run.output);
+            dos_discard(run.output);
             return 1;
         }
-        while (static_cast<int>(middle.size()) < k)
-            middle.emplace_back(source_row_bytes);
-        middle_rows.clear();
-        for (int t = 0; t < k; ++t)
-            middle_rows.push_back(middle[static_cast<std::size_t>(t)].data());
-
-        if (pick_pixels) {
-            for (int t = 0; t < k; ++t)
-                middle[static_cast<std::size_t>(t)] = groups[0];
-        } else if (tables.ratio_y >= 1.0f) {
-            group_rows.clear();
-            for (int i = 0; i < n; ++i)
-                group_rows.push_back(groups[static_cast<std::size_t>(i)].data());
-            scale_average_rows(group_rows.data(), n, source_width, source_bytes, middle_rows[0], sums);
-        } else {
-            scale_interpolate_rows(groups[0].data(), look_ahead.data(), k, source_width, source_bytes,
-                                   middle_rows.data());
-        }
-
+        if (averaging)
+            sums.mean(middle.data());
         for (int t = 0; t < k; ++t) {
+            const std::uint8_t* row = current.data();
+            if (averaging) {
+                row = middle.data();
+            } else if (interpolating) {
+                scale_interpolate_row(current.data(), look_ahead.data(), k, t, source_width, source_bytes,
+                                      middle.data());
+                row = middle.data();
+            }
             if (pick_pixels)
-                scale_row_pick(middle_rows[static_cast<std::size_t>(t)], source_bytes, tables, picture, output_bytes);
+                scale_row_pick(row, source_bytes, tables, picture, output_bytes);
             else
-                scale_row_average(middle_rows[static_cast<std::size_t>(t)], source_width, source_bytes, tables,
-                                  picture, output_bytes);
+                scale_row_average(row, source_width, source_bytes, tables, picture, output_bytes);
             write_all(run, out_row.data(), out_row.size());
         }
         if (y >= last_progress + 10) {
