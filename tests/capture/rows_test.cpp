@@ -1,7 +1,8 @@
 // Row access, clearing, live video, grabbing and the waits on board bits.
 #include "board_fixture.h"
 
-#include "platform/pit_timer.h"
+#include <algorithm>
+#include <chrono>
 
 #include <numeric>
 #include <vector>
@@ -96,9 +97,10 @@ TEST_F(Video, LiveFollowsTheInputAndGrabFreezesAFrame)
         fb_set_live(true);
         ASSERT_EQ(fb_wait_frame(), 0);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(fb_board.width) * fb_board.pixel_bytes);
+        const std::int64_t frame_before = sim_current_frame();
         fb_read_row(0, row.data());
         const std::int64_t live_frame = sim_board()->frame_in_memory;
-        EXPECT_GE(live_frame, sim_current_frame() - 1) << board;
+        EXPECT_GE(live_frame, std::max<std::int64_t>(frame_before, 1)) << board;
 
         ASSERT_EQ(fb_grab(), 0) << board;
         fb_read_row(0, row.data());
@@ -118,10 +120,10 @@ TEST_F(Video, WaitsOnASilentBoardTimeOut)
     machine({{"NUVEK_BOARD", "EV680"}, {"EV680", "P 208"}});
     ASSERT_EQ(fb_detect(), 0);
     machine({{"NUVEK_BOARD", ""}});  // the board is gone: its bits never come
-    PitStopwatch stopwatch;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(fb_wait_frame(), fb_board_timeout);
     EXPECT_EQ(fb_grab(), fb_board_timeout);
-    EXPECT_LT(stopwatch.elapsed(), pit_counts_for_microseconds(5000000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 } // namespace

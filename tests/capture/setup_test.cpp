@@ -2,7 +2,6 @@
 // set-ups, as the simulated boards record them.
 #include "board_fixture.h"
 
-#include "platform/pit_timer.h"
 
 #include <vector>
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 namespace {
@@ -116,6 +117,34 @@ std::vector<RgbTriple> imagemagick_pixels(const std::string& path)
     return pixels;
 }
 
+// The file's pixels as netpbm's tgatoppm reads them (it keeps the 5-bit
+// scale: maxval 31).
+std::vector<RgbTriple> netpbm_pixels(const std::string& path)
+{
+    auto result = testkit::run_shell("tgatoppm '" + path + "'");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const std::string& ppm = result.output;
+    std::size_t at = 0;
+    std::vector<long> fields;
+    while (fields.size() < 4 && at < ppm.size()) {
+        while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at])))
+            ++at;
+        std::size_t end = at;
+        while (end < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[end])))
+            ++end;
+        std::string field = ppm.substr(at, end - at);
+        fields.push_back(fields.empty() ? (field == "P6" ? 6 : -1) : std::stol(field));
+        at = end + 1;
+    }
+    std::vector<RgbTriple> pixels;
+    if (fields.size() != 4 || fields[0] != 6 || fields[3] != 31)
+        return pixels;
+    for (; at + 3 <= ppm.size(); at += 3)
+        pixels.push_back(RgbTriple{static_cast<std::uint8_t>(ppm[at]), static_cast<std::uint8_t>(ppm[at + 1]),
+                                   static_cast<std::uint8_t>(ppm[at + 2])});
+    return pixels;
+}
+
 TEST_F(Fbsnap, PlainAndPackedFilesHoldBoardRows3To488)
 {
     if (!testkit::have_program("convert"))
@@ -136,19 +165,23 @@ TEST_F(Fbsnap, PlainAndPackedFilesHoldBoardRows3To488)
             // row 0 of the file is board row 3: picture row 3, red 3
             EXPECT_EQ((bytes[18] | (bytes[19] << 8)), 3 << 10);
         }
-        auto pixels = imagemagick_pixels(dir.file("snap.tga"));
-        ASSERT_EQ(pixels.size(), 512u * 486u);
-        int wrong = 0;
-        for (int y = 0; y < 486; ++y) {
-            for (int x = 0; x < 512; ++x) {
-                RgbTriple expected = fixture_color(x, y + 3);
-                RgbTriple got = pixels[static_cast<std::size_t>(y) * 512 + x];
-                if (got != RgbTriple{static_cast<std::uint8_t>(expected.red >> 3), static_cast<std::uint8_t>(expected.green >> 3),
-                                     static_cast<std::uint8_t>(expected.blue >> 3)})
-                    ++wrong;
+        std::vector<std::pair<const char*, std::vector<RgbTriple>>> readings{{"ImageMagick", imagemagick_pixels(dir.file("snap.tga"))}};
+        if (testkit::have_program("tgatoppm"))
+            readings.emplace_back("netpbm", netpbm_pixels(dir.file("snap.tga")));
+        for (const auto& [reader, pixels] : readings) {
+            ASSERT_EQ(pixels.size(), 512u * 486u) << reader;
+            int wrong = 0;
+            for (int y = 0; y < 486; ++y) {
+                for (int x = 0; x < 512; ++x) {
+                    RgbTriple expected = fixture_color(x, y + 3);
+                    RgbTriple got = pixels[static_cast<std::size_t>(y) * 512 + x];
+                    if (got != RgbTriple{static_cast<std::uint8_t>(expected.red >> 3), static_cast<std::uint8_t>(expected.green >> 3),
+                                         static_cast<std::uint8_t>(expected.blue >> 3)})
+                        ++wrong;
+                }
             }
+            EXPECT_EQ(wrong, 0) << reader << " type " << c.type;
         }
-        EXPECT_EQ(wrong, 0) << "type " << c.type;
     }
 }
 
