@@ -7,13 +7,15 @@
 #   bench/nuvekq_vs_peers.sh [BUILD_DIR] [FLOOR_PROGRAM]
 #
 # BUILD_DIR defaults to build (Release builds give the figures worth
-# quoting). FLOOR_PROGRAM is run as `FLOOR_PROGRAM in.tga out.pcx`.
+# quoting). FLOOR_PROGRAM is run as `FLOOR_PROGRAM in.tga out.pcx`; it
+# defaults to the build's bench/nvfloor when that exists.
 # RUNS (default 5) sets how many runs each timing takes its best of;
 # WIDTH and HEIGHT change the picture.
 set -e
 cd "$(dirname "$0")/.."
 build=${1:-build}
 floor=${2:-}
+[ -n "$floor" ] || [ ! -x "$build/bench/nvfloor" ] || floor=$build/bench/nvfloor
 runs=${RUNS:-5}
 width=${WIDTH:-3840}
 height=${HEIGHT:-2160}
