@@ -368,8 +368,8 @@ TEST(QuantizerPcx, KessaDitherWithMedianCutUsesTheBoxes)
 TEST(QuantizerPcx, BottomUpRowsAreFoundFromTheStartOfThePixels)
 {
     testkit::TempDir dir;
-    Picture picture = greys(9, 5, 9);
-    for (int x = 0; x < 9; ++x)
+    Picture picture = greys(600, 300, 29);
+    for (int x = 0; x < 600; ++x)
         picture.at(x, 0) = RgbTriple{255, 0, 0};
     write_targa(dir.file("top.tga"), picture);
     TargaOptions bottom;
@@ -378,8 +378,17 @@ TEST(QuantizerPcx, BottomUpRowsAreFoundFromTheStartOfThePixels)
     bottom.trailing.assign(26, 0x55); // a footer behind the pixels
     write_targa(dir.file("bottom.tga"), picture, bottom);
     ASSERT_EQ(nuvekq(dir, {"/Z", "top"}).status, 0);
-    ASSERT_EQ(nuvekq(dir, {"/Z", "bottom"}).status, 0);
-    EXPECT_EQ(testkit::read_file(dir.file("TOP.PCX")), testkit::read_file(dir.file("BOTTOM.PCX")));
+    const std::vector<std::uint8_t> expected = testkit::read_file(dir.file("TOP.PCX"));
+    // Rows from memory, and with a budget too small to hold them, from the file.
+    for (const char* memory : {"", "1M"}) {
+        SCOPED_TRACE(memory);
+        auto environment = clean_environment;
+        environment["NUVEK_MEMORY"] = memory;
+        ASSERT_EQ(nuvekq(dir, {"/Z", "bottom"}, environment).status, 0);
+        EXPECT_EQ(testkit::read_file(dir.file("BOTTOM.PCX")), expected);
+        ASSERT_EQ(nuvekq(dir, {"/Z", "top"}, environment).status, 0);
+        EXPECT_EQ(testkit::read_file(dir.file("TOP.PCX")), expected);
+    }
 }
 
 TEST(QuantizerPcx, ColourMapOfATrueColourFileIsSkipped)

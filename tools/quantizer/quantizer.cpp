@@ -17,11 +17,18 @@ int floor_divide(int a, int b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
+// Neighbouring pixels often share a colour; counting even and odd pixels in
+// two tables keeps one increment from waiting on the last.
 template <int PixelBytes>
-void count_row(const std::uint8_t* pixels, int width, ColorTable& table)
+void count_row(const std::uint8_t* pixels, int width, ColorCell* even, ColorCell* odd)
 {
-    for (int x = 0; x < width; ++x, pixels += PixelBytes)
-        ++table.cell(targa_pixel_key(pixels, PixelBytes));
+    int x = 0;
+    for (; x + 1 < width; x += 2, pixels += 2 * PixelBytes) {
+        ++even[targa_pixel_key(pixels, PixelBytes)];
+        ++odd[targa_pixel_key(pixels + PixelBytes, PixelBytes)];
+    }
+    if (x < width)
+        ++even[targa_pixel_key(pixels, PixelBytes)];
 }
 
 } // namespace
@@ -29,23 +36,28 @@ void count_row(const std::uint8_t* pixels, int width, ColorTable& table)
 int build_quantizer_histogram(const QuantizerInput& input, ColorTable& table)
 {
     std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[input.row_bytes]);
-    if (!row)
+    std::unique_ptr<ColorCell[]> odd(new (std::nothrow) ColorCell[color_key_count]());
+    if (!row || !odd)
         return quantizer_no_memory;
+    ColorCell* even = &table.cell(0);
     for (int y = 0; y < input.height(); ++y) {
-        if (int result = read_picture_row(input, y, row.get()); result != 0)
-            return result;
+        const std::uint8_t* pixels = picture_row(input, y, row.get());
+        if (pixels == nullptr)
+            return quantizer_read_error;
         switch (input.pixel_bytes) {
         case 2:
-            count_row<2>(row.get(), input.width(), table);
+            count_row<2>(pixels, input.width(), even, odd.get());
             break;
         case 3:
-            count_row<3>(row.get(), input.width(), table);
+            count_row<3>(pixels, input.width(), even, odd.get());
             break;
         default:
-            count_row<4>(row.get(), input.width(), table);
+            count_row<4>(pixels, input.width(), even, odd.get());
             break;
         }
     }
+    for (int key = 0; key < color_key_count; ++key)
+        even[key] += odd[static_cast<std::size_t>(key)];
     return 0;
 }
 

@@ -13,6 +13,16 @@
 
 namespace {
 
+// The buffers of a run at their largest: per colour key the two counting
+// tables, a list node and a mapping byte; the pixel row; and per pixel the
+// index and the dither's values and errors.
+std::int64_t run_buffer_bytes(const QuantizerInput& input)
+{
+    const std::int64_t pixels = input.width() + 8;
+    return std::int64_t{color_key_count} * std::int64_t{2 * sizeof(ColorCell) + sizeof(ColorNode) + 1}
+        + std::int64_t{input.row_bytes} + pixels * (1 + 3 + 6 * std::int64_t{sizeof(std::int16_t)});
+}
+
 // Makes the palette; returns the plan of the rendering that follows it.
 RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int image_colors,
                            QuantizerPalette& palette, Console& console)
@@ -38,15 +48,6 @@ RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int 
         console.text("Forming new palette...\n");
     }
     return plan;
-}
-
-// The buffers of a run at their largest: the colour table, the colour list,
-// the pixel row, and per pixel the index and the dither's values and errors.
-std::int64_t run_buffer_bytes(const QuantizerInput& input)
-{
-    const std::int64_t pixels = input.width() + 8;
-    return std::int64_t{color_key_count} * std::int64_t{sizeof(ColorCell) + sizeof(ColorNode)}
-        + std::int64_t{input.row_bytes} + pixels * (1 + 3 + 6 * std::int64_t{sizeof(std::int16_t)});
 }
 
 } // namespace
@@ -161,6 +162,8 @@ int run(const std::vector<std::string>& arguments, QuantizerSettings& settings, 
         return result;
     console.print("File is %d x %d\n\n", input.width(), input.height());
     if (int result = check_pixel_data(input); result != 0)
+        return result;
+    if (int result = cache_pixel_data(input, run_buffer_bytes(input)); result != 0)
         return result;
     int result = quantize_picture(settings, input, console, sink.get());
     if (result != 0)

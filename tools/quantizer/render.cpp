@@ -32,20 +32,20 @@ std::unique_ptr<T[]> zeroed(std::size_t count)
 }
 
 template <int PixelBytes>
-void map_row(const std::uint8_t* pixels, int count, const ColorTable& table, std::uint8_t* indices)
+void map_row(const std::uint8_t* pixels, int count, const std::uint8_t* map, std::uint8_t* indices)
 {
     for (int x = 0; x < count; ++x, pixels += PixelBytes)
-        indices[x] = static_cast<std::uint8_t>(table.cell(targa_pixel_key(pixels, PixelBytes)));
+        indices[x] = map[targa_pixel_key(pixels, PixelBytes)];
 }
 
-void map_row(const std::uint8_t* pixels, int pixel_bytes, int count, const ColorTable& table, std::uint8_t* indices)
+void map_row(const std::uint8_t* pixels, int pixel_bytes, int count, const std::uint8_t* map, std::uint8_t* indices)
 {
     if (pixel_bytes == 2)
-        map_row<2>(pixels, count, table, indices);
+        map_row<2>(pixels, count, map, indices);
     else if (pixel_bytes == 3)
-        map_row<3>(pixels, count, table, indices);
+        map_row<3>(pixels, count, map, indices);
     else
-        map_row<4>(pixels, count, table, indices);
+        map_row<4>(pixels, count, map, indices);
 }
 
 } // namespace
@@ -112,6 +112,13 @@ int render_picture(const QuantizerInput& input, const ColorTable& table, const Q
     auto indices = zeroed<std::uint8_t>(columns + 1);
     if (!pixels || !indices)
         return quantizer_no_memory;
+    // The low bytes of the cells: a table of 32 KiB stays in the nearest cache.
+    auto map = zeroed<std::uint8_t>(color_key_count);
+    if (!map)
+        return quantizer_no_memory;
+    if (!plan.dither)
+        for (int key = 0; key < color_key_count; ++key)
+            map[static_cast<std::size_t>(key)] = static_cast<std::uint8_t>(table.cell(static_cast<ColorKey>(key)));
     KessaDitherRows dither;
     std::unique_ptr<std::uint8_t[]> channels[3];
     if (plan.dither) {
@@ -124,19 +131,19 @@ int render_picture(const QuantizerInput& input, const ColorTable& table, const Q
         }
     }
     for (int y = 0; y < plan.rows; ++y) {
-        if (int result = read_picture_row(input, y, pixels.get()); result != 0)
-            return result;
+        const std::uint8_t* row = picture_row(input, y, pixels.get());
+        if (row == nullptr)
+            return quantizer_read_error;
         if (plan.dither) {
             for (int x = 0; x < plan.columns; ++x) {
-                ColorKey key = targa_pixel_key(pixels.get() + static_cast<std::size_t>(x) * input.pixel_bytes,
-                                               input.pixel_bytes);
+                ColorKey key = targa_pixel_key(row + static_cast<std::size_t>(x) * input.pixel_bytes, input.pixel_bytes);
                 channels[0][x] = six_bit(key_red(key));
                 channels[1][x] = six_bit(key_green(key));
                 channels[2][x] = six_bit(key_blue(key));
             }
             dither.dither_row(channels[0].get(), channels[1].get(), channels[2].get(), indices.get());
         } else {
-            map_row(pixels.get(), input.pixel_bytes, plan.columns, table, indices.get());
+            map_row(row, input.pixel_bytes, plan.columns, map.get(), indices.get());
         }
         if (int result = sink.put_row(y, indices.get(), plan.columns); result != 0)
             return result;

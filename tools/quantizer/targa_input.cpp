@@ -2,6 +2,7 @@
 #include "tools/quantizer/targa_input.h"
 
 #include "platform/dos_files.h"
+#include "platform/memory.h"
 #include "tools/quantizer/quantizer_errors.h"
 
 int read_quantizer_header(int handle, QuantizerInput& input)
@@ -35,13 +36,34 @@ int check_pixel_data(const QuantizerInput& input)
     return 0;
 }
 
-int read_picture_row(const QuantizerInput& input, int row, std::uint8_t* buffer)
+void PixelCacheRelease::operator()(std::uint8_t* block) const { conventional_release(block, bytes); }
+
+int cache_pixel_data(QuantizerInput& input, std::int64_t reserve)
 {
-    int file_row = targa_top_first(input.header) ? row : input.height() - 1 - row;
-    auto offset = static_cast<std::int64_t>(input.data_offset + std::uint64_t{input.row_bytes} * file_row);
-    if (dos_seek(input.handle, offset, DosSeek::from_start) != offset)
+    const std::uint64_t bytes = std::uint64_t{input.row_bytes} * input.header.height;
+    if (conventional_free_bytes() - reserve < static_cast<std::int64_t>(bytes))
+        return 0;
+    auto* block = static_cast<std::uint8_t*>(conventional_allocate(bytes));
+    if (block == nullptr)
+        return 0;
+    PixelCache cache(block, PixelCacheRelease{bytes});
+    auto offset = static_cast<std::int64_t>(input.data_offset);
+    if (dos_seek(input.handle, offset, DosSeek::from_start) != offset || !dos_read_exact(input.handle, block, bytes))
         return quantizer_read_error;
-    if (!dos_read_exact(input.handle, buffer, input.row_bytes))
-        return quantizer_read_error;
+    input.cache = std::move(cache);
     return 0;
+}
+
+const std::uint8_t* picture_row(const QuantizerInput& input, int row, std::uint8_t* buffer)
+{
+    const int file_row = targa_top_first(input.header) ? row : input.height() - 1 - row;
+    const std::uint64_t start = std::uint64_t{input.row_bytes} * static_cast<std::uint64_t>(file_row);
+    if (input.cache)
+        return input.cache.get() + start;
+    auto offset = static_cast<std::int64_t>(input.data_offset + start);
+    if (dos_seek(input.handle, offset, DosSeek::from_start) != offset)
+        return nullptr;
+    if (!dos_read_exact(input.handle, buffer, input.row_bytes))
+        return nullptr;
+    return buffer;
 }
