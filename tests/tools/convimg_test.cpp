@@ -232,3 +232,19 @@ TEST(Convimg, VmgAndPicPictures)
     expect_six_bit_picture(read_targa(dir.file("C.TGA")), 11, 4, wide);
     EXPECT_FALSE(std::filesystem::exists(dir.file("CUT.TGA")));
 }
+
+TEST(Convimg, PaletteTiffFromImageMagickMatchesItsOwnConversion)
+{
+    TempDir dir;
+    if (!make_peer_pictures(dir))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_EQ(run_shell(cd + "convert p256.png -type palette -depth 8 -compress none a.tif"
+                             " && convert p16.png -type palette -depth 4 -compress none b.tif").status, 0);
+    auto run = run_program("convimg", {"/24", "a.tif", "b.tif"}, dir.path().string());
+    EXPECT_NE(run.output.find("A.TIF -> A.TGA (T24) : Converted OK.\nB.TIF -> B.TGA (T24) : Converted OK.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(imagemagick_rgb(dir.file("A.TGA")), imagemagick_rgb(dir.file("a.tif")));
+    EXPECT_EQ(imagemagick_rgb(dir.file("B.TGA")), imagemagick_rgb(dir.file("b.tif")));
+}

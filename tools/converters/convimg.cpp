@@ -10,6 +10,7 @@
 #include "formats/gif.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
+#include "formats/tiff.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
 #include "tools/converters/targa_rows.h"
@@ -75,6 +76,7 @@ int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink)
 {
     switch (kind) {
     case PictureKind::pcx: return decode_pcx(source, sink);
+    case PictureKind::tiff: return decode_tiff(source, sink);
     case PictureKind::gif: return decode_gif(source, sink);
     case PictureKind::pic: return decode_pic(source, sink);
     case PictureKind::vmg: return decode_vmg(source, sink);
