@@ -1,6 +1,6 @@
-// Error diffusion. The error rows of each channel are padded by two cells on
-// each side so that the filters write left and right of the picture without
-// bounds checks; those cells are never read.
+// Error diffusion. The error rows hold the three channels side by side and
+// are padded by two cells on each side so that the filters write left and
+// right of the picture without bounds checks; those cells are never read.
 #include "engine/dither.h"
 
 #include "engine/histogram.h"
@@ -69,93 +69,116 @@ ShareTable build_share_table(int filter)
     return table;
 }
 
-inline void add(std::int16_t& cell, int share)
+// The errors of the three channels at one position of a row.
+struct ErrorCell {
+    std::int16_t red;
+    std::int16_t green;
+    std::int16_t blue;
+    std::int16_t unused;
+};
+
+inline std::int16_t clamped_sum(std::int16_t cell, int share)
 {
     const int sum = cell + share;
-    cell = static_cast<std::int16_t>(sum > 255 ? 255 : sum < -255 ? -255 : sum);
+    return static_cast<std::int16_t>(sum > 255 ? 255 : sum < -255 ? -255 : sum);
 }
 
-// The error rows of one channel: the current row and the one or two below.
-using ErrorRows = std::int16_t* [3];
+// The shares of the three channels' errors, one slot row each.
+struct Shares {
+    const std::int8_t* red;
+    const std::int8_t* green;
+    const std::int8_t* blue;
+};
 
-// One distribution routine per filter; s are the slot shares of the error.
-void spread_burkes(ErrorRows rows, int x, const std::int8_t* s)
+inline void add(ErrorCell& cell, const Shares& s, int slot)
 {
-    add(rows[0][x + 1], s[2]);
-    add(rows[0][x + 2], s[1]);
-    add(rows[1][x - 2], s[0]);
-    add(rows[1][x - 1], s[1]);
-    add(rows[1][x], s[3]);
-    add(rows[1][x + 1], s[1]);
-    add(rows[1][x + 2], s[0]);
+    cell.red = clamped_sum(cell.red, s.red[slot]);
+    cell.green = clamped_sum(cell.green, s.green[slot]);
+    cell.blue = clamped_sum(cell.blue, s.blue[slot]);
 }
 
-void spread_floyd_steinberg(ErrorRows rows, int x, const std::int8_t* s)
+// The error rows: the current row and the one or two below.
+using ErrorRows = ErrorCell* [3];
+
+// One distribution routine per filter: adds the slot shares at every
+// position of the filter around column x.
+void spread_burkes(ErrorRows rows, int x, const Shares& s)
 {
-    add(rows[0][x + 1], s[3]);
-    add(rows[1][x - 1], s[1]);
-    add(rows[1][x], s[2]);
-    add(rows[1][x + 1], s[0]);
+    add(rows[0][x + 1], s, 2);
+    add(rows[0][x + 2], s, 1);
+    add(rows[1][x - 2], s, 0);
+    add(rows[1][x - 1], s, 1);
+    add(rows[1][x], s, 3);
+    add(rows[1][x + 1], s, 1);
+    add(rows[1][x + 2], s, 0);
 }
 
-void spread_stucki(ErrorRows rows, int x, const std::int8_t* s)
+void spread_floyd_steinberg(ErrorRows rows, int x, const Shares& s)
 {
-    add(rows[0][x + 1], s[3]);
-    add(rows[0][x + 2], s[2]);
-    add(rows[1][x - 2], s[1]);
-    add(rows[1][x - 1], s[2]);
-    add(rows[1][x], s[4]);
-    add(rows[1][x + 1], s[2]);
-    add(rows[1][x + 2], s[1]);
-    add(rows[2][x - 2], s[0]);
-    add(rows[2][x - 1], s[1]);
-    add(rows[2][x], s[2]);
-    add(rows[2][x + 1], s[1]);
-    add(rows[2][x + 2], s[0]);
+    add(rows[0][x + 1], s, 3);
+    add(rows[1][x - 1], s, 1);
+    add(rows[1][x], s, 2);
+    add(rows[1][x + 1], s, 0);
 }
 
-void spread_sierra(ErrorRows rows, int x, const std::int8_t* s)
+void spread_stucki(ErrorRows rows, int x, const Shares& s)
 {
-    add(rows[0][x + 1], s[3]);
-    add(rows[0][x + 2], s[1]);
-    add(rows[1][x - 2], s[0]);
-    add(rows[1][x - 1], s[2]);
-    add(rows[1][x], s[4]);
-    add(rows[1][x + 1], s[2]);
-    add(rows[1][x + 2], s[0]);
-    add(rows[2][x - 1], s[0]);
-    add(rows[2][x], s[1]);
-    add(rows[2][x + 1], s[0]);
+    add(rows[0][x + 1], s, 3);
+    add(rows[0][x + 2], s, 2);
+    add(rows[1][x - 2], s, 1);
+    add(rows[1][x - 1], s, 2);
+    add(rows[1][x], s, 4);
+    add(rows[1][x + 1], s, 2);
+    add(rows[1][x + 2], s, 1);
+    add(rows[2][x - 2], s, 0);
+    add(rows[2][x - 1], s, 1);
+    add(rows[2][x], s, 2);
+    add(rows[2][x + 1], s, 1);
+    add(rows[2][x + 2], s, 0);
 }
 
-void spread_jarvis(ErrorRows rows, int x, const std::int8_t* s)
+void spread_sierra(ErrorRows rows, int x, const Shares& s)
 {
-    add(rows[0][x + 1], s[3]);
-    add(rows[0][x + 2], s[2]);
-    add(rows[1][x - 2], s[1]);
-    add(rows[1][x - 1], s[2]);
-    add(rows[1][x], s[4]);
-    add(rows[1][x + 1], s[2]);
-    add(rows[1][x + 2], s[1]);
-    add(rows[2][x - 2], s[0]);
-    add(rows[2][x - 1], s[1]);
-    add(rows[2][x], s[2]);
-    add(rows[2][x + 1], s[1]);
-    add(rows[2][x + 2], s[0]);
+    add(rows[0][x + 1], s, 3);
+    add(rows[0][x + 2], s, 1);
+    add(rows[1][x - 2], s, 0);
+    add(rows[1][x - 1], s, 2);
+    add(rows[1][x], s, 4);
+    add(rows[1][x + 1], s, 2);
+    add(rows[1][x + 2], s, 0);
+    add(rows[2][x - 1], s, 0);
+    add(rows[2][x], s, 1);
+    add(rows[2][x + 1], s, 0);
 }
 
-void spread_fast(ErrorRows rows, int x, const std::int8_t* s)
+void spread_jarvis(ErrorRows rows, int x, const Shares& s)
 {
-    add(rows[0][x + 1], s[1]);
-    add(rows[1][x], s[2]);
-    add(rows[1][x + 1], s[0]);
+    add(rows[0][x + 1], s, 3);
+    add(rows[0][x + 2], s, 2);
+    add(rows[1][x - 2], s, 1);
+    add(rows[1][x - 1], s, 2);
+    add(rows[1][x], s, 4);
+    add(rows[1][x + 1], s, 2);
+    add(rows[1][x + 2], s, 1);
+    add(rows[2][x - 2], s, 0);
+    add(rows[2][x - 1], s, 1);
+    add(rows[2][x], s, 2);
+    add(rows[2][x + 1], s, 1);
+    add(rows[2][x + 2], s, 0);
+}
+
+void spread_fast(ErrorRows rows, int x, const Shares& s)
+{
+    add(rows[0][x + 1], s, 1);
+    add(rows[1][x], s, 2);
+    add(rows[1][x + 1], s, 0);
 }
 
 constexpr int row_pad = 2;
 
-// Per channel: `rows` error rows of width + 4 cells.
-struct ChannelRows {
-    std::unique_ptr<std::int16_t[]> cells;
+// `count` error rows of width + 4 cells, all zero at the start.
+struct ErrorRowSet {
+    std::unique_ptr<ErrorCell[]> cells;
     ErrorRows rows{};
     int count = 0;
     std::size_t stride = 0;
@@ -164,29 +187,27 @@ struct ChannelRows {
     {
         count = row_count;
         stride = static_cast<std::size_t>(width) + 2 * row_pad;
-        cells.reset(new (std::nothrow) std::int16_t[stride * static_cast<std::size_t>(row_count)]());
+        cells.reset(new (std::nothrow) ErrorCell[stride * static_cast<std::size_t>(row_count)]());
         if (!cells)
             return false;
-        for (int i = 0; i < row_count; ++i)
-            rows[i] = cells.get() + stride * static_cast<std::size_t>(i) + row_pad;
-        for (int i = row_count; i < 3; ++i)
-            rows[i] = nullptr;
+        for (int i = 0; i < 3; ++i)
+            rows[i] = i < row_count ? cells.get() + stride * static_cast<std::size_t>(i) + row_pad : nullptr;
         return true;
     }
     // Row 0 takes row 1's values, row 1 row 2's, and the last row is cleared.
     void move_up()
     {
-        std::int16_t* done = rows[0];
+        ErrorCell* done = rows[0];
         for (int i = 0; i + 1 < count; ++i)
             rows[i] = rows[i + 1];
         rows[count - 1] = done;
-        std::memset(done - row_pad, 0, stride * sizeof(std::int16_t));
+        std::memset(static_cast<void*>(done - row_pad), 0, stride * sizeof(ErrorCell));
     }
 };
 
 inline int clamp_channel(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-template <void (*Spread)(ErrorRows, int, const std::int8_t*)>
+template <void (*Spread)(ErrorRows, int, const Shares&)>
 int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_count)
 {
     RowSource& source = *engine.source;
@@ -195,9 +216,9 @@ int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_coun
     const auto row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(source.pixel_bytes());
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
     std::unique_ptr<ColorKey[]> keys(new (std::nothrow) ColorKey[static_cast<std::size_t>(width)]);
-    ChannelRows red, green, blue;
-    if (!pixels || !keys || !red.allocate(error_row_count, width) || !green.allocate(error_row_count, width) ||
-        !blue.allocate(error_row_count, width) || !engine.palette_image || !engine.palette_image->row_buffer)
+    ErrorRowSet errors;
+    if (!pixels || !keys || !errors.allocate(error_row_count, width) || !engine.palette_image ||
+        !engine.palette_image->row_buffer)
         return engine_out_of_memory;
 
     const int first = engine.options->begin_location;
@@ -211,14 +232,12 @@ int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_coun
         if (rc < 0)
             return rc;
         std::uint8_t* out = image.row_buffer;
-        const std::int16_t* red_error = red.rows[0];
-        const std::int16_t* green_error = green.rows[0];
-        const std::int16_t* blue_error = blue.rows[0];
         for (int x = 0; x < width; ++x) {
             const ColorKey key = keys[x];
-            const int v_red = clamp_channel(static_cast<int>(key_red(key) << 3) + red_error[x]);
-            const int v_green = clamp_channel(static_cast<int>(key_green(key) << 3) + green_error[x]);
-            const int v_blue = clamp_channel(static_cast<int>(key_blue(key) << 3) + blue_error[x]);
+            const ErrorCell& error = errors.rows[0][x];
+            const int v_red = clamp_channel(static_cast<int>(key_red(key) << 3) + error.red);
+            const int v_green = clamp_channel(static_cast<int>(key_green(key) << 3) + error.green);
+            const int v_blue = clamp_channel(static_cast<int>(key_blue(key) << 3) + error.blue);
             ColorCell& cell = cells[((v_red >> 3) << 10) | ((v_green >> 3) << 5) | (v_blue >> 3)];
             // The first pixel to reach a key decides its index for the run.
             if (cell == color_table_unset)
@@ -226,14 +245,12 @@ int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_coun
             const auto index = static_cast<std::uint8_t>(cell & 0xFF);
             out[x] = index;
             const RgbTriple& chosen = palette[index];
-            Spread(red.rows, x, table.shares(v_red - chosen.red));
-            Spread(green.rows, x, table.shares(v_green - chosen.green));
-            Spread(blue.rows, x, table.shares(v_blue - chosen.blue));
+            Spread(errors.rows, x,
+                   Shares{table.shares(v_red - chosen.red), table.shares(v_green - chosen.green),
+                          table.shares(v_blue - chosen.blue)});
         }
         (void)vm_put_row(image, y);
-        red.move_up();
-        green.move_up();
-        blue.move_up();
+        errors.move_up();
         progress.row_done(y);
     }
     return 0;
