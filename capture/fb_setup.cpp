@@ -145,8 +145,11 @@ int ev683_line(std::uint16_t port)
 }
 
 // Counts the lines of a frame: waits for the counter to leave the first
-// lines, then takes the largest value until it falls back at the next frame.
-// False when the counter never moves as a running board's does.
+// lines, then takes the largest value until it is back at the start of a
+// frame. A program that loses the processor for a moment can miss that
+// moment, so the count also ends after 250 ms (six frames of the slower
+// video standard), having seen a frame's last lines by then. False
+// when the counter never moves as a running board's does.
 bool ev683_count_lines(FbEv683& ev)
 {
     PitStopwatch stopwatch;
@@ -162,11 +165,11 @@ bool ev683_count_lines(FbEv683& ev)
             return false;
         line = ev683_line(ev.port);
     }
+    PitStopwatch counting;
     int largest = line;
-    for (int previous = line; line > 1 && line >= previous; previous = line, line = ev683_line(ev.port)) {
+    while (line > 1 && !counting.passed_microseconds(250000)) {
         largest = std::max(largest, line);
-        if (expired())
-            return false;
+        line = ev683_line(ev.port);
     }
     ev.lines_625 = largest > 580;
     return true;

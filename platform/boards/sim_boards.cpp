@@ -231,6 +231,14 @@ int SimBoard::current_line() const
     return static_cast<int>(since.count() % frame_microseconds() * lines_per_frame() / frame_microseconds());
 }
 
+std::uint8_t SimBoard::status_bits()
+{
+    const std::int64_t frame = current_frame();
+    const bool blanking = current_line() < 20 || frame != status_frame_;
+    status_frame_ = frame;
+    return static_cast<std::uint8_t>((blanking ? 1 : 0) | 2);
+}
+
 void SimBoard::set_acquisition(int mode)
 {
     follow_input();

@@ -37,8 +37,10 @@ protected:
     std::int64_t frame_microseconds() const { return record_.config.lines_625 ? 40000 : 33367; }
     int current_line() const;
     // Bit 0: vertical blanking (the first 20 lines of a frame); bit 1: the
-    // input is locked to a signal.
-    std::uint8_t status_bits() const { return static_cast<std::uint8_t>((current_line() < 20 ? 1 : 0) | 2); }
+    // input is locked to a signal. A blanking interval that began since the
+    // last read is still reported once when it is already over, so that a
+    // program that lost the processor for a millisecond misses no frame.
+    std::uint8_t status_bits();
 
     // The acquisition mode of register 0 bits 0-1: 2 follows the input, 3
     // freezes the next frame that starts, 0 and 1 hold the memory.
@@ -59,6 +61,7 @@ private:
     enum class Acquisition { hold, live, grab };
     Acquisition acquisition_ = Acquisition::hold;
     std::int64_t grab_frame_ = 0;
+    std::int64_t status_frame_ = 0;
     std::chrono::steady_clock::time_point power_up_;
     bool transfer_active_ = false;
     bool clock_was_high_ = false;
