@@ -5,6 +5,7 @@
 #include "formats/format_codes.h"
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -49,58 +50,58 @@ class CodeWriter {
 public:
     explicit CodeWriter(LzwByteSink& sink) : sink_(sink) {}
 
-    // Whole bytes go out as sub-blocks of 254 or 255 bytes, so a block never
-    // exceeds the 255 bytes a length byte can count.
+    // Codes are packed least significant bit first. Whole bytes go out as
+    // sub-blocks of 254 or 255 bytes before the next code is added, so a
+    // block never exceeds the 255 bytes a length byte can count.
     int put(int code, int bits)
     {
-        if (bit_count_ / 8 >= 254) {
-            int whole = bit_count_ / 8;
-            if (int result = send_block(whole); result != 0)
+        if (whole_ >= 254) {
+            if (int result = send_block(bytes_.data(), whole_); result != 0)
                 return result;
-            buffer_[0] = buffer_[whole];
-            bit_count_ -= whole * 8;
+            whole_ = 0;
         }
-        for (int i = 0; i < bits; ++i, ++bit_count_) {
-            int byte = bit_count_ >> 3;
-            if ((bit_count_ & 7) == 0)
-                buffer_[byte] = 0;
-            if ((code >> i) & 1)
-                buffer_[byte] = static_cast<std::uint8_t>(buffer_[byte] | (1 << (bit_count_ & 7)));
+        accumulator_ |= static_cast<std::uint32_t>(code) << pending_bits_;
+        pending_bits_ += bits;
+        while (pending_bits_ >= 8) {
+            bytes_[static_cast<std::size_t>(whole_++)] = static_cast<std::uint8_t>(accumulator_);
+            accumulator_ >>= 8;
+            pending_bits_ -= 8;
         }
         return 0;
     }
 
     int finish()
     {
-        int bytes = (bit_count_ + 7) / 8;
-        int sent = 0;
-        while (sent < bytes) {
-            int block = bytes - sent < 255 ? bytes - sent : 255;
-            if (int result = sink_.put_byte(static_cast<std::uint8_t>(block)); result != 0)
+        if (pending_bits_ > 0)
+            bytes_[static_cast<std::size_t>(whole_++)] = static_cast<std::uint8_t>(accumulator_);
+        for (int sent = 0; sent < whole_;) {
+            int block = std::min(whole_ - sent, 255);
+            if (int result = send_block(bytes_.data() + sent, block); result != 0)
                 return result;
-            for (int i = 0; i < block; ++i)
-                if (int result = sink_.put_byte(buffer_[sent + i]); result != 0)
-                    return result;
             sent += block;
         }
-        bit_count_ = 0;
+        whole_ = 0;
+        pending_bits_ = 0;
+        accumulator_ = 0;
         return sink_.put_byte(0);
     }
 
 private:
-    int send_block(int bytes)
+    int send_block(const std::uint8_t* bytes, int count)
     {
-        if (int result = sink_.put_byte(static_cast<std::uint8_t>(bytes)); result != 0)
+        if (int result = sink_.put_byte(static_cast<std::uint8_t>(count)); result != 0)
             return result;
-        for (int i = 0; i < bytes; ++i)
-            if (int result = sink_.put_byte(buffer_[i]); result != 0)
+        for (int i = 0; i < count; ++i)
+            if (int result = sink_.put_byte(bytes[i]); result != 0)
                 return result;
         return 0;
     }
 
     LzwByteSink& sink_;
-    std::array<std::uint8_t, 260> buffer_{};
-    int bit_count_ = 0;
+    std::array<std::uint8_t, 260> bytes_{};
+    int whole_ = 0;              // whole bytes waiting in bytes_
+    std::uint32_t accumulator_ = 0;
+    int pending_bits_ = 0;       // bits of the partly filled byte
 };
 
 } // namespace

@@ -157,7 +157,12 @@ TEST(LzwEncoder, CodeWidthGrowsRightAfterCode512AndClearsWhenTableIsFull)
     CodeTrace trace = trace_codes(data);
     ASSERT_FALSE(trace.codes.empty());
     EXPECT_EQ(trace.codes.front(), 256);
+    // Every pair of the first 256 pixels is new, so data code k (from 1)
+    // assigns code 257 + k: code 512 comes with data code 255, and the next
+    // code is the first of 10 bits.
     EXPECT_EQ(trace.widths[1], 9);
+    EXPECT_EQ(trace.widths[255], 9);
+    EXPECT_EQ(trace.widths[256], 10);
     // Table full: a clear code of 12 bits, then codes restart at 9 bits.
     bool saw_clear = false;
     for (std::size_t i = 1; i + 1 < trace.codes.size(); ++i)
