@@ -335,16 +335,14 @@ BurkesShares make_burkes6(int error)
                         static_cast<std::int8_t>(r2 - right)};
 }
 
+} // namespace
+
 const std::array<BurkesShares, 127> burkes6_table = [] {
     std::array<BurkesShares, 127> table{};
     for (int e = -63; e <= 63; ++e)
         table[static_cast<std::size_t>(e + 63)] = make_burkes6(e);
     return table;
 }();
-
-} // namespace
-
-BurkesShares burkes6(int error) { return burkes6_table[static_cast<std::size_t>(std::clamp(error, -63, 63) + 63)]; }
 
 void sort_palette_by_brightness(QuantizerPalette& palette, int colours)
 {

@@ -9,6 +9,7 @@
 #include "tools/quantizer/console.h"
 #include "tools/quantizer/targa_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -65,7 +66,8 @@ struct BurkesShares {
     std::int8_t w2, w4, w8_right, w8_below;
     friend bool operator==(const BurkesShares&, const BurkesShares&) = default;
 };
-BurkesShares burkes6(int error);
+extern const std::array<BurkesShares, 127> burkes6_table; // entry e at e + 63
+inline BurkesShares burkes6(int error) { return burkes6_table[static_cast<std::size_t>(std::clamp(error, -63, 63) + 63)]; }
 
 // Sorts entries 0 ... colours - 1 by ascending brightness (stable).
 void sort_palette_by_brightness(QuantizerPalette& palette, int colours);

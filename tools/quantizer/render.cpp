@@ -56,6 +56,10 @@ bool KessaDitherRows::start(int columns, const QuantizerPalette& palette, int fi
     palette_ = &palette;
     first_ = first;
     entries_ = entries;
+    nearest_.reset(new (std::nothrow) std::uint8_t[64 * 64 * 64]);
+    if (!nearest_)
+        return false;
+    std::fill(nearest_.get(), nearest_.get() + 64 * 64 * 64, std::uint8_t{0xFF});
     const auto cells = static_cast<std::size_t>(columns + 2 * pad);
     for (int c = 0; c < 3; ++c) {
         current_[c] = zeroed<std::int16_t>(cells);
@@ -76,12 +80,16 @@ void KessaDitherRows::dither_row(const std::uint8_t* red, const std::uint8_t* gr
         int v[3];
         for (int c = 0; c < 3; ++c)
             v[c] = std::clamp(channels[c][x] + current_[c][at], 0, 63);
-        int index = first_ + nearest_entry(palette, first_, entries_, v[0], v[1], v[2]);
+        std::uint8_t& nearest = nearest_[static_cast<std::size_t>((v[0] << 12) | (v[1] << 6) | v[2])];
+        if (nearest == 0xFF)
+            nearest = static_cast<std::uint8_t>(nearest_entry(palette, first_, entries_, v[0], v[1], v[2]));
+        int index = first_ + nearest;
         indices[x] = static_cast<std::uint8_t>(index);
         const RgbTriple& chosen = palette[static_cast<std::size_t>(index)];
         const int chosen_values[3] = {chosen.red, chosen.green, chosen.blue};
         for (int c = 0; c < 3; ++c) {
-            BurkesShares s = burkes6(v[c] - chosen_values[c]);
+            // Both values are 6-bit, so the error is within the table.
+            const BurkesShares& s = burkes6_table[static_cast<std::size_t>(v[c] - chosen_values[c] + 63)];
             std::int16_t* row = current_[c].get();
             std::int16_t* next = below_[c].get();
             // The padding right of the row takes shares that are never read.

@@ -36,6 +36,9 @@ private:
     const QuantizerPalette* palette_ = nullptr;
     int first_ = 0;
     int entries_ = 0;
+    // The nearest entry of each 6-bit colour met so far (FFh: not searched
+    // yet), so that the search runs once per colour, with the same result.
+    std::unique_ptr<std::uint8_t[]> nearest_;
     std::unique_ptr<std::int16_t[]> current_[3];
     std::unique_ptr<std::int16_t[]> below_[3];
 };
