@@ -64,6 +64,7 @@ TEST(Tgafit, UsageAndErrors)
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
         auto run = run_program("tgafit", c.arguments, dir.path().string());
         EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.output.rfind("TGAFIT  TARGA picture scaler, version 1.0", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.tga")));
         EXPECT_EQ(testkit::read_file(dir.file("in.tga")), original);

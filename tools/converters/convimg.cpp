@@ -119,9 +119,7 @@ int convert_file(const std::string& name, const std::string& output_name, Pictur
 
 int main(int argc, char** argv)
 {
-    std::puts("CONVIMG  palette picture to TARGA converter, version 1.0 (NUVEK colour reduction suite)");
-    std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
-    std::puts("");
+    print_tool_banner("CONVIMG", "palette picture to TARGA converter");
     int first = 1, depth = 16;
     if (argc > 1 && tool_is_option(argv[1], false)) {
         const char* number = argv[1] + 1;

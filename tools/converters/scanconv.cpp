@@ -95,9 +95,7 @@ void convert_file(const std::string& name)
 
 int main(int argc, char** argv)
 {
-    std::puts("SCANCONV  Microtek TIFF to TARGA converter, version 1.0 (NUVEK colour reduction suite)");
-    std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
-    std::puts("");
+    print_tool_banner("SCANCONV", "Microtek TIFF to TARGA converter");
     if (argc < 2) {
         std::puts("usage: scanconv infile");
         return 1;

@@ -8,6 +8,7 @@
 #include "formats/targa.h"
 #include "platform/dos_files.h"
 #include "tools/converters/tool_files.h"
+#include "tools/converters/tool_names.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,9 +54,7 @@ void copy_bytes(Run& run, ToolInput& in, ToolOutput& out, std::uint64_t count)
 
 int main(int argc, char** argv)
 {
-    std::puts("TGAPLAIN  TARGA run-length expander, version 1.0 (NUVEK colour reduction suite)");
-    std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
-    std::puts("");
+    print_tool_banner("TGAPLAIN", "TARGA run-length expander");
     if (argc < 3) {
         std::puts("Usage: tgaplain infile outfile");
         return 1;

@@ -1,12 +1,13 @@
-// The names the command-line tools work with: the file kind taken from the
-// text after the first "." of a file name, and the TARGA name made from an
-// input name. Only the file-name part of a path counts; the directories are
-// kept as they were given.
+// What the command-line tools share: the banner, the test for an option,
+// the file kind taken from the text after the first "." of a file name, and
+// the TARGA name made from an input name. Only the file-name part of a path
+// counts for kinds and names; the directories are kept as they were given.
 #pragma once
 
 #include "platform/dos_files.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,15 @@ inline bool tool_is_option(std::string_view argument, bool dash_too)
     if (argument.empty() || (argument[0] != '/' && !(dash_too && argument[0] == '-')))
         return false;
     return argument.find_first_of("/\\.", 1) == std::string_view::npos;
+}
+
+// The banner every tool prints first: its product line with the version,
+// the rights line, and an empty line.
+inline void print_tool_banner(const char* tool, const char* what)
+{
+    std::printf("%s  %s, version 1.0 (NUVEK colour reduction suite)\n", tool, what);
+    std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
+    std::puts("");
 }
 
 enum class PictureKind { unknown, pcx, tiff, gif, pic, vmg };

@@ -36,9 +36,7 @@ namespace {
 
 int main(int argc, char** argv)
 {
-    std::puts("PALMIX  palette merge tool, version 1.0 (NUVEK colour reduction suite)");
-    std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
-    std::puts("");
+    print_tool_banner("PALMIX", "palette merge tool");
     if (argc < 2) {
         std::puts("Usage: palmix filenames...");
         std::puts("");

@@ -117,9 +117,7 @@ void write_all(Run& run, const std::uint8_t* bytes, std::size_t count)
 
 int main(int argc, char** argv)
 {
-    std::puts("TGAFIT  TARGA picture scaler, version 1.0 (NUVEK colour reduction suite)");
-    std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
-    std::puts("");
+    print_tool_banner("TGAFIT", "TARGA picture scaler");
 
     int output_bytes = 0;
     bool keep_aspect = false, pick_pixels = false;
