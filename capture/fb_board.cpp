@@ -17,6 +17,7 @@ int fb_wait_port(std::uint16_t port, std::uint8_t mask, std::uint8_t want)
     while ((port_in_byte(port) & mask) != want) {
         if (stopwatch.passed_microseconds(fb_wait_limit_microseconds))
             return fb_board_timeout;
+        release_time_slice();
     }
     return 0;
 }

@@ -33,3 +33,5 @@ void pit_wait_microseconds(std::uint32_t microseconds)
         }
     }
 }
+
+void release_time_slice() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }

@@ -21,6 +21,12 @@ constexpr std::uint64_t pit_counts_for_microseconds(std::uint64_t microseconds)
 // sleep for most of the time instead of spinning.
 void pit_wait_microseconds(std::uint32_t microseconds);
 
+// Gives the host processor away for about 200 microseconds, as a DOS
+// program under a multitasker releases its time slice while it polls. The
+// simulated boards keep a frame start that came meanwhile, so a poll of
+// their bits loses nothing by it.
+void release_time_slice();
+
 // Measures elapsed counts across the counter's wraps; the counter must be
 // read (through elapsed()) at least every 50 ms.
 class PitStopwatch {
