@@ -51,6 +51,9 @@ t_nuvekq=$(best "$bin/nuvekq" /Z pic)
 t_magick=$(best convert pic.tga -dither None -colors 256 magick.pcx)
 printf '%-34s %8.3f s\n' "nuvekq /Z (popularity)" "$t_nuvekq"
 printf '%-34s %8.3f s\n' "convert -dither None -colors 256" "$t_magick"
+# ImageMagick runs on every core; nuvekq on one.
+t_magick1=$(MAGICK_THREAD_LIMIT=1 best convert pic.tga -dither None -colors 256 magick1.pcx)
+printf '%-34s %8.3f s\n' "  the same on one thread" "$t_magick1"
 if [ -n "$floor" ]; then
     t_floor=$(best "$floor" pic.tga floor.pcx)
     printf '%-34s %8.3f s\n' "floor program" "$t_floor"
