@@ -25,8 +25,8 @@ int main(int argc, char** argv)
         return 4;
     }
     if (argc < 2) {
-        std::printf("FBSNAP  EV680 Frame Buffer Snapshot  Version 1.2\n");
-        std::printf("Copyright (c) the NUVEK developers.  All rights reserved.\n");
+        std::printf("FBSNAP  EV680 frame buffer snapshot, version 1.2 (NUVEK colour reduction suite)\n");
+        std::printf("Copyright (c) the NUVEK developers. All rights reserved.\n");
         std::printf("Usage:FBSNAP filename.ext \n");
         return 2;
     }
