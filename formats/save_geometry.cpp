@@ -75,6 +75,13 @@ std::string default_save_name(std::string_view loaded_name, int save_code)
 
 SaveGeometry save_geometry;
 
+const std::uint8_t* VmIndexRows::index_row(std::int32_t row)
+{
+    if (row < 0 || row >= store_.row_count)
+        return nullptr;
+    return vm_get_row(store_, row);
+}
+
 // Rotations by 90 and 270 degrees turn area columns into file rows. Reading
 // one image row per output pixel would read the whole area once per output
 // row; instead a band of consecutive area columns is gathered in one pass
@@ -87,8 +94,6 @@ struct SaveBand {
 };
 
 namespace {
-
-constexpr std::int64_t band_budget_bytes = 4 << 20;
 
 int load_band(SaveGeometry& geometry, SaveBand& band, int first_column)
 {
@@ -117,7 +122,7 @@ const std::uint8_t* band_column(SaveGeometry& geometry, int column, int& result)
 {
     const SaveArea& area = geometry.area;
     if (!geometry.band) {
-        std::int64_t columns = std::clamp<std::int64_t>(band_budget_bytes / std::max<int>(area.height, 1), 1, area.width);
+        std::int64_t columns = std::clamp<std::int64_t>(geometry.band_bytes / std::max<int>(area.height, 1), 1, area.width);
         auto band = std::make_shared<SaveBand>();
         while (columns >= 1) {
             band->bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(columns) * area.height]);

@@ -14,6 +14,8 @@
 // formats write the whole sequence reversed).
 #pragma once
 
+#include "vmm/vmm.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +88,16 @@ public:
     virtual const std::uint8_t* index_row(std::int32_t row) = 0;
 };
 
+// The reduced image held in a row store (`palette_image`).
+class VmIndexRows final : public IndexRows {
+public:
+    explicit VmIndexRows(VmStore& store) : store_(store) {}
+    const std::uint8_t* index_row(std::int32_t row) override;
+
+private:
+    VmStore& store_;
+};
+
 // The rectangle of the reduced image that is saved.
 struct SaveArea {
     std::int16_t x = 0;
@@ -106,6 +118,8 @@ struct SaveGeometry {
     std::int16_t colors = 256;        // colour mode of the display: 256, 16 or 2
     std::int16_t screen_width = 640;  // size of the display mode
     std::int16_t screen_height = 480;
+    // Memory the quarter-turn fetches may take for their band of area columns.
+    std::int64_t band_bytes = 4 << 20;
     std::int16_t adapter_id = 0;      // the display adapter; GIF headers tell the VGA 16-colour mode (4)
 
     // Filled by setup_save_geometry.

@@ -169,3 +169,49 @@ TEST(FetchSaveRow, UnreadableImageRowIsAnIoError)
         EXPECT_EQ(fetch_save_row(geometry, r, row.data()), result_io_error) << "rotation " << rotate;
     }
 }
+
+TEST(FetchSaveRow, NarrowBandsGiveTheSameRowsInEitherOrder)
+{
+    MemoryIndexRows image = numbered_image(10, 7);
+    for (int rotate : {rotate_90, rotate_270}) {
+        SaveGeometry whole;
+        whole_image_geometry(whole, image, 256, rotate);
+        auto expected = fetch_all(whole);
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "rotation " << rotate << " reverse " << reverse);
+            SaveGeometry geometry;
+            geometry.band_bytes = 3 * 7; // three columns at a time
+            whole_image_geometry(geometry, image, 256, rotate);
+            image.reads = 0;
+            std::vector<std::uint8_t> row(geometry.image_width);
+            for (int i = 0; i < geometry.image_height; ++i) {
+                int r = reverse ? geometry.image_height - 1 - i : i;
+                ASSERT_EQ(fetch_save_row(geometry, r, row.data()), result_ok);
+                EXPECT_EQ(row, expected[r]) << "row " << r;
+            }
+            EXPECT_EQ(image.reads, 4 * 7); // bands of 3, 3, 3 and 1 columns
+        }
+    }
+}
+
+TEST(FetchSaveRow, ReadsTheReducedImageFromItsRowStore)
+{
+    VmStore store;
+    ASSERT_EQ(vm_create(store, 4, 3, 1, '0', 0), 0);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x)
+            store.row_buffer[x] = pixel_value(x, y);
+        ASSERT_EQ(vm_put_row(store, y), 0);
+    }
+    VmIndexRows rows(store);
+    SaveGeometry geometry;
+    geometry.image = &rows;
+    geometry.area = SaveArea{1, 1, 2, 2};
+    geometry.rotate_type = rotate_90;
+    setup_save_geometry(geometry, 2, 2, 2, 2);
+    auto fetched = fetch_all(geometry);
+    EXPECT_EQ(fetched, (std::vector<std::vector<std::uint8_t>>{{pixel_value(1, 2), pixel_value(1, 1)},
+                                                                {pixel_value(2, 2), pixel_value(2, 1)}}));
+    EXPECT_EQ(rows.index_row(3), nullptr);
+    vm_release(store);
+}
