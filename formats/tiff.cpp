@@ -76,8 +76,27 @@ struct StripLayout {
     std::uint32_t height = 0;
     std::uint32_t rows_per_strip = 0;
     bool rows_per_strip_given = false;   // without it all rows are one strip
-    const TiffEntry* strips = nullptr;
+    TiffEntry strips;
+    bool have_strips = false;
 };
+
+// Takes the entries of the size and the strips; false for any other tag.
+bool take_strip_entry(const TiffEntry& entry, StripLayout& layout)
+{
+    switch (entry.tag) {
+    case tiff_image_width: layout.width = entry.value(); return true;
+    case tiff_image_length: layout.height = entry.value(); return true;
+    case tiff_strip_offsets:
+        layout.strips = entry;
+        layout.have_strips = true;
+        return true;
+    case tiff_rows_per_strip:
+        layout.rows_per_strip = entry.value();
+        layout.rows_per_strip_given = true;
+        return true;
+    default: return false;
+    }
+}
 
 // Checks sizes and the strip table and reads the table; -5 for anything
 // that does not fit, before anything is allocated from it.
@@ -85,7 +104,7 @@ int read_strip_table(ByteCursor& cursor, StripLayout& layout, std::vector<std::u
                      std::int32_t& rows_per_strip)
 {
     if (layout.width == 0 || layout.width > tiff_max_side || layout.height == 0 || layout.height > tiff_max_side
-        || layout.strips == nullptr)
+        || !layout.have_strips)
         return result_unsupported_type;
     std::uint32_t rows = layout.rows_per_strip_given ? layout.rows_per_strip : layout.height;
     // 2^32 - 1 is the TIFF way of writing "all rows in one strip".
@@ -93,7 +112,7 @@ int read_strip_table(ByteCursor& cursor, StripLayout& layout, std::vector<std::u
         return result_unsupported_type;
     rows = std::min(rows, layout.height);
     const std::uint32_t needed = (layout.height + rows - 1) / rows;
-    const TiffEntry& entry = *layout.strips;
+    const TiffEntry& entry = layout.strips;
     if (entry.count < needed
         || (!entry.values_inline() && std::uint64_t{entry.field} + entry.value_bytes() > static_cast<std::uint64_t>(cursor.length())))
         return result_unsupported_type;
@@ -344,18 +363,17 @@ int read_tiff_rgb_header(SourceImage& image, std::string_view path)
         return fail(result_unsupported_type);
 
     StripLayout layout;
-    TiffEntry strips;
     bool bits_ok = false;
     for (int i = 0; i < entry_count; ++i) {
         TiffEntry entry;
         if (!tiff_read_entry(cursor, entry))
             return fail(result_unsupported_type);
+        if (take_strip_entry(entry, layout))
+            continue;
         bool ok = true;
         switch (entry.tag) {
         case tiff_new_subfile_type: ok = entry.value() == 0; break;
         case tiff_subfile_type: ok = entry.value() == 1; break;
-        case tiff_image_width: layout.width = entry.value(); break;
-        case tiff_image_length: layout.height = entry.value(); break;
         case tiff_bits_per_sample: {
             std::uint32_t bits[3] = {};
             ok = entry.count == 3 && tiff_read_values(cursor, entry, bits, 3) && bits[0] == 8 && bits[1] == 8
@@ -365,15 +383,7 @@ int read_tiff_rgb_header(SourceImage& image, std::string_view path)
         }
         case tiff_compression: ok = entry.value() == 1; break;
         case tiff_photometric: ok = entry.value() == 2; break;
-        case tiff_strip_offsets:
-            strips = entry;
-            layout.strips = &strips;
-            break;
         case tiff_samples_per_pixel: ok = entry.value() == 3; break;
-        case tiff_rows_per_strip:
-            layout.rows_per_strip = entry.value();
-            layout.rows_per_strip_given = true;
-            break;
         case tiff_planar_configuration: ok = entry.value() == 1; break;
         default: break;
         }
@@ -466,7 +476,6 @@ int decode_tiff(ByteSource& source, PaletteImageSink& sink)
     if (int result = tiff_open_directory(cursor, entry_count); result != result_ok)
         return result;
     StripLayout layout;
-    TiffEntry strips;
     TiffEntry map;
     bool have_map = false;
     std::uint32_t bits = 1;
@@ -474,22 +483,14 @@ int decode_tiff(ByteSource& source, PaletteImageSink& sink)
         TiffEntry entry;
         if (!tiff_read_entry(cursor, entry))
             return result_unsupported_type;
+        if (take_strip_entry(entry, layout))
+            continue;
         bool ok = true;
         switch (entry.tag) {
-        case tiff_image_width: layout.width = entry.value(); break;
-        case tiff_image_length: layout.height = entry.value(); break;
         case tiff_bits_per_sample: bits = entry.value(); break;
         case tiff_compression: ok = entry.value() == 1; break;
         case tiff_photometric: ok = entry.value() == 3; break;
-        case tiff_strip_offsets:
-            strips = entry;
-            layout.strips = &strips;
-            break;
         case tiff_samples_per_pixel: ok = entry.value() == 1; break;
-        case tiff_rows_per_strip:
-            layout.rows_per_strip = entry.value();
-            layout.rows_per_strip_given = true;
-            break;
         case tiff_color_map:
             map = entry;
             have_map = true;

@@ -536,3 +536,28 @@ TEST(TiffPeers, ImageMagickFilesDecodeInOurs)
     }
     release_source_image(image);
 }
+
+TEST(TiffPeers, RgbTiffRowsEqualTheTargaRowsOfTheSamePicture)
+{
+    if (!testkit::have_program("convert"))
+        GTEST_SKIP() << "ImageMagick missing";
+    testkit::TempDir dir;
+    auto made = testkit::run_program("nvsample", {"-w", "97", "-h", "61", "-d", "24", "-s", "5", dir.file("P.TGA")});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    ASSERT_TRUE(run_peer("convert " + dir.file("P.TGA") + " -compress None -define tiff:rows-per-strip=8 "
+                         + dir.file("P.TIF")));
+    SourceImage targa;
+    SourceImage tiff;
+    ASSERT_EQ(read_targa_header(targa, dir.file("P.TGA")), 0);
+    ASSERT_EQ(read_tiff_rgb_header(tiff, dir.file("P.TIF")), 0);
+    ASSERT_EQ(tiff.width(), 97);
+    ASSERT_EQ(tiff.height(), 61);
+    std::vector<std::uint8_t> a(97 * 3), b(97 * 3);
+    for (int y = 0; y < 61; ++y) {
+        ASSERT_EQ(read_source_row(targa, y, a.data()), 0);
+        ASSERT_EQ(read_source_row(tiff, y, b.data()), 0);
+        ASSERT_EQ(a, b) << "row " << y;
+    }
+    release_source_image(targa);
+    release_source_image(tiff);
+}
