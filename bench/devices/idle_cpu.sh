@@ -1,0 +1,34 @@
+#!/bin/sh
+# CPU used by programs that wait for input in a real window (under Xvfb):
+# nuvekq waiting for its key after the picture, and nvidle polling keyboard
+# and mouse like the menus' event loop. Prints the share of one core.
+#   bench/devices/idle_cpu.sh [build directory] [seconds]
+set -eu
+build=$(cd "${1:-build}" && pwd)
+seconds=${2:-10}
+number=$(( $$ % 400 + 500 ))
+export DISPLAY=":$number"
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+work=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1; done
+"$build/bin/nvsample" -w 640 -h 480 -d 24 "$work/pic.tga" >/dev/null
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+measure() { # name, pid
+  sleep 2 # settle: the window is up and the program waits
+  kill -0 "$2" 2>/dev/null || { echo "$1: ended early"; cat "$work/out.txt" 2>/dev/null; return; }
+  before=$(ticks "$2")
+  sleep "$seconds"
+  after=$(ticks "$2")
+  hz=$(getconf CLK_TCK)
+  echo "$1: $(echo "$before $after $hz $seconds" | awk '{ printf "%.2f", 100 * ($2 - $1) / $3 / $4 }') % of a core"
+  kill "$2" 2>/dev/null || true
+  wait "$2" 2>/dev/null || true
+}
+
+(cd "$work" && NUVEK= exec "$build/bin/nuvekq" /Vo pic >"$work/out.txt" 2>&1) &
+measure "nuvekq waiting for its key" $!
+"$build/bench/nvidle" 8 >/dev/null 2>&1 &
+measure "event loop polling keyboard and mouse (Orchid 640 x 480)" $!

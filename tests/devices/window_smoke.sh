@@ -1,0 +1,74 @@
+#!/bin/sh
+# The real window under Xvfb: nuvekq shows a two-colour picture, a key sent
+# by xdotool ends it, and a screenshot of the root window shows the colours
+# where the window is. Skips (77) when Xvfb or the X tools are missing.
+set -u
+bin=$1
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+xvfb=""
+quantizer=""
+cleanup() {
+  [ -n "$quantizer" ] && kill "$quantizer" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+# A free display number.
+number=$(( $$ % 400 + 100 ))
+while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+export DISPLAY=":$number"
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+tries=0
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+done
+
+# Left half pure red, right half pure blue, 320 x 200.
+convert -size 160x200 xc:'rgb(255,0,0)' -size 160x200 xc:'rgb(0,0,255)' +append \
+  -depth 8 -type TrueColor -compress None "$work/pic.tga" || fail "no picture"
+cd "$work" || exit 1
+NUVEK= TGAEXT= NUVEK_HEADLESS= SDL_VIDEODRIVER= "$bin/nuvekq" /Vv pic >"$work/out.txt" 2>&1 &
+quantizer=$!
+
+tries=0
+window=""
+while [ -z "$window" ]; do
+  window=$(xdotool search --name '^nuvekq' 2>/dev/null | head -n 1)
+  tries=$((tries + 1)); [ $tries -gt 150 ] && fail "no window appeared: $(cat "$work/out.txt")"
+  [ -z "$window" ] && sleep 0.1
+done
+sleep 1 # the first frame
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+import -window root "$work/shot.png" || fail "no screenshot"
+colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+left=$(colour $((X + WIDTH / 4)) $((Y + HEIGHT / 2)))
+right=$(colour $((X + WIDTH * 3 / 4)) $((Y + HEIGHT / 2)))
+echo "left $left right $right"
+# The 6-bit DAC of the reduced palette: full red may come out a step lower.
+near() { # colour, wanted r g b
+  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
+    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 8 && d($2, g) <= 8 && d($3, b) <= 8) }'
+}
+near "$left" 255 0 0 || fail "left half shows $left"
+near "$right" 0 0 255 || fail "right half shows $right"
+# 320 x 200 is shown 4:3, scaled by a whole factor.
+[ $((WIDTH % 320)) -eq 0 ] && [ $((HEIGHT * 4)) -eq $((WIDTH * 3)) ] || fail "window is ${WIDTH}x$HEIGHT"
+
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key space
+tries=0
+while kill -0 "$quantizer" 2>/dev/null; do
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "the key did not end nuvekq"; sleep 0.1
+done
+wait "$quantizer"
+status=$?
+quantizer=""
+[ $status -eq 0 ] || fail "nuvekq ended with $status: $(cat "$work/out.txt")"
+echo "passed"
