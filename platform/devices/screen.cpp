@@ -8,6 +8,7 @@
 #include "platform/devices/key_table.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
+#include "platform/cleanup.h"
 #include "platform/settings.h"
 
 #include <SDL.h>
@@ -71,6 +72,18 @@ int shown_height(int width, int height)
     return height;
 }
 
+void destroy_window();
+
+void shut_down_video()
+{
+    Monitor& m = monitor();
+    if (!m.video_started)
+        return;
+    destroy_window();
+    m.video_started = false;
+    SDL_Quit();
+}
+
 bool start_video()
 {
     Monitor& m = monitor();
@@ -84,6 +97,9 @@ bool start_video()
         return false;
     }
     m.video_started = true;
+    // The window goes and SDL lets go of the host (its D-Bus link among
+    // them) on every way out of the program.
+    cleanup_at_exit(shut_down_video);
     return true;
 }
 

@@ -33,6 +33,9 @@ done
 convert -size 160x200 xc:'rgb(255,0,0)' -size 160x200 xc:'rgb(0,0,255)' +append \
   -depth 8 -type TrueColor -compress None "$work/pic.tga" || fail "no picture"
 cd "$work" || exit 1
+# Under the sanitizers: the host's display libraries keep memory to the end,
+# which is not ours to find; the headless tests check our own for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 NUVEK= TGAEXT= NUVEK_HEADLESS= SDL_VIDEODRIVER= "$bin/nuvekq" /Vv pic >"$work/out.txt" 2>&1 &
 quantizer=$!
 

@@ -1,5 +1,6 @@
 // The drivers of the 27 modes: every slot against what the monitor shows,
 // bank boundaries, saved spans, lines and rectangles, palettes.
+#include "graphics/font.h"
 #include "graphics/gfx.h"
 #include "platform/devices/frame_file.h"
 #include "platform/devices/video.h"
@@ -295,11 +296,17 @@ TEST_P(EveryMode, DrawsTestPattern)
         d.fill_rect(static_cast<GfxCoord>(d.height / 4), static_cast<GfxCoord>(b * d.width / bands),
                     static_cast<GfxCoord>(d.height / 2), static_cast<GfxCoord>(d.width / bands),
                     static_cast<GfxCoord>(b));
-    d.frame_rect(0, 0, d.height, d.width, static_cast<GfxCoord>(d.colours - 1));
+    const int ink = d.colours == 2 ? 1 : 15; // white in every start palette
+    d.frame_rect(0, 0, d.height, d.width, static_cast<GfxCoord>(ink));
     d.draw_line(0, 0, static_cast<GfxCoord>(d.height - 1), static_cast<GfxCoord>(d.height - 1),
                 static_cast<GfxCoord>(d.colours == 2 ? 1 : 14));
-    EXPECT_EQ(shown_pixel(0, d.width - 1), d.colours - 1);
-    EXPECT_EQ(shown_pixel(d.height - 1, 0), d.colours - 1);
+    GfxFont font;
+    gfx_font_for_driver(font, d);
+    const char label[] = {'N', 'U', 'V', 'E', 'K', char(252), char(253), ' ', char(201), char(205), char(187),
+                          ' ', char(250), char(254), ' ', 'a', 'b', 'c', '\0'};
+    gfx_draw_text(4, 4, ink, font, label);
+    EXPECT_EQ(shown_pixel(0, d.width - 1), ink);
+    EXPECT_EQ(shown_pixel(d.height - 1, 0), ink);
     EXPECT_EQ(shown_pixel(d.height / 2, d.width - 2), (bands - 1) % d.colours);
     EXPECT_EQ(shown_pixel(d.height / 2, 1 + d.width / bands), 1);
     EXPECT_EQ(shown_pixel(d.height / 4 - 1, d.width / 2), 0);
