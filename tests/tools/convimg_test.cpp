@@ -248,3 +248,36 @@ TEST(Convimg, PaletteTiffFromImageMagickMatchesItsOwnConversion)
     EXPECT_EQ(imagemagick_rgb(dir.file("A.TGA")), imagemagick_rgb(dir.file("a.tif")));
     EXPECT_EQ(imagemagick_rgb(dir.file("B.TGA")), imagemagick_rgb(dir.file("b.tif")));
 }
+
+TEST(Convimg, PcxAndGifInOneRunAndSixteenBitDefault)
+{
+    TempDir dir;
+    if (!make_peer_pictures(dir))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_EQ(run_shell(cd + "convert p256.png A.PCX && convert p16.png GIF87:B.GIF").status, 0);
+    auto run = run_program("convimg", {"/24", "A.PCX", "B.GIF"}, dir.path().string());
+    EXPECT_NE(run.output.find("A.PCX -> A.TGA (T24) : Converted OK.\nB.GIF -> B.TGA (T24) : Converted OK.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(read_targa(dir.file("A.TGA")).header.pixel_depth, 24);
+    EXPECT_EQ(read_targa(dir.file("B.TGA")).header.pixel_depth, 24);
+
+    // Without an option a 4-plane PCX gives 16-bit pixels from its header colours.
+    std::vector<std::uint8_t> colors;
+    for (int i = 0; i < 16; ++i)
+        colors.insert(colors.end(), {static_cast<std::uint8_t>(i * 17), static_cast<std::uint8_t>(i * 8), 200});
+    std::vector<std::uint8_t> indices;
+    for (int i = 0; i < 10; ++i)
+        indices.push_back(static_cast<std::uint8_t>(15 - i));
+    testkit::write_file(dir.file("c.pcx"), four_plane_pcx(10, 1, indices, colors));
+    run = run_program("convimg", {"c.pcx"}, dir.path().string());
+    EXPECT_NE(run.output.find("C.PCX -> C.TGA (T16) : Converted OK.\n"), std::string::npos) << run.output;
+    Targa out = read_targa(dir.file("C.TGA"));
+    EXPECT_EQ(out.header, plain_header(10, 1, 16, 0));
+    ASSERT_EQ(out.pixels.size(), 20u);
+    for (int x = 0; x < 10; ++x) {
+        const int i = 15 - x;
+        EXPECT_EQ(load_u16(&out.pixels[static_cast<std::size_t>(2 * x)]), make_key(i * 17, i * 8, 200)) << x;
+    }
+}
