@@ -60,7 +60,7 @@ TEST(QuantizerRun, MessagesOfAPopularityRun)
     testkit::RunResult run = nuvekq(dir, {"/Z", "/C2", "four"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output,
-              "NUVEK batch quantizer: true-colour TARGA to palette image\n\n"
+              "NUVEK batch quantizer: true-color TARGA to palette image\n\n"
               "Target Display   : PCX File\n"
               "Reduction Method : Popularity\n"
               "Rendering Method : Straight Map\n"

@@ -104,7 +104,7 @@ TEST(QuantizerGeometry, OutputsAndTheirScreens)
     }
 }
 
-const char* const banner = "NUVEK batch quantizer: true-colour TARGA to palette image\n\n";
+const char* const banner = "NUVEK batch quantizer: true-color TARGA to palette image\n\n";
 
 std::string report(const char* display, const char* method, const char* rendering, const char* colours)
 {

@@ -25,7 +25,7 @@ std::int64_t run_buffer_bytes(const QuantizerInput& input)
 
 // Makes the palette; returns the plan of the rendering that follows it.
 RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int image_colors,
-                           QuantizerPalette& palette, Console& console)
+                        QuantizerPalette& palette, Console& console)
 {
     RenderPlan plan;
     plan.dither = settings.kessa_dither != 0;
@@ -101,24 +101,24 @@ int quantize_picture(QuantizerSettings& settings, const QuantizerInput& input, C
     ScreenGeometry limits = sink->limits();
     plan.columns = std::min(limits.columns, input.width());
     plan.rows = std::min(limits.rows, input.height());
-    if (int result = render_picture(input, table, palette, plan, *sink); result != 0)
-        return result;
-    return sink->finish();
+    int result = render_picture(input, table, palette, plan, *sink);
+    if (result == 0)
+        result = sink->finish();
+    if (result != 0)
+        sink->abandon();
+    return result;
 }
 
 namespace {
 
-const char* const banner = "NUVEK batch quantizer: true-colour TARGA to palette image\n\n";
+const char* const banner = "NUVEK batch quantizer: true-color TARGA to palette image\n\n";
 
-struct OpenFiles {
-    int input = -1;
-    int output = -1;
-    ~OpenFiles()
+struct InputFile {
+    int handle = -1;
+    ~InputFile()
     {
-        if (input >= 0)
-            dos_close(input);
-        if (output >= 0)
-            dos_discard(output);
+        if (handle >= 0)
+            dos_close(handle);
     }
 };
 
@@ -139,26 +139,26 @@ int run(const std::vector<std::string>& arguments, QuantizerSettings& settings, 
         console.text("Output File : " + names.output + "\n");
     console.text("\n");
 
-    OpenFiles files;
-    files.input = dos_open(names.input, DosAccess::read);
-    if (files.input < 0)
+    InputFile file;
+    file.handle = dos_open(names.input, DosAccess::read);
+    if (file.handle < 0)
         return quantizer_cannot_open_input;
+    // The sink removes an unfinished PCX file when it goes.
     std::unique_ptr<RowSink> sink;
     if (pcx) {
         // Writing over the input would destroy the picture being read.
         if (dos_same_file(names.input, names.output))
             return quantizer_cannot_open_output;
-        files.output = dos_create_replacing(names.output);
-        if (files.output < 0)
+        int output = dos_create_replacing(names.output);
+        if (output < 0)
             return quantizer_cannot_open_output;
-        sink = std::make_unique<PcxOutput>(files.output);
-        files.output = -1;
+        sink = std::make_unique<PcxOutput>(output);
     } else {
         sink = make_screen_output(settings);
     }
 
     QuantizerInput input;
-    if (int result = read_quantizer_header(files.input, input); result != 0)
+    if (int result = read_quantizer_header(file.handle, input); result != 0)
         return result;
     console.print("File is %d x %d\n\n", input.width(), input.height());
     if (int result = check_pixel_data(input); result != 0)
