@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <new>
 
@@ -273,4 +274,100 @@ int decode_targa_rle(SourceImage& image, const DecodeProgress& progress)
     }
     image.rows_cached = 1;
     return result_ok;
+}
+
+namespace {
+
+// True when a store lies mostly on disk: its disk part holds A rows and
+// height / A is at most 2.
+bool mostly_on_disk(const VmStore& store, std::int64_t row_bytes, std::int32_t height)
+{
+    std::int64_t ems = 0, conventional = 0, disk = 0;
+    vm_usage(store, ems, conventional, disk);
+    std::int64_t disk_rows = disk / row_bytes;
+    return disk_rows > 0 && height / disk_rows <= 2;
+}
+
+int cache_uncompressed(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status)
+{
+    image.packed_cached = 0;
+    image.rows_cached = 0;
+    if (!settings.use_ems)
+        return result_ok;
+    const std::int64_t row_bytes = image.row_bytes();
+    if (vm_create(image.pixels, static_cast<std::int32_t>(row_bytes), image.height(), 1, settings.swap_drive,
+                  vm_reserve_images) != 0)
+        return result_ok;
+    if (!settings.cache_on_disk && mostly_on_disk(image.pixels, row_bytes, image.height())) {
+        vm_release(image.pixels);
+        return result_ok;
+    }
+    status.status_line("Reading file into memory...", true);
+    int result = result_ok;
+    if (image.tiff_strips) {
+        for (std::int32_t row = 0; result == result_ok && row < image.height(); ++row) {
+            result = read_source_row(image, row, image.pixels.row_buffer);
+            if (result == result_ok && vm_put_row(image.pixels, row) != 0)
+                result = result_io_error;
+        }
+        if (result == result_ok)
+            image.rows_cached = 1;
+    } else {
+        result = cache_targa_rows(image);
+    }
+    if (result != result_ok) {
+        image.rows_cached = 0;
+        vm_release(image.pixels);
+    }
+    return result;
+}
+
+int decode_compressed(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status)
+{
+    image.packed_cached = 0;
+    if (vm_create(image.pixels, static_cast<std::int32_t>(image.row_bytes()), image.height(), settings.use_ems ? 1 : 0,
+                  settings.swap_drive, vm_reserve_images) != 0)
+        return result_out_of_memory;
+    if (settings.use_ems) {
+        std::int64_t blocks = (image.file_length + packed_block_bytes - 1) / packed_block_bytes;
+        if (blocks > 0 && blocks <= INT32_MAX
+            && vm_create(image.packed, packed_block_bytes, static_cast<std::int32_t>(blocks), 1, settings.swap_drive,
+                         vm_reserve_images) == 0) {
+            std::int64_t ems = 0, conventional = 0, disk = 0;
+            vm_usage(image.packed, ems, conventional, disk);
+            if (disk == 0 || settings.cache_on_disk) {
+                status.status_line("Reading file into memory...", true);
+                if (cache_packed_data(image) != result_ok) {
+                    image.packed_cached = 0;
+                    vm_release(image.packed);
+                }
+            } else {
+                vm_release(image.packed);
+            }
+        }
+    }
+    status.status_line("Uncompressing image...", true);
+    int result = decode_targa_rle(image, [&](int percent) {
+        status.status_line(std::to_string(percent) + "% complete", false);
+    });
+    if (image.packed_cached) {
+        vm_release(image.packed);
+        image.packed_cached = 0;
+    }
+    if (result != result_ok) {
+        image.rows_cached = 0;
+        vm_release(image.pixels);
+    }
+    return result;
+}
+
+} // namespace
+
+int load_source_rows(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status)
+{
+    if (image.from_frame_buffer)
+        return result_ok;
+    if (image.header.image_type == targa_true_color_rle)
+        return decode_compressed(image, settings, status);
+    return cache_uncompressed(image, settings, status);
 }

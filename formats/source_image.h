@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/row_source.h"
+#include "engine/status_sink.h"
 #include "formats/buffer_image.h"
 #include "formats/targa.h"
 #include "vmm/vmm.h"
@@ -105,6 +106,24 @@ using DecodeProgress = std::function<void(int percent)>;
 // has ended are zero; decoding always stops after height rows. 0 or
 // result_io_error when a row cannot be stored.
 [[nodiscard]] int decode_targa_rle(SourceImage& image, const DecodeProgress& progress = {});
+
+// The configuration's say in how a loaded image is cached.
+struct SourceLoadSettings {
+    bool use_ems = true;        // the EMS switch: off, nothing is cached
+    char swap_drive = '0';      // where the stores put what does not fit in memory
+    bool cache_on_disk = false; // cache even when much of the store lies on disk
+};
+
+// The reading part of a load, after the header: an uncompressed file (or
+// RGB TIFF) has its rows read into `pixels` when the EMS switch is on and
+// the store does not lie mostly on disk (more than a third of its rows),
+// else its rows are read from the file on every pass; a type-10 file is
+// decoded into `pixels`, through a cache of its compressed data when that
+// fits. The status sink gets "Reading file into memory...",
+// "Uncompressing image..." and the decoder's "%d%% complete" lines.
+// 0, result_out_of_memory when a type-10 file has no room for its rows, or
+// result_io_error.
+[[nodiscard]] int load_source_rows(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status);
 
 // The loaded image as the colour engine reads it.
 class SourceImageRows final : public RowSource {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -378,4 +380,109 @@ TEST(TargaReader, LoadsWhatTheWritersSave)
                     ASSERT_EQ(targa_pixel_color(&back[y][x * pixel_bytes], pixel_bytes), want) << x << "," << y;
                 }
         }
+}
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        had_ = std::getenv(name) != nullptr;
+        setenv(name, value, 1);
+    }
+    ~ScopedSetting()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+struct LoadOutcome {
+    std::vector<std::string> status;
+    bool rows_cached = false;
+    std::vector<Bytes> rows;
+};
+
+LoadOutcome load_with(const std::string& path, const SourceLoadSettings& settings)
+{
+    LoadOutcome outcome;
+    SourceImage image;
+    EXPECT_EQ(read_targa_header(image, path), result_ok);
+    RecordingStatus status;
+    EXPECT_EQ(load_source_rows(image, settings, status), result_ok);
+    outcome.status = status.texts();
+    outcome.rows_cached = image.rows_cached != 0;
+    EXPECT_EQ(image.packed_cached, 0) << "the packet cache is released after decoding";
+    outcome.rows = all_rows(image);
+    release_source_image(image);
+    return outcome;
+}
+
+} // namespace
+
+TEST(SourceLoad, UncompressedRowsAreCachedOnlyWhenTheStoreMostlyFitsInMemory)
+{
+    testkit::TempDir dir;
+    const int width = 1000, height = 100; // 300000 bytes of rows
+    std::string path = dir.file("u.tga");
+    testkit::write_file(path, file_of(true_color_header(width, height, 24), picture_data(width, height, false)));
+    std::vector<Bytes> expected;
+    for (int r = 0; r < height; ++r)
+        expected.push_back(picture_row(width, r));
+
+    SourceLoadSettings settings;
+    LoadOutcome cached = load_with(path, settings);
+    EXPECT_TRUE(cached.rows_cached);
+    EXPECT_EQ(cached.status, std::vector<std::string>{"Reading file into memory..."});
+    EXPECT_EQ(cached.rows, expected);
+
+    settings.use_ems = false;
+    LoadOutcome from_file = load_with(path, settings);
+    EXPECT_FALSE(from_file.rows_cached);
+    EXPECT_TRUE(from_file.status.empty());
+    EXPECT_EQ(from_file.rows, expected);
+
+    // No EMS and room for a quarter of the rows: the store would lie mostly on disk.
+    ScopedSetting no_ems("NUVEK_EMS_PAGES", "0");
+    ScopedSetting small_memory("NUVEK_MEMORY", "210000");
+    settings.use_ems = true;
+    EXPECT_FALSE(load_with(path, settings).rows_cached);
+    settings.cache_on_disk = true;
+    LoadOutcome on_disk = load_with(path, settings);
+    EXPECT_TRUE(on_disk.rows_cached);
+    EXPECT_EQ(on_disk.rows, expected);
+}
+
+TEST(SourceLoad, CompressedFilesAreDecodedWithOrWithoutThePacketCache)
+{
+    testkit::TempDir dir;
+    std::string path = dir.file("c.tga");
+    Bytes data;
+    for (int r = 0; r < 50; ++r)
+        data.insert(data.end(), {0x81, static_cast<std::uint8_t>(r), 0, 0});
+    testkit::write_file(path, file_of(true_color_header(2, 50, 24, true, 0x20), data));
+    for (bool ems : {true, false}) {
+        SCOPED_TRACE(ems);
+        SourceLoadSettings settings;
+        settings.use_ems = ems;
+        LoadOutcome outcome = load_with(path, settings);
+        EXPECT_TRUE(outcome.rows_cached);
+        std::vector<std::string> expected{"Uncompressing image...", "0% complete", "84% complete"};
+        if (ems)
+            expected.insert(expected.begin(), "Reading file into memory...");
+        EXPECT_EQ(outcome.status, expected);
+        ASSERT_EQ(outcome.rows.size(), 50u);
+        EXPECT_EQ(outcome.rows[49], (Bytes{49, 0, 0, 49, 0, 0}));
+    }
 }
