@@ -1,5 +1,7 @@
 // tgaplain end to end: packets across rows and past the end, colour-mapped
 // and 15-bit files, the name fallback, refusals and truncated inputs.
+#include "formats/targa_image.h"
+#include "platform/dos_files.h"
 #include "tests/tools/tool_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -130,4 +132,47 @@ TEST(Tgaplain, OutputOfAPeerEncoderMatchesItsPlainFile)
     EXPECT_EQ(imagemagick_rgb(dir.file("out.tga")), imagemagick_rgb(dir.file("pic.tga")));
     Targa out = read_targa(dir.file("out.tga"));
     EXPECT_EQ(out.header.image_type, targa_true_color);
+}
+
+namespace {
+
+// A picture saved the way the interactive program saves it: header, its
+// image-ID text, then rows encoded by its row coder, packed or plain.
+void save_like_the_program(const std::string& path, bool compressed, int width, int height,
+                           const std::vector<std::uint8_t>& rows)
+{
+    ByteWriter head;
+    TargaHeader header = targa_header_for(Targa24, compressed, width, height, 256);
+    write_targa_header_fields(head, header);
+    head.text(targa_id_text);
+    const int file = dos_create(path);
+    ASSERT_GE(file, 0);
+    ASSERT_TRUE(dos_write_exact(file, head.data().data(), head.size()));
+    std::vector<std::uint8_t> scratch(targa_encoded_row_limit(width, 3));
+    for (int r = 0; r < height; ++r)
+        ASSERT_EQ(encode_targa_row(file, 3, compressed, rows.data() + static_cast<std::size_t>(r) * width * 3, width,
+                                   scratch.data()),
+                  0);
+    ASSERT_EQ(dos_close(file), 0);
+}
+
+} // namespace
+
+TEST(Tgaplain, PackedSaveOfTheProgramExpandsToItsPlainSave)
+{
+    TempDir dir;
+    const int width = 300, height = 7;
+    // Long runs, short runs and noise, so that both kinds of packet occur.
+    std::vector<std::uint8_t> rows = noise_bytes(static_cast<std::size_t>(width) * height * 3, 5);
+    for (std::size_t i = 0; i < rows.size() / 2; ++i)
+        rows[i] = static_cast<std::uint8_t>(i / 600 % 3);
+    save_like_the_program(dir.file("packed.tga"), true, width, height, rows);
+    save_like_the_program(dir.file("plain.tga"), false, width, height, rows);
+    ASSERT_EQ(run_program("tgaplain", {"packed.tga", "out.tga"}, dir.path().string()).status, 0);
+    std::vector<std::uint8_t> out = testkit::read_file(dir.file("out.tga"));
+    std::vector<std::uint8_t> plain = testkit::read_file(dir.file("plain.tga"));
+    ASSERT_EQ(out.size(), plain.size());
+    EXPECT_EQ(out[2], targa_true_color);
+    out[2] = plain[2];
+    EXPECT_EQ(out, plain);
 }
