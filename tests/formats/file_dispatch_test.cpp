@@ -1,0 +1,143 @@
+// Every code of the four type lists reaches its reader or writer.
+#include "formats/file_dispatch.h"
+
+#include "formats/format_codes.h"
+#include "formats/targa.h"
+#include "picture_testing.h"
+#include "platform/dos_files.h"
+#include "tests/testkit/testkit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes save_with_code(const std::string& path, int code, int colors, int& result)
+{
+    picture_testing::IndexPicture picture = picture_testing::make_picture(9, 4, colors, 3);
+    MemoryIndexRows rows = picture_testing::index_rows(picture);
+    SaveGeometry geometry;
+    whole_image_geometry(geometry, rows, colors);
+    current_palette = picture.palette;
+    int handle = dos_create(path);
+    EXPECT_GE(handle, 0);
+    result = write_save_image(code, handle, geometry);
+    dos_close(handle);
+    return testkit::read_file(path);
+}
+
+class StripesBoard : public BufferImage {
+public:
+    int buffer_width() const override { return 5; }
+    int buffer_height() const override { return 3; }
+    int buffer_pixel_format() const override { return buffer_pixels_32; }
+    bool read_buffer_row(int row, std::uint8_t* destination) override
+    {
+        for (int i = 0; i < 20; ++i)
+            destination[i] = static_cast<std::uint8_t>(row * 20 + i);
+        return true;
+    }
+};
+
+std::string start_of(const Bytes& file, std::size_t count)
+{
+    return std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(count, file.size())));
+}
+
+} // namespace
+
+TEST(FileDispatch, EachSaveImageCodeWritesItsFormat)
+{
+    testkit::TempDir dir;
+    for (int code = 0; code < file_type_count(save_image_types); ++code) {
+        SCOPED_TRACE(save_image_types[code].label);
+        int result = -99;
+        Bytes file = save_with_code(dir.file("s.out"), code, 256, result);
+        ASSERT_EQ(result, result_ok);
+        ASSERT_GT(file.size(), 18u);
+        switch (code) {
+        case save_pcx: EXPECT_EQ(file[0], 0x0A); break;
+        case save_tiff:
+        case save_tiff_rgb: EXPECT_EQ(start_of(file, 2), "II"); break;
+        case save_gif: EXPECT_EQ(start_of(file, 6), "GIF87a"); break;
+        case save_pic: EXPECT_EQ(load_u16(file.data()), 0x1234); break;
+        case save_vmg: EXPECT_EQ(start_of(file, 4), "RIX3"); break;
+        case save_eps: EXPECT_EQ(start_of(file, 4), "%!PS"); break;
+        default: {
+            int k = code - save_cmap_targa;
+            static const std::uint8_t depths[] = {8, 16, 24, 32};
+            EXPECT_EQ(file[2], (k / 2 == 0 ? 1 : 2) + (k % 2 == 1 ? 8 : 0));
+            EXPECT_EQ(file[16], depths[k / 2]);
+        }
+        }
+    }
+    int result = -99;
+    save_with_code(dir.file("s.out"), 15, 256, result);
+    EXPECT_EQ(result, result_not_supported);
+    save_with_code(dir.file("s.out"), save_vmg, 2, result);
+    EXPECT_EQ(result, result_vmg_two_colors);
+}
+
+TEST(FileDispatch, EachSaveBufferCodeWritesItsFormat)
+{
+    testkit::TempDir dir;
+    StripesBoard board;
+    for (int code = 0; code < file_type_count(save_buffer_types); ++code) {
+        SCOPED_TRACE(save_buffer_types[code].label);
+        int handle = dos_create(dir.file("b.out"));
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(write_save_buffer(code, handle, board), result_ok);
+        dos_close(handle);
+        Bytes file = testkit::read_file(dir.file("b.out"));
+        if (code == buffer_tiff_rgb) {
+            EXPECT_EQ(start_of(file, 2), "II");
+        } else if (code == buffer_eps) {
+            EXPECT_EQ(start_of(file, 4), "%!PS");
+        } else {
+            int k = code - buffer_targa16;
+            EXPECT_EQ(file[2], k % 2 == 1 ? 10 : 2);
+            EXPECT_EQ(file[16], 16 + 8 * (k / 2));
+        }
+    }
+    int handle = dos_create(dir.file("b.out"));
+    EXPECT_EQ(write_save_buffer(8, handle, board), result_not_supported);
+    dos_close(handle);
+}
+
+TEST(FileDispatch, LoadCodesReachTheirReaders)
+{
+    testkit::TempDir dir;
+    TargaHeader header;
+    header.image_type = targa_true_color;
+    header.width = 1;
+    header.height = 1;
+    header.pixel_depth = 24;
+    ByteWriter writer;
+    write_targa_header_fields(writer, header);
+    writer.zeros(3);
+    testkit::write_file(dir.file("a.tga"), writer.data());
+    for (int code : {load_tga, load_pix, load_win}) {
+        SourceImage image;
+        EXPECT_EQ(read_load_image(code, image, dir.file("a.tga")), result_ok) << code;
+        release_source_image(image);
+    }
+    SourceImage image;
+    EXPECT_EQ(read_load_image(load_tiff_rgb, image, dir.file("a.tga")), result_unsupported_type);
+    EXPECT_EQ(read_load_image(load_bpx, image, dir.file("a.tga")), result_unknown_load_type);
+    EXPECT_EQ(read_load_image(-1, image, dir.file("a.tga")), result_unknown_load_type);
+
+    int result = -99;
+    save_with_code(dir.file("p.pcx"), save_pcx, 16, result);
+    ASSERT_EQ(result, result_ok);
+    Palette palette{};
+    EXPECT_EQ(read_load_palette(palette_pcx, dir.file("p.pcx"), 16, palette), result_ok);
+    EXPECT_EQ(palette[1], current_palette[1]);
+    EXPECT_EQ(read_load_palette(palette_pcx, dir.file("p.pcx"), 256, palette), result_palette_mismatch);
+    EXPECT_EQ(read_load_palette(palette_vmg, dir.file("p.pcx"), 16, palette), result_not_supported);
+    save_with_code(dir.file("p.gif"), save_gif, 16, result);
+    EXPECT_EQ(read_load_palette(palette_gif, dir.file("p.gif"), 16, palette), result_ok);
+}
