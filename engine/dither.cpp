@@ -44,6 +44,12 @@ ShareTable build_share_table(int filter)
     ShareTable table;
     const WeightClass& last = shape.classes[shape.class_count - 1];
     table.slot_count = shape.class_count - 1 + last.positions;
+    int positions[8] = {};
+    for (int c = 0; c + 1 < shape.class_count; ++c)
+        positions[c] = shape.classes[c].positions;
+    for (int slot = shape.class_count - 1; slot < table.slot_count; ++slot)
+        positions[slot] = last.positions == 2 ? 1 : last.positions;
+    int largest[8] = {};
     for (int e = -255; e <= 255; ++e) {
         std::int8_t* slots = table.entries[static_cast<std::size_t>(e + 255)].data();
         int r = e;
@@ -65,7 +71,11 @@ ShareTable build_share_table(int filter)
         } else {
             slots[slot++] = static_cast<std::int8_t>(r);
         }
+        for (int k = 0; k < table.slot_count; ++k)
+            largest[k] = std::max(largest[k], std::abs(static_cast<int>(slots[k])));
     }
+    for (int k = 0; k < table.slot_count; ++k)
+        table.reach += positions[k] * largest[k];
     return table;
 }
 
@@ -77,10 +87,14 @@ struct ErrorCell {
     std::int16_t unused;
 };
 
+// An accumulator plus a share, held to -255...+255 when Clamp.
+template <bool Clamp>
 inline std::int16_t clamped_sum(std::int16_t cell, int share)
 {
     const int sum = cell + share;
-    return static_cast<std::int16_t>(sum > 255 ? 255 : sum < -255 ? -255 : sum);
+    if constexpr (Clamp)
+        return static_cast<std::int16_t>(sum > 255 ? 255 : sum < -255 ? -255 : sum);
+    return static_cast<std::int16_t>(sum);
 }
 
 // The shares of the three channels' errors, one slot row each.
@@ -90,89 +104,106 @@ struct Shares {
     const std::int8_t* blue;
 };
 
+template <bool Clamp>
 inline void add(ErrorCell& cell, const Shares& s, int slot)
 {
-    cell.red = clamped_sum(cell.red, s.red[slot]);
-    cell.green = clamped_sum(cell.green, s.green[slot]);
-    cell.blue = clamped_sum(cell.blue, s.blue[slot]);
+    cell.red = clamped_sum<Clamp>(cell.red, s.red[slot]);
+    cell.green = clamped_sum<Clamp>(cell.green, s.green[slot]);
+    cell.blue = clamped_sum<Clamp>(cell.blue, s.blue[slot]);
 }
 
 // The error rows: the current row and the one or two below.
 using ErrorRows = ErrorCell* [3];
 
-// One distribution routine per filter: adds the slot shares at every
-// position of the filter around column x.
-void spread_burkes(ErrorRows rows, int x, const Shares& s)
-{
-    add(rows[0][x + 1], s, 2);
-    add(rows[0][x + 2], s, 1);
-    add(rows[1][x - 2], s, 0);
-    add(rows[1][x - 1], s, 1);
-    add(rows[1][x], s, 3);
-    add(rows[1][x + 1], s, 1);
-    add(rows[1][x + 2], s, 0);
-}
+// The filters. The shares for the current row (slot `ahead` at x + 1 and,
+// where the filter has it, slot `ahead_two` at x + 2) are carried from pixel
+// to pixel in registers, in the same order of additions as in the row;
+// `below` adds the slot shares at the positions of the rows below.
+struct Burkes {
+    static constexpr int rows = 2, ahead = 2, ahead_two = 1;
+    template <bool Clamp>
+    static void below(ErrorRows r, int x, const Shares& s)
+    {
+        add<Clamp>(r[1][x - 2], s, 0);
+        add<Clamp>(r[1][x - 1], s, 1);
+        add<Clamp>(r[1][x], s, 3);
+        add<Clamp>(r[1][x + 1], s, 1);
+        add<Clamp>(r[1][x + 2], s, 0);
+    }
+};
 
-void spread_floyd_steinberg(ErrorRows rows, int x, const Shares& s)
-{
-    add(rows[0][x + 1], s, 3);
-    add(rows[1][x - 1], s, 1);
-    add(rows[1][x], s, 2);
-    add(rows[1][x + 1], s, 0);
-}
+struct FloydSteinberg {
+    static constexpr int rows = 2, ahead = 3, ahead_two = -1;
+    template <bool Clamp>
+    static void below(ErrorRows r, int x, const Shares& s)
+    {
+        add<Clamp>(r[1][x - 1], s, 1);
+        add<Clamp>(r[1][x], s, 2);
+        add<Clamp>(r[1][x + 1], s, 0);
+    }
+};
 
-void spread_stucki(ErrorRows rows, int x, const Shares& s)
-{
-    add(rows[0][x + 1], s, 3);
-    add(rows[0][x + 2], s, 2);
-    add(rows[1][x - 2], s, 1);
-    add(rows[1][x - 1], s, 2);
-    add(rows[1][x], s, 4);
-    add(rows[1][x + 1], s, 2);
-    add(rows[1][x + 2], s, 1);
-    add(rows[2][x - 2], s, 0);
-    add(rows[2][x - 1], s, 1);
-    add(rows[2][x], s, 2);
-    add(rows[2][x + 1], s, 1);
-    add(rows[2][x + 2], s, 0);
-}
+struct Stucki {
+    static constexpr int rows = 3, ahead = 3, ahead_two = 2;
+    template <bool Clamp>
+    static void below(ErrorRows r, int x, const Shares& s)
+    {
+        add<Clamp>(r[1][x - 2], s, 1);
+        add<Clamp>(r[1][x - 1], s, 2);
+        add<Clamp>(r[1][x], s, 4);
+        add<Clamp>(r[1][x + 1], s, 2);
+        add<Clamp>(r[1][x + 2], s, 1);
+        add<Clamp>(r[2][x - 2], s, 0);
+        add<Clamp>(r[2][x - 1], s, 1);
+        add<Clamp>(r[2][x], s, 2);
+        add<Clamp>(r[2][x + 1], s, 1);
+        add<Clamp>(r[2][x + 2], s, 0);
+    }
+};
 
-void spread_sierra(ErrorRows rows, int x, const Shares& s)
-{
-    add(rows[0][x + 1], s, 3);
-    add(rows[0][x + 2], s, 1);
-    add(rows[1][x - 2], s, 0);
-    add(rows[1][x - 1], s, 2);
-    add(rows[1][x], s, 4);
-    add(rows[1][x + 1], s, 2);
-    add(rows[1][x + 2], s, 0);
-    add(rows[2][x - 1], s, 0);
-    add(rows[2][x], s, 1);
-    add(rows[2][x + 1], s, 0);
-}
+struct Sierra {
+    static constexpr int rows = 3, ahead = 3, ahead_two = 1;
+    template <bool Clamp>
+    static void below(ErrorRows r, int x, const Shares& s)
+    {
+        add<Clamp>(r[1][x - 2], s, 0);
+        add<Clamp>(r[1][x - 1], s, 2);
+        add<Clamp>(r[1][x], s, 4);
+        add<Clamp>(r[1][x + 1], s, 2);
+        add<Clamp>(r[1][x + 2], s, 0);
+        add<Clamp>(r[2][x - 1], s, 0);
+        add<Clamp>(r[2][x], s, 1);
+        add<Clamp>(r[2][x + 1], s, 0);
+    }
+};
 
-void spread_jarvis(ErrorRows rows, int x, const Shares& s)
-{
-    add(rows[0][x + 1], s, 3);
-    add(rows[0][x + 2], s, 2);
-    add(rows[1][x - 2], s, 1);
-    add(rows[1][x - 1], s, 2);
-    add(rows[1][x], s, 4);
-    add(rows[1][x + 1], s, 2);
-    add(rows[1][x + 2], s, 1);
-    add(rows[2][x - 2], s, 0);
-    add(rows[2][x - 1], s, 1);
-    add(rows[2][x], s, 2);
-    add(rows[2][x + 1], s, 1);
-    add(rows[2][x + 2], s, 0);
-}
+struct Jarvis {
+    static constexpr int rows = 3, ahead = 3, ahead_two = 2;
+    template <bool Clamp>
+    static void below(ErrorRows r, int x, const Shares& s)
+    {
+        add<Clamp>(r[1][x - 2], s, 1);
+        add<Clamp>(r[1][x - 1], s, 2);
+        add<Clamp>(r[1][x], s, 4);
+        add<Clamp>(r[1][x + 1], s, 2);
+        add<Clamp>(r[1][x + 2], s, 1);
+        add<Clamp>(r[2][x - 2], s, 0);
+        add<Clamp>(r[2][x - 1], s, 1);
+        add<Clamp>(r[2][x], s, 2);
+        add<Clamp>(r[2][x + 1], s, 1);
+        add<Clamp>(r[2][x + 2], s, 0);
+    }
+};
 
-void spread_fast(ErrorRows rows, int x, const Shares& s)
-{
-    add(rows[0][x + 1], s, 1);
-    add(rows[1][x], s, 2);
-    add(rows[1][x + 1], s, 0);
-}
+struct FastFilter {
+    static constexpr int rows = 2, ahead = 1, ahead_two = -1;
+    template <bool Clamp>
+    static void below(ErrorRows r, int x, const Shares& s)
+    {
+        add<Clamp>(r[1][x], s, 2);
+        add<Clamp>(r[1][x + 1], s, 0);
+    }
+};
 
 constexpr int row_pad = 2;
 
@@ -207,8 +238,27 @@ struct ErrorRowSet {
 
 inline int clamp_channel(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-template <void (*Spread)(ErrorRows, int, const Shares&)>
-int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_count)
+// The accumulated error of one channel at x and, for filters that reach two
+// pixels ahead, at x + 1.
+struct Carry {
+    std::int16_t current;
+    std::int16_t next;
+};
+
+template <class Filter, bool Clamp>
+inline void carry_on(Carry& carry, const ErrorCell* row0, int x, const std::int8_t* shares,
+                     std::int16_t ErrorCell::*channel)
+{
+    if constexpr (Filter::ahead_two >= 0) {
+        carry.current = clamped_sum<Clamp>(carry.next, shares[Filter::ahead]);
+        carry.next = clamped_sum<Clamp>(row0[x + 2].*channel, shares[Filter::ahead_two]);
+    } else {
+        carry.current = clamped_sum<Clamp>(row0[x + 1].*channel, shares[Filter::ahead]);
+    }
+}
+
+template <class Filter, bool Clamp>
+int dither_rows(ColorEngine& engine, const ShareTable& table)
 {
     RowSource& source = *engine.source;
     const int width = source.width();
@@ -217,7 +267,7 @@ int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_coun
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
     std::unique_ptr<ColorKey[]> keys(new (std::nothrow) ColorKey[static_cast<std::size_t>(width)]);
     ErrorRowSet errors;
-    if (!pixels || !keys || !errors.allocate(error_row_count, width) || !engine.palette_image ||
+    if (!pixels || !keys || !errors.allocate(Filter::rows, width) || !engine.palette_image ||
         !engine.palette_image->row_buffer)
         return engine_out_of_memory;
 
@@ -232,12 +282,15 @@ int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_coun
         if (rc < 0)
             return rc;
         std::uint8_t* out = image.row_buffer;
+        const ErrorCell* row0 = errors.rows[0];
+        Carry red{row0[0].red, row0[1].red};
+        Carry green{row0[0].green, row0[1].green};
+        Carry blue{row0[0].blue, row0[1].blue};
         for (int x = 0; x < width; ++x) {
             const ColorKey key = keys[x];
-            const ErrorCell& error = errors.rows[0][x];
-            const int v_red = clamp_channel(static_cast<int>(key_red(key) << 3) + error.red);
-            const int v_green = clamp_channel(static_cast<int>(key_green(key) << 3) + error.green);
-            const int v_blue = clamp_channel(static_cast<int>(key_blue(key) << 3) + error.blue);
+            const int v_red = clamp_channel(static_cast<int>(key_red(key) << 3) + red.current);
+            const int v_green = clamp_channel(static_cast<int>(key_green(key) << 3) + green.current);
+            const int v_blue = clamp_channel(static_cast<int>(key_blue(key) << 3) + blue.current);
             ColorCell& cell = cells[((v_red >> 3) << 10) | ((v_green >> 3) << 5) | (v_blue >> 3)];
             // The first pixel to reach a key decides its index for the run.
             if (cell == color_table_unset)
@@ -245,9 +298,12 @@ int dither_rows(ColorEngine& engine, const ShareTable& table, int error_row_coun
             const auto index = static_cast<std::uint8_t>(cell & 0xFF);
             out[x] = index;
             const RgbTriple& chosen = palette[index];
-            Spread(errors.rows, x,
-                   Shares{table.shares(v_red - chosen.red), table.shares(v_green - chosen.green),
-                          table.shares(v_blue - chosen.blue)});
+            const Shares shares{table.shares(v_red - chosen.red), table.shares(v_green - chosen.green),
+                                table.shares(v_blue - chosen.blue)};
+            Filter::template below<Clamp>(errors.rows, x, shares);
+            carry_on<Filter, Clamp>(red, row0, x, shares.red, &ErrorCell::red);
+            carry_on<Filter, Clamp>(green, row0, x, shares.green, &ErrorCell::green);
+            carry_on<Filter, Clamp>(blue, row0, x, shares.blue, &ErrorCell::blue);
         }
         (void)vm_put_row(image, y);
         errors.move_up();
@@ -269,18 +325,34 @@ const ShareTable& share_table(int filter)
     return tables[static_cast<std::size_t>(std::clamp(filter, 1, 6))];
 }
 
-int dither_image(ColorEngine& engine)
+namespace {
+
+template <class Filter>
+int dither_with(ColorEngine& engine, const ShareTable& table, bool always_clamp)
+{
+    if (always_clamp || table.reach > 255)
+        return dither_rows<Filter, true>(engine, table);
+    return dither_rows<Filter, false>(engine, table);
+}
+
+int dither_filtered(ColorEngine& engine, bool always_clamp)
 {
     engine.table.fill(color_table_unset);
     const int filter = engine.options->dither;
     const ShareTable& table = share_table(filter);
     switch (static_cast<DitherFilter>(filter)) {
-    case DitherFilter::burkes: return dither_rows<spread_burkes>(engine, table, 2);
-    case DitherFilter::floyd_steinberg: return dither_rows<spread_floyd_steinberg>(engine, table, 2);
-    case DitherFilter::stucki: return dither_rows<spread_stucki>(engine, table, 3);
-    case DitherFilter::sierra: return dither_rows<spread_sierra>(engine, table, 3);
-    case DitherFilter::jarvis: return dither_rows<spread_jarvis>(engine, table, 3);
-    case DitherFilter::fast_filter: return dither_rows<spread_fast>(engine, table, 2);
+    case DitherFilter::burkes: return dither_with<Burkes>(engine, table, always_clamp);
+    case DitherFilter::floyd_steinberg: return dither_with<FloydSteinberg>(engine, table, always_clamp);
+    case DitherFilter::stucki: return dither_with<Stucki>(engine, table, always_clamp);
+    case DitherFilter::sierra: return dither_with<Sierra>(engine, table, always_clamp);
+    case DitherFilter::jarvis: return dither_with<Jarvis>(engine, table, always_clamp);
+    case DitherFilter::fast_filter: return dither_with<FastFilter>(engine, table, always_clamp);
     default: return map_lazily(engine);
     }
 }
+
+} // namespace
+
+int dither_image(ColorEngine& engine) { return dither_filtered(engine, false); }
+
+int dither_image_clamping(ColorEngine& engine) { return dither_filtered(engine, true); }
