@@ -62,8 +62,11 @@ PictureSource PictureSource::from_settings()
 bool PictureSource::load_targa(const std::string& host_path, std::string& reason)
 {
     std::vector<std::uint8_t> bytes;
-    if (!read_host_file(host_path, bytes, reason))
-        return false;
+    return read_host_file(host_path, bytes, reason) && load_targa_bytes(bytes, reason);
+}
+
+bool PictureSource::load_targa_bytes(std::span<const std::uint8_t> bytes, std::string& reason)
+{
     ByteReader reader(bytes);
     TargaHeader header;
     if (!read_targa_header_fields(reader, header)) {

@@ -5,6 +5,7 @@
 #include "engine/color_types.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ public:
     // Reads a true-colour TARGA file (types 2 and 10, 16, 24 or 32 bits);
     // false with the reason when it is not one.
     bool load_targa(const std::string& host_path, std::string& reason);
+    bool load_targa_bytes(std::span<const std::uint8_t> bytes, std::string& reason);
 
     // Pixels 0 .. count - 1 of picture row y in the given frame; parts
     // outside a still picture are black.
