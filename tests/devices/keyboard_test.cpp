@@ -84,3 +84,19 @@ TEST(Keyboard, ScriptHandsKeysOverOneAtATime)
 }
 
 } // namespace
+
+#include "platform/devices/timer.h"
+
+namespace {
+
+TEST(Clock, TicksAdvanceEighteenTimesASecond)
+{
+    const std::uint32_t before = bios_ticks();
+    timer_sleep(170); // at least three ticks of 55 ms
+    const std::uint32_t after = bios_ticks();
+    EXPECT_GE(after - before, 3u);
+    EXPECT_LE(after - before, 1000u);
+    tone(880, 50); // silent headless
+}
+
+} // namespace
