@@ -429,44 +429,58 @@ bool read_color_map(ByteCursor& cursor, const TiffEntry& map, int colors, Palett
 
 } // namespace
 
+int tiff_find_color_map(ByteSource& source, int& colors, TiffEntry& map)
+{
+    ByteCursor cursor(source, 0, 4096);
+    std::uint8_t order[2] = {};
+    bool have_order = cursor.read(order, 2);
+    if (have_order && order[0] == 'M' && order[1] == 'M')
+        return result_unsupported_type;
+    int entry_count = 0;
+    if (!have_order || tiff_open_directory(cursor, entry_count) != result_ok)
+        return result_no_palette;
+    std::uint32_t bits = 0;
+    for (int i = 0; i < entry_count; ++i) {
+        TiffEntry entry;
+        if (!tiff_read_entry(cursor, entry))
+            return result_no_palette;
+        if (entry.tag == tiff_bits_per_sample)
+            bits = entry.value();
+        if (entry.tag != tiff_color_map)
+            continue;
+        colors = bits >= 1 && bits <= 8 ? 1 << bits : 0;
+        if (colors != 0 && entry.count < 3u * static_cast<std::uint32_t>(colors))
+            return result_unsupported_type;
+        map = entry;
+        return result_ok;
+    }
+    return result_no_palette;
+}
+
+int read_tiff_color_map(ByteSource& source, const TiffEntry& map, int colors, Palette& palette)
+{
+    ByteCursor cursor(source, 0, 4096);
+    return colors >= 1 && colors <= 256 && read_color_map(cursor, map, colors, palette) ? result_ok : result_no_palette;
+}
+
 int read_tiff_palette(std::string_view path, int display_colors, Palette& palette)
 {
     int handle = dos_open(path, DosAccess::read);
     if (handle < 0)
         return result_cannot_open;
     DosFileSource source(handle);
-    ByteCursor cursor(source, 0, 4096);
-    std::uint8_t order[2] = {};
-    bool have_order = cursor.read(order, 2);
-    auto finish = [&](int code) {
-        dos_close(handle);
-        return code;
-    };
-    if (have_order && order[0] == 'M' && order[1] == 'M')
-        return finish(result_unsupported_type);
-    int entry_count = 0;
-    if (!have_order || tiff_open_directory(cursor, entry_count) != result_ok)
-        return finish(result_no_palette);
-    std::uint32_t bits = 0;
-    for (int i = 0; i < entry_count; ++i) {
-        TiffEntry entry;
-        if (!tiff_read_entry(cursor, entry))
-            return finish(result_no_palette);
-        if (entry.tag == tiff_bits_per_sample)
-            bits = entry.value();
-        if (entry.tag != tiff_color_map)
-            continue;
-        if (bits < 1 || bits > 8 || (1 << bits) != display_colors)
-            return finish(result_palette_mismatch);
-        if (entry.count < 3u * static_cast<std::uint32_t>(display_colors))
-            return finish(result_unsupported_type);
-        Palette read{};
-        if (!read_color_map(cursor, entry, display_colors, read))
-            return finish(result_no_palette);
-        std::copy(read.begin(), read.begin() + display_colors, palette.begin());
-        return finish(result_ok);
-    }
-    return finish(result_no_palette);
+    int colors = 0;
+    TiffEntry map;
+    int result = tiff_find_color_map(source, colors, map);
+    if (result == result_ok && colors != display_colors)
+        result = result_palette_mismatch;
+    Palette read{};
+    if (result == result_ok)
+        result = read_tiff_color_map(source, map, colors, read);
+    if (result == result_ok)
+        std::copy(read.begin(), read.begin() + colors, palette.begin());
+    dos_close(handle);
+    return result;
 }
 
 int decode_tiff(ByteSource& source, PaletteImageSink& sink)

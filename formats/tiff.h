@@ -71,6 +71,14 @@ struct TiffEntry {
 // strip table, blue and red swapped into the TARGA order.
 [[nodiscard]] int read_tiff_rgb_header(SourceImage& image, std::string_view path);
 
+// Finds the ColorMap entry of a palette TIFF and the colour count of the
+// BitsPerSample entry before it (0 when that is not 1 to 8 bits): -5 a byte
+// order of "MM" or a map shorter than its colours, -15 not a TIFF or no map.
+[[nodiscard]] int tiff_find_color_map(ByteSource& source, int& colors, TiffEntry& map);
+// The red, green and blue values of the map, each / 257, into the first
+// colors entries; -15 when they do not lie in the file.
+[[nodiscard]] int read_tiff_color_map(ByteSource& source, const TiffEntry& map, int colors, Palette& palette);
+
 // The colour map of a palette TIFF: -3 cannot open, -15 not a TIFF or no
 // colour map, -16 a colour count other than display_colors, -5 a byte order
 // of "MM" or a colour map shorter than its entries. palette is changed only
