@@ -146,10 +146,11 @@ int ev683_line(std::uint16_t port)
 
 // Counts the lines of a frame: waits for the counter to leave the first
 // lines, then takes the largest value until it is back at the start of a
-// frame. A program that loses the processor for a moment can miss that
-// moment, so the count also ends after 250 ms (six frames of the slower
-// video standard), having seen a frame's last lines by then. False
-// when the counter never moves as a running board's does.
+// frame. A program that loses the processor for a few milliseconds can miss
+// a frame's last lines, so the count goes on over at least 90 ms (two frames
+// of the slower video standard) and ends at the first frame start after
+// that, or after 500 ms when no frame start is seen. False when the counter
+// never moves as a running board's does.
 bool ev683_count_lines(FbEv683& ev)
 {
     PitStopwatch stopwatch;
@@ -167,9 +168,13 @@ bool ev683_count_lines(FbEv683& ev)
     }
     PitStopwatch counting;
     int largest = line;
-    while (line > 1 && !counting.passed_microseconds(250000)) {
+    for (;;) {
         largest = std::max(largest, line);
         line = ev683_line(ev.port);
+        const std::uint64_t counted = counting.elapsed();
+        if ((line <= 1 && counted >= pit_counts_for_microseconds(90000))
+            || counted >= pit_counts_for_microseconds(fb_wait_limit_microseconds))
+            break;
     }
     ev.lines_625 = largest > 580;
     return true;
