@@ -30,6 +30,14 @@ std::map<int, ReplacingFile>& replacing_files()
     return files;
 }
 
+// Files made by dos_create, by handle, so that dos_discard removes only a
+// file this program made and never what another handle happens to point at.
+std::map<int, std::string>& created_files()
+{
+    static std::map<int, std::string> files;
+    return files;
+}
+
 int error_from_errno(int error)
 {
     switch (error) {
@@ -193,6 +201,7 @@ int dos_create(std::string_view name)
     int fd = open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return error_from_errno(errno);
+    created_files()[fd] = *path;
     return fd;
 }
 
@@ -303,8 +312,10 @@ int dos_close(int handle)
 {
     auto& files = replacing_files();
     auto it = files.find(handle);
-    if (it == files.end())
+    if (it == files.end()) {
+        created_files().erase(handle);
         return close(handle) == 0 ? 0 : dos_error_invalid_handle;
+    }
     ReplacingFile file = it->second;
     files.erase(it);
     bool written = fsync(handle) == 0 || errno == EINVAL;
@@ -323,14 +334,11 @@ void dos_discard(int handle)
     auto& files = replacing_files();
     auto it = files.find(handle);
     if (it == files.end()) {
-        // A plain created file: find its name through /proc to remove it.
-        std::string link = "/proc/self/fd/" + std::to_string(handle);
-        std::vector<char> target(4096);
-        ssize_t length = readlink(link.c_str(), target.data(), target.size() - 1);
+        auto created = created_files().find(handle);
         close(handle);
-        if (length > 0) {
-            target[static_cast<std::size_t>(length)] = '\0';
-            unlink(target.data());
+        if (created != created_files().end()) {
+            unlink(created->second.c_str());
+            created_files().erase(created);
         }
         return;
     }

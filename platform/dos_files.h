@@ -55,8 +55,8 @@ std::int64_t dos_length(int handle);
 // Closes the handle; for a replacing file this puts the new file in place.
 // A negative result means the file could not be completed.
 int dos_close(int handle);
-// Closes and removes a file made by dos_create_replacing (or dos_create),
-// leaving whatever the name held before.
+// Closes a file made by dos_create_replacing or dos_create and removes it,
+// leaving whatever the name held before. Any other handle is only closed.
 void dos_discard(int handle);
 int dos_delete(std::string_view name);
 bool dos_exists(std::string_view name);

@@ -109,3 +109,18 @@ TEST(Settings, ByteCountsWithSuffixes)
     unsetenv("NUVEK_TEST_BYTES");
     EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 7), 7);
 }
+
+TEST(DosFiles, DiscardRemovesOnlyFilesThisProgramMade)
+{
+    TempDir dir;
+    testkit::write_text(dir.file("input.tga"), "keep me");
+    int opened = dos_open(dir.file("input.tga"), DosAccess::read);
+    ASSERT_GE(opened, 0);
+    dos_discard(opened);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("input.tga")));
+
+    int created = dos_create(dir.file("made.pcx"));
+    ASSERT_GE(created, 0);
+    dos_discard(created);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("made.pcx")));
+}
