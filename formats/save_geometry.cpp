@@ -157,22 +157,22 @@ void setup_save_geometry(SaveGeometry& geometry, int file_width, int file_height
     if (geometry.rotate_type == rotate_90 || geometry.rotate_type == rotate_270)
         std::swap(area_width, area_height);
     int colors = geometry.colors;
-    geometry.image_width = static_cast<std::int16_t>(area_width);
-    geometry.image_height = static_cast<std::int16_t>(area_height);
-    geometry.image_row_bytes = static_cast<std::int16_t>(plane_row_bytes(area_width, colors));
+    geometry.image_width = static_cast<std::int32_t>(area_width);
+    geometry.image_height = static_cast<std::int32_t>(area_height);
+    geometry.image_row_bytes = static_cast<std::int32_t>(plane_row_bytes(area_width, colors));
     if (file_width < area_width || file_height < area_height) {
         file_width = area_width;
         file_height = area_height;
     }
-    geometry.file_width = static_cast<std::int16_t>(file_width);
-    geometry.file_height = static_cast<std::int16_t>(file_height);
-    geometry.file_row_bytes = static_cast<std::int16_t>(plane_row_bytes(file_width, colors));
+    geometry.file_width = static_cast<std::int32_t>(file_width);
+    geometry.file_height = static_cast<std::int32_t>(file_height);
+    geometry.file_row_bytes = static_cast<std::int32_t>(plane_row_bytes(file_width, colors));
     int d = file_width - area_width;
     int e = file_height - area_height;
-    geometry.pad_left = static_cast<std::int16_t>(d / 2);
-    geometry.pad_right = static_cast<std::int16_t>(d - d / 2);
-    geometry.pad_top = static_cast<std::int16_t>(e / 2);
-    geometry.pad_bottom = static_cast<std::int16_t>(e - e / 2);
+    geometry.pad_left = static_cast<std::int32_t>(d / 2);
+    geometry.pad_right = static_cast<std::int32_t>(d - d / 2);
+    geometry.pad_top = static_cast<std::int32_t>(e / 2);
+    geometry.pad_bottom = static_cast<std::int32_t>(e - e / 2);
     geometry.band.reset();
 }
 

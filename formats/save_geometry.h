@@ -98,12 +98,13 @@ private:
     VmStore& store_;
 };
 
-// The rectangle of the reduced image that is saved.
+// The rectangle of the reduced image that is saved. Sizes and pads are kept
+// in 32 bits: pictures may be up to 65535 pixels wide.
 struct SaveArea {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    std::int16_t width = 0;
-    std::int16_t height = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
 };
 
 enum RotateType : std::int16_t { rotate_none = 0, rotate_90 = 1, rotate_180 = 2, rotate_270 = 3 };
@@ -123,16 +124,16 @@ struct SaveGeometry {
     std::int16_t adapter_id = 0;      // the display adapter; GIF headers tell the VGA 16-colour mode (4)
 
     // Filled by setup_save_geometry.
-    std::int16_t file_width = 0;
-    std::int16_t file_height = 0;
-    std::int16_t file_row_bytes = 0;  // one file row in one plane
-    std::int16_t image_width = 0;     // the save area after rotation
-    std::int16_t image_height = 0;
-    std::int16_t image_row_bytes = 0;
-    std::int16_t pad_left = 0;
-    std::int16_t pad_right = 0;
-    std::int16_t pad_top = 0;
-    std::int16_t pad_bottom = 0;
+    std::int32_t file_width = 0;
+    std::int32_t file_height = 0;
+    std::int32_t file_row_bytes = 0;  // one file row in one plane
+    std::int32_t image_width = 0;     // the save area after rotation
+    std::int32_t image_height = 0;
+    std::int32_t image_row_bytes = 0;
+    std::int32_t pad_left = 0;
+    std::int32_t pad_right = 0;
+    std::int32_t pad_top = 0;
+    std::int32_t pad_bottom = 0;
 
     std::shared_ptr<SaveBand> band;
 };

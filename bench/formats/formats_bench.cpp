@@ -67,7 +67,7 @@ SaveGeometry geometry_for(int rotate)
 {
     SaveGeometry geometry;
     geometry.image = &stored_picture();
-    geometry.area = SaveArea{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
+    geometry.area = SaveArea{0, 0, width, height};
     geometry.rotate_type = static_cast<std::int16_t>(rotate);
     setup_save_geometry(geometry, width, height, width, height);
     return geometry;

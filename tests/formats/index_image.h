@@ -35,7 +35,7 @@ private:
 inline void whole_image_geometry(SaveGeometry& geometry, MemoryIndexRows& image, int colors, int rotate = 0)
 {
     geometry.image = &image;
-    geometry.area = SaveArea{0, 0, static_cast<std::int16_t>(image.width()), static_cast<std::int16_t>(image.height())};
+    geometry.area = SaveArea{0, 0, image.width(), image.height()};
     geometry.colors = static_cast<std::int16_t>(colors);
     geometry.rotate_type = static_cast<std::int16_t>(rotate);
     setup_save_geometry(geometry, image.width(), image.height(), image.width(), image.height());

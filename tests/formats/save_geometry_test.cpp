@@ -41,7 +41,7 @@ TEST_P(SaveGeometryPads, CentresTheAreaInTheFile)
     const PadCase& c = GetParam();
     SaveGeometry geometry;
     geometry.rotate_type = static_cast<std::int16_t>(c.rotate);
-    geometry.area = SaveArea{0, 0, static_cast<std::int16_t>(c.area_width), static_cast<std::int16_t>(c.area_height)};
+    geometry.area = SaveArea{0, 0, c.area_width, c.area_height};
     setup_save_geometry(geometry, c.file_width, c.file_height, c.area_width, c.area_height);
     EXPECT_EQ(geometry.image_width, c.image_width);
     EXPECT_EQ(geometry.image_height, c.image_height);
@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveGeometryPads,
                                            PadCase{640, 480, 101, 50, 0, 101, 50, 269, 270, 215, 215},
                                            // Larger than the screen: the file takes the area's size.
                                            PadCase{640, 480, 700, 300, 0, 700, 300, 0, 0, 0, 0},
+                                           // Wider than 16-bit signed sizes hold.
+                                           PadCase{65535, 100, 40001, 100, 0, 40001, 100, 12767, 12767, 0, 0},
+                                           PadCase{640, 480, 100, 40000, 1, 40000, 100, 0, 0, 0, 0},
                                            // Image size with a rotated area.
                                            PadCase{100, 50, 100, 50, 3, 50, 100, 0, 0, 0, 0}));
 

@@ -486,3 +486,27 @@ TEST(SourceLoad, CompressedFilesAreDecodedWithOrWithoutThePacketCache)
         EXPECT_EQ(outcome.rows[49], (Bytes{49, 0, 0, 49, 0, 0}));
     }
 }
+
+TEST(TargaReader, PicturesWiderThan32767PixelsSaveAndLoad)
+{
+    testkit::TempDir dir;
+    const int width = 40000;
+    MemoryIndexRows image(width, 2);
+    for (int x = 0; x < width; ++x) {
+        image.at(x, 0) = static_cast<std::uint8_t>(x / 300);
+        image.at(x, 1) = static_cast<std::uint8_t>(x % 7);
+    }
+    for (int i = 0; i < 256; ++i)
+        current_palette[i] = RgbTriple{static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(255 - i)};
+    SaveGeometry geometry;
+    whole_image_geometry(geometry, image, 256);
+    int handle = dos_create(dir.file("wide.tga"));
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(write_targa(handle, geometry, Targa24, true), result_ok);
+    dos_close(handle);
+    std::vector<Bytes> rows = load_rows(dir.file("wide.tga"));
+    ASSERT_EQ(rows.size(), 2u);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(targa_pixel_color(&rows[y][x * 3], 3), current_palette[image.at(x, y)]) << x << "," << y;
+}
