@@ -1,7 +1,8 @@
 #!/bin/sh
 # CPU used by programs that wait for input in a real window (under Xvfb):
-# nuvekq waiting for its key after the picture, and nvidle polling keyboard
-# and mouse like the menus' event loop. Prints the share of one core.
+# nuvekq waiting for its key after the picture, and nvidle (built with the
+# tests) polling keyboard and mouse like the menus' event loop. Prints the
+# share of one core.
 #   bench/devices/idle_cpu.sh [build directory] [seconds]
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -30,5 +31,5 @@ measure() { # name, pid
 
 (cd "$work" && NUVEK= exec "$build/bin/nuvekq" /Vo pic >"$work/out.txt" 2>&1) &
 measure "nuvekq waiting for its key" $!
-"$build/bench/nvidle" 8 >/dev/null 2>&1 &
+"$build/tests/nvidle" 8 >/dev/null 2>&1 &
 measure "event loop polling keyboard and mouse (Orchid 640 x 480)" $!

@@ -2,8 +2,10 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/host.h"
 #include "platform/devices/key_table.h"
+#include "platform/devices/video.h"
 
 #include <cctype>
+#include <cstdio>
 #include <deque>
 #include <string>
 
@@ -26,6 +28,19 @@ bool same_name(std::string_view a, std::string_view b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+// In text mode there is no window to type into: the key comes from the
+// terminal, a line at a time as terminals give them; the end of input is
+// the close request.
+KeyCode key_from_terminal()
+{
+    const int character = std::getchar();
+    if (character == EOF)
+        return key_close_request;
+    if (character == '\n')
+        return 0x1C0D;
+    return key_code_for_character(static_cast<char>(character)).value_or(static_cast<KeyCode>(character & 0xFF));
 }
 
 } // namespace
@@ -56,6 +71,8 @@ KeyCode read_key()
         }
         if (host_headless() && !script_active())
             return host_starved_key();
+        if (video_mode().layout == VideoLayout::text && !script_active())
+            return key_from_terminal();
         host_wait(10);
     }
 }

@@ -12,7 +12,8 @@ using KeyCode = std::uint16_t;
 // taken in, the screen is shown when it changed, and a program that asks in
 // a tight loop is slowed down by short sleeps instead of burning a core.
 [[nodiscard]] bool key_ready();
-// Waits for the next key and removes it.
+// Waits for the next key and removes it. In text mode, where no window is
+// shown, the key is read from the terminal.
 KeyCode read_key();
 // Drops every waiting key.
 void key_flush();

@@ -4,6 +4,7 @@
 # where the window is. Skips (77) when Xvfb or the X tools are missing.
 set -u
 bin=$1
+tests=$2
 for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -74,4 +75,35 @@ wait "$quantizer"
 status=$?
 quantizer=""
 [ $status -eq 0 ] || fail "nuvekq ended with $status: $(cat "$work/out.txt")"
+
+# The software cursor of the Orchid mode follows the host pointer.
+"$tests/nvidle" 8 >"$work/idle.txt" 2>&1 &
+quantizer=$!
+window=""
+tries=0
+while [ -z "$window" ]; do
+  window=$(xdotool search --name '^nvidle' 2>/dev/null | head -n 1)
+  tries=$((tries + 1)); [ $tries -gt 150 ] && fail "no window for nvidle: $(cat "$work/idle.txt")"
+  [ -z "$window" ] && sleep 0.1
+done
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scale=$((WIDTH / 640))
+xdotool mousemove $((X + 100 * scale)) $((Y + 100 * scale))
+sleep 0.3
+xdotool mousemove $((X + 140 * scale)) $((Y + 130 * scale))
+sleep 0.5
+import -window root "$work/shot.png" || fail "no screenshot"
+edge=$(colour $((X + 140 * scale)) $((Y + 130 * scale + scale)))
+inside=$(colour $((X + 141 * scale)) $((Y + 132 * scale)))
+echo "cursor edge $edge inside $inside"
+near "$edge" 0 0 0 || fail "no cursor edge under the pointer: $edge"
+near "$inside" 255 255 255 || fail "no cursor under the pointer: $inside"
+xdotool key space
+tries=0
+while kill -0 "$quantizer" 2>/dev/null; do
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "the key did not end nvidle"; sleep 0.1
+done
+wait "$quantizer" || fail "nvidle failed: $(cat "$work/idle.txt")"
+quantizer=""
 echo "passed"
