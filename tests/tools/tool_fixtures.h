@@ -127,22 +127,26 @@ inline std::vector<std::uint8_t> four_plane_pcx(int width, int height, const std
 inline std::vector<std::uint8_t> vmg_file(int width, int height, int colors, const std::vector<std::uint8_t>& indices,
                                           const std::vector<std::uint8_t>& six_bit_palette)
 {
-    std::vector<std::uint8_t> file{'R', 'I', 'X', '3', 0, 0, 0, 0, static_cast<std::uint8_t>(colors == 256 ? 0xAF : 0xAB), 0};
-    store_u16(&file[4], static_cast<std::uint16_t>(width));
-    store_u16(&file[6], static_cast<std::uint16_t>(height));
-    file.insert(file.end(), six_bit_palette.begin(), six_bit_palette.end());
+    ByteWriter file;
+    for (char c : {'R', 'I', 'X', '3'})
+        file.u8(static_cast<std::uint8_t>(c));
+    file.u16(static_cast<std::uint16_t>(width));
+    file.u16(static_cast<std::uint16_t>(height));
+    file.u8(colors == 256 ? 0xAF : 0xAB);
+    file.u8(0);
+    file.bytes(six_bit_palette.data(), six_bit_palette.size());
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = indices.data() + y * width;
         if (colors == 256) {
-            file.insert(file.end(), row, row + width);
+            file.bytes(row, static_cast<std::size_t>(width));
             continue;
         }
         for (int plane = 0; plane < 4; ++plane) {
             std::vector<std::uint8_t> line = plane_line(row, width, plane);
-            file.insert(file.end(), line.begin(), line.end());
+            file.bytes(line.data(), line.size());
         }
     }
-    return file;
+    return file.data();
 }
 
 // A 256-colour PIC picture with its palette of 6-bit values: one block, every
@@ -150,23 +154,24 @@ inline std::vector<std::uint8_t> vmg_file(int width, int height, int colors, con
 inline std::vector<std::uint8_t> pic_file(int width, int height, const std::vector<std::uint8_t>& indices,
                                           const std::vector<std::uint8_t>& six_bit_palette)
 {
-    std::vector<std::uint8_t> file(17, 0);
-    store_u16(&file[0], 0x1234);
-    store_u16(&file[2], static_cast<std::uint16_t>(width));
-    store_u16(&file[4], static_cast<std::uint16_t>(height));
-    file[10] = 0x08;
-    file[11] = 0xFF;
-    file[12] = 'L';
-    store_u16(&file[13], 4);
-    store_u16(&file[15], 768);
-    file.insert(file.end(), six_bit_palette.begin(), six_bit_palette.end());
-    std::uint8_t blocks[7] = {1, 0, 0, 0, 0, 0, 1};
-    store_u16(&blocks[2], static_cast<std::uint16_t>(indices.size() + 5));
-    store_u16(&blocks[4], static_cast<std::uint16_t>(indices.size()));
-    file.insert(file.end(), blocks, blocks + 7);
+    ByteWriter file;
+    file.u16(0x1234);
+    file.u16(static_cast<std::uint16_t>(width));
+    file.u16(static_cast<std::uint16_t>(height));
+    file.zeros(4);
+    file.u8(0x08);   // one plane of 8 bits
+    file.u8(0xFF);
+    file.u8('L');
+    file.u16(4);
+    file.u16(768);
+    file.bytes(six_bit_palette.data(), six_bit_palette.size());
+    file.u16(1);     // one block
+    file.u16(static_cast<std::uint16_t>(indices.size() + 5));
+    file.u16(static_cast<std::uint16_t>(indices.size()));
+    file.u8(1);
     for (int y = height - 1; y >= 0; --y)
-        file.insert(file.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
-    return file;
+        file.bytes(indices.data() + y * width, static_cast<std::size_t>(width));
+    return file.data();
 }
 
 } // namespace tool_fixtures
