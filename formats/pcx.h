@@ -59,7 +59,8 @@ std::size_t pcx_encode_line(const std::uint8_t* line, std::size_t length, std::u
 [[nodiscard]] int encode_pcx_line(int handle, const std::uint8_t* line, std::size_t length, std::uint8_t* scratch);
 
 // Writes the reduced image through the save geometry to the open file, with
-// the palette `current_palette`.
+// the palette `current_palette`. A file size beyond the 16-bit header
+// fields gives result_not_supported.
 [[nodiscard]] int write_pcx(int handle, SaveGeometry& geometry);
 
 // The decoder's line reader: a run that does not fit the line stays pending

@@ -154,6 +154,13 @@ constexpr std::int32_t plane_row_bytes(std::int32_t width, int colors)
 void setup_save_geometry(SaveGeometry& geometry, int file_width, int file_height, int area_width,
                          int area_height);
 
+// True when the file's size fits the 16-bit size fields of the formats.
+constexpr bool save_size_fits_file(const SaveGeometry& geometry)
+{
+    return geometry.file_width > 0 && geometry.file_width <= 65535 && geometry.file_height > 0
+        && geometry.file_height <= 65535;
+}
+
 // Copies row r (0 <= r < image_height) of the rotated save area into buffer:
 // image_width index bytes. 0, result_io_error when the image row cannot be
 // read, result_out_of_memory when the column band cannot be allocated.

@@ -130,6 +130,8 @@ int read_source_row(SourceImage& image, std::int32_t row, std::uint8_t* buffer)
 
 int cache_targa_rows(SourceImage& image)
 {
+    if (image.pixels.row_buffer == nullptr || image.pixels.row_bytes != image.row_bytes())
+        return result_out_of_memory;
     const std::int64_t row_bytes = image.row_bytes();
     const std::int32_t height = image.height();
     const std::int32_t chunk_rows =
@@ -155,6 +157,8 @@ int cache_targa_rows(SourceImage& image)
 
 int cache_packed_data(SourceImage& image)
 {
+    if (image.packed.row_buffer == nullptr || image.packed.row_bytes != packed_block_bytes)
+        return result_out_of_memory;
     std::int64_t offset = image.data_offset;
     for (std::int32_t block = 0; block < image.packed.row_count; ++block) {
         if (!read_at(image, offset, image.packed.row_buffer, packed_block_bytes))
@@ -217,6 +221,8 @@ int next_packed_byte(SourceImage& image)
 
 int decode_targa_rle(SourceImage& image, const DecodeProgress& progress)
 {
+    if (image.pixels.row_buffer == nullptr || image.pixels.row_bytes != image.row_bytes())
+        return result_out_of_memory;
     const int pixel_bytes = image.bytes_per_pixel;
     const std::int32_t width = image.width();
     const std::int32_t height = image.height();

@@ -40,7 +40,8 @@ std::size_t targa_encode_row(const std::uint8_t* row, int width, int pixel_bytes
                                    std::uint8_t* scratch);
 
 // Writes the reduced image through the save geometry, bottom row first, with
-// `current_palette`. An unknown kind gives result_unsupported_type.
+// `current_palette`. An unknown kind gives result_unsupported_type, a file
+// size beyond the 16-bit header fields result_not_supported.
 [[nodiscard]] int write_targa(int handle, SaveGeometry& geometry, int kind, bool compressed);
 
 // Writes the board's picture without rotation or margins, bottom row first.

@@ -397,3 +397,12 @@ TEST(PcxInterop, PeersFilesDecodeInOurs)
         EXPECT_EQ(picture_testing::to_rgb(back), peer_to_ppm(dir.file("x.pcx"), dir.file("x.ppm")));
     }
 }
+
+TEST(PcxWriter, FileSizesBeyondTheHeaderFieldsAreRefused)
+{
+    testkit::TempDir dir;
+    MemoryIndexRows image(70000, 1);
+    SaveGeometry geometry;
+    whole_image_geometry(geometry, image, 256);
+    EXPECT_TRUE(write_to_bytes(dir.file("w.pcx"), geometry, result_not_supported).empty());
+}

@@ -283,6 +283,7 @@ TEST(TargaPackets, ProgressIsReportedEvery42Rows)
     testkit::write_file(dir.file("g.tga"), file_of(true_color_header(1, 100, 16, true), data));
     SourceImage image;
     ASSERT_EQ(read_targa_header(image, dir.file("g.tga")), result_ok);
+    EXPECT_EQ(decode_targa_rle(image), result_out_of_memory) << "no store for the rows";
     ASSERT_EQ(create_pixels(image), 0);
     std::vector<int> reported;
     ASSERT_EQ(decode_targa_rle(image, [&](int percent) { reported.push_back(percent); }), result_ok);

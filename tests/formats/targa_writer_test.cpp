@@ -262,3 +262,13 @@ TEST(TargaBufferWriter, ConvertsBoardPixelsAndWritesBottomRowFirst)
     board32.failing_row = 0;
     write_with(dir.file("f.tga"), [&](int h) { return write_buffer_targa(h, board32, Targa24, false); }, result_io_error);
 }
+
+TEST(TargaWriter, FileSizesBeyondTheHeaderFieldsAreRefused)
+{
+    testkit::TempDir dir;
+    MemoryIndexRows image(1, 70000);
+    SaveGeometry geometry;
+    whole_image_geometry(geometry, image, 256);
+    write_with(dir.file("t.tga"), [&](int h) { return write_targa(h, geometry, Targa24, false); }, result_not_supported);
+    EXPECT_EQ(image.reads, 0);
+}
