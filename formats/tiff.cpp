@@ -559,14 +559,15 @@ int read_microtek_layout(ByteSource& source, MicrotekLayout& layout)
     if (tiff_open_directory(cursor, entry_count) != result_ok)
         return result_unsupported_type;
     MicrotekLayout found;
+    std::uint32_t width = 0, height = 0;
     for (int i = 0; i < entry_count; ++i) {
         TiffEntry entry;
         if (!tiff_read_entry(cursor, entry))
             return result_unsupported_type;
         bool ok = true;
         switch (entry.tag) {
-        case tiff_image_width: found.width = static_cast<std::uint16_t>(entry.field); break;
-        case tiff_image_length: found.height = static_cast<std::uint16_t>(entry.field); break;
+        case tiff_image_width: width = entry.value(); break;
+        case tiff_image_length: height = entry.value(); break;
         case tiff_bits_per_sample: ok = entry.field == 8; break;
         case tiff_compression: ok = entry.field == 1; break;
         case tiff_samples_per_pixel: ok = entry.field == 3; break;
@@ -580,8 +581,10 @@ int read_microtek_layout(ByteSource& source, MicrotekLayout& layout)
         if (!ok)
             return result_unsupported_type;
     }
-    if (found.width == 0 || found.height == 0 || found.data_offset == 0)
+    if (width == 0 || width > tiff_max_side || height == 0 || height > tiff_max_side || found.data_offset == 0)
         return result_unsupported_type;
+    found.width = static_cast<std::uint16_t>(width);
+    found.height = static_cast<std::uint16_t>(height);
     layout = found;
     return result_ok;
 }

@@ -441,7 +441,8 @@ TEST(Microtek, PlanesBecomeBlueGreenRedPixels)
     for (Bytes bad : {base().set(tiff_planar_configuration, 1).build(),
                       base().add(tiff_strip_offsets, tiff_long, 2, 100).build(),
                       base().set(tiff_strip_offsets, 0).build(),
-                      base().set(tiff_image_width, 0).build()}) {
+                      base().set(tiff_image_width, 0).build(),
+                      base().add(tiff_image_width, tiff_long, 1, 65536).build()}) {
         MemorySource bad_source(bad);
         MicrotekLayout untouched;
         EXPECT_EQ(read_microtek_layout(bad_source, untouched), result_unsupported_type);
