@@ -177,23 +177,9 @@ struct Sierra {
     }
 };
 
-struct Jarvis {
-    static constexpr int rows = 3, ahead = 3, ahead_two = 2;
-    template <bool Clamp>
-    static void below(ErrorRows r, int x, const Shares& s)
-    {
-        add<Clamp>(r[1][x - 2], s, 1);
-        add<Clamp>(r[1][x - 1], s, 2);
-        add<Clamp>(r[1][x], s, 4);
-        add<Clamp>(r[1][x + 1], s, 2);
-        add<Clamp>(r[1][x + 2], s, 1);
-        add<Clamp>(r[2][x - 2], s, 0);
-        add<Clamp>(r[2][x - 1], s, 1);
-        add<Clamp>(r[2][x], s, 2);
-        add<Clamp>(r[2][x + 1], s, 1);
-        add<Clamp>(r[2][x + 2], s, 0);
-    }
-};
+// Jarvis, Judice and Ninke place their weight classes as Stucki does; only
+// the share tables differ.
+using Jarvis = Stucki;
 
 struct FastFilter {
     static constexpr int rows = 2, ahead = 1, ahead_two = -1;
