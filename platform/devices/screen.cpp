@@ -91,6 +91,9 @@ bool start_video()
         return true;
     if (m.failed)
         return false;
+    // Signals keep their own meaning (the run's cleanups); SDL would turn
+    // them into a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "No display (%s): running without a window.\n", SDL_GetError());
         m.failed = true;

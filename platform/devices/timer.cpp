@@ -45,6 +45,7 @@ bool open_speaker()
     if (s.tried)
         return s.device != 0;
     s.tried = true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec wanted{};
