@@ -5,6 +5,7 @@
 #include "platform/cleanup.h"
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
@@ -219,8 +220,12 @@ int dos_create_replacing(std::string_view name)
 
     std::string directory = directory_of(*path);
     std::string base = path->substr(path->rfind('/') == std::string::npos ? 0 : path->rfind('/') + 1);
+    // The temporary name adds 14 characters to the file's own; a long name
+    // is shortened there so that the temporary one still fits the host's
+    // limit of 255 bytes for a name whenever the final name does.
+    constexpr std::size_t temporary_base_limit = 200;
     std::string temporary_name = ".";
-    temporary_name.append(base).append(".nvtmp-XXXXXX");
+    temporary_name.append(base, 0, std::min(base.size(), temporary_base_limit)).append(".nvtmp-XXXXXX");
     std::string temporary = join(directory, temporary_name);
     int fd = mkstemp(temporary.data());
     if (fd < 0)
@@ -236,6 +241,12 @@ int dos_create_replacing(std::string_view name)
     }
     fchmod(fd, mode);
     int slot = cleanup_remember_file(temporary);
+    // A temporary file that could not be remembered would outlive a killed run.
+    if (slot < 0) {
+        close(fd);
+        unlink(temporary.c_str());
+        return dos_error_too_many_files;
+    }
     replacing_files()[fd] = ReplacingFile{temporary, *path, slot};
     return fd;
 }

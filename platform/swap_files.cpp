@@ -65,6 +65,9 @@ int swap_create(std::string_view swap_name, SwapFile& file)
     // Remembered before it exists, so that no signal can come between the
     // creation and the remembering.
     int slot = cleanup_remember_file(path);
+    // A file that could not be remembered would outlive a killed run.
+    if (slot < 0)
+        return dos_error_too_many_files;
     int handle = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (handle < 0) {
         int error = errno;

@@ -65,6 +65,24 @@ TEST(DosFiles, ReplacingFileKeepsTheOldOneUntilComplete)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+TEST(DosFiles, ReplacingFileWithTheLongestHostName)
+{
+    TempDir dir;
+    // 255 bytes is the longest name the host allows; the file being written
+    // must not need a longer one.
+    const std::string name(251, 'p');
+    testkit::write_text(dir.file(name + ".gif"), "old contents");
+    for (const std::string& file : {name + ".gif", name.substr(0, 200) + ".pcx"}) {
+        SCOPED_TRACE(file.size());
+        int handle = dos_create_replacing(dir.file(file));
+        ASSERT_GE(handle, 0);
+        EXPECT_TRUE(dos_write_exact(handle, "new", 3));
+        EXPECT_EQ(dos_close(handle), 0);
+        EXPECT_EQ(testkit::read_file(dir.file(file)).size(), 3u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
 TEST(DosFiles, SameFileThroughAnotherSpelling)
 {
     TempDir dir;

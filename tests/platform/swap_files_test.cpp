@@ -1,11 +1,13 @@
 // Where swap files go on the host and how much room they see.
 #include "platform/cleanup.h"
+#include "platform/dos_files.h"
 #include "platform/swap_files.h"
 #include "tests/testkit/testkit.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(SwapPlacement, NamesMapToThePrivateDirectoryOrTheDrive)
 {
@@ -56,4 +58,28 @@ TEST(SwapPlacement, CreationTruncatesALeftoverAndDeleteRemoves)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_NE(swap_create("Q:VM1", file), 0);
     EXPECT_EQ(file.handle, -1);
+}
+
+TEST(SwapPlacement, FilesThatCannotBeRemovedAtExitAreNotMade)
+{
+    // Fill the table of files removed at exit, then ask for one more swap
+    // file and one more replacing file: neither may be made unremembered.
+    testkit::TempDir dir;
+    std::vector<int> slots;
+    for (int i = 0; i < 1000; ++i) {
+        int slot = cleanup_remember_file(dir.file("held" + std::to_string(i)));
+        if (slot < 0)
+            break;
+        slots.push_back(slot);
+    }
+    ASSERT_LT(slots.size(), 1000u);
+    SwapFile file;
+    EXPECT_EQ(swap_create("VM101", file), dos_error_too_many_files);
+    EXPECT_FALSE(std::filesystem::exists(swap_host_path("VM101")));
+    EXPECT_EQ(dos_create_replacing(dir.file("OUT.PCX")), dos_error_too_many_files);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    for (int slot : slots)
+        cleanup_forget_file(slot);
+    ASSERT_EQ(swap_create("VM101", file), 0);
+    swap_delete(file);
 }
