@@ -131,7 +131,8 @@ ScaleTables scale_tables(int source_width, int source_height, int picture_width,
     for (int x = 0; x < picture_width; ++x)
         tables.x_table[static_cast<std::size_t>(x)] =
             std::min(source_width - 1, static_cast<int>(static_cast<float>(x) * tables.ratio_x));
-    tables.x_table[static_cast<std::size_t>(picture_width)] = source_width;
+    tables.x_table[static_cast<std::size_t>(picture_width)] =
+        std::min(source_width, static_cast<int>(static_cast<float>(picture_width) * tables.ratio_x));
     tables.y_table.resize(static_cast<std::size_t>(picture_height));
     for (int y = 0; y < picture_height; ++y)
         tables.y_table[static_cast<std::size_t>(y)] =

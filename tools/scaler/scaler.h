@@ -52,7 +52,8 @@ struct ScaleTables {
     float ratio_x = 1;   // source pixels per picture pixel
     float ratio_y = 1;
     // x_table[x] = trunc(x * ratio_x) for the picture_width pixels, plus one
-    // entry closing the last range (the source width).
+    // entry closing the last range (trunc(picture_width * ratio_x), at most
+    // the source width).
     std::vector<int> x_table;
     // y_table[y] = trunc((y + 1) * ratio_y): the source rows used up once
     // picture row y is made.
