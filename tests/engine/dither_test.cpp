@@ -180,3 +180,99 @@ TEST(Dither, UnclampedPathOnlyWhereNoAccumulatorCanPass255)
             EXPECT_EQ(rig.image_row(y), clamped[static_cast<std::size_t>(y)]) << y;
     }
 }
+
+namespace {
+
+struct Position {
+    int dx, dy, slot;
+};
+
+// The filters' positions as the filter table gives them, each with its slot.
+const std::vector<Position> filter_positions[7] = {
+    {},
+    // Burkes: slots w2, w4, w8 at (x+1, y), w8 at (x, y+1).
+    {{1, 0, 2}, {2, 0, 1}, {-2, 1, 0}, {-1, 1, 1}, {0, 1, 3}, {1, 1, 1}, {2, 1, 0}},
+    // Floyd-Steinberg: w1, w3, w5, w7.
+    {{1, 0, 3}, {-1, 1, 1}, {0, 1, 2}, {1, 1, 0}},
+    // Stucki: w1, w2, w4, w8 at (x+1, y), w8 at (x, y+1).
+    {{1, 0, 3}, {2, 0, 2}, {-2, 1, 1}, {-1, 1, 2}, {0, 1, 4}, {1, 1, 2}, {2, 1, 1},
+     {-2, 2, 0}, {-1, 2, 1}, {0, 2, 2}, {1, 2, 1}, {2, 2, 0}},
+    // Sierra: w2, w3, w4, w5 at (x+1, y), w5 at (x, y+1).
+    {{1, 0, 3}, {2, 0, 1}, {-2, 1, 0}, {-1, 1, 2}, {0, 1, 4}, {1, 1, 2}, {2, 1, 0}, {-1, 2, 0}, {0, 2, 1}, {1, 2, 0}},
+    // Jarvis, Judice and Ninke: w1, w3, w5, w7 at (x+1, y), w7 at (x, y+1).
+    {{1, 0, 3}, {2, 0, 2}, {-2, 1, 1}, {-1, 1, 2}, {0, 1, 4}, {1, 1, 2}, {2, 1, 1},
+     {-2, 2, 0}, {-1, 2, 1}, {0, 2, 2}, {1, 2, 1}, {2, 2, 0}},
+    // Fast Filter: w2 at (x+1, y+1), w3 at (x+1, y), w3 at (x, y+1).
+    {{1, 0, 1}, {0, 1, 2}, {1, 1, 0}},
+};
+
+// Error diffusion written out over whole-picture accumulators.
+std::vector<std::uint8_t> reference_dither(const EngineRig& rig, MemoryRowSource& source, int filter)
+{
+    const int width = source.width(), height = source.height();
+    const int first = rig.options.begin_location, n = rig.options.target_size;
+    std::vector<int> error(static_cast<std::size_t>(3 * width * height), 0);
+    std::vector<int> lazy(32768, -1);
+    std::vector<std::uint8_t> indices;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(3 * width));
+    for (int y = 0; y < height; ++y) {
+        EXPECT_EQ(source.read_source_row(y, row.data()), 0);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = row.data() + 3 * x;
+            const int channel[3] = {p[2] & 0xF8, p[1] & 0xF8, p[0] & 0xF8};
+            int v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = std::clamp(channel[c] + error[static_cast<std::size_t>(3 * (y * width + x) + c)], 0, 255);
+            const int key = ((v[0] >> 3) << 10) | ((v[1] >> 3) << 5) | (v[2] >> 3);
+            if (lazy[static_cast<std::size_t>(key)] < 0)
+                lazy[static_cast<std::size_t>(key)] = nearest_color(rig.palette, v[0], v[1], v[2], first, n) + first;
+            const int index = lazy[static_cast<std::size_t>(key)];
+            indices.push_back(static_cast<std::uint8_t>(index));
+            const RgbTriple& chosen = rig.palette[static_cast<std::size_t>(index)];
+            const int e[3] = {v[0] - chosen.red, v[1] - chosen.green, v[2] - chosen.blue};
+            for (const Position& at : filter_positions[filter]) {
+                const int tx = x + at.dx, ty = y + at.dy;
+                if (tx < 0 || tx >= width || ty >= height)
+                    continue;
+                for (int c = 0; c < 3; ++c) {
+                    int& cell = error[static_cast<std::size_t>(3 * (ty * width + tx) + c)];
+                    cell = std::clamp(cell + share_table(filter).shares(e[c])[at.slot], -255, 255);
+                }
+            }
+        }
+    }
+    return indices;
+}
+
+} // namespace
+
+TEST(Dither, EveryFilterMatchesTheWrittenOutDiffusion)
+{
+    for (int filter = 1; filter <= 6; ++filter) {
+        for (int palette_size : {2, 5, 40}) {
+            SCOPED_TRACE(testing::Message() << "filter " << filter << ", " << palette_size << " colours");
+            EngineRig rig(37, 23);
+            std::uint32_t state = 99u + static_cast<std::uint32_t>(filter);
+            auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+            for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < 37; ++x)
+                    rig.source.set_rgb(x, y, static_cast<std::uint8_t>(next() >> 24), static_cast<std::uint8_t>(x * 7),
+                                       static_cast<std::uint8_t>(next() >> 25));
+            for (int i = 0; i < palette_size; ++i)
+                rig.palette[static_cast<std::size_t>(10 + i)] = RgbTriple{static_cast<std::uint8_t>(next() >> 24),
+                                                                          static_cast<std::uint8_t>(next() >> 24),
+                                                                          static_cast<std::uint8_t>(next() >> 24)};
+            rig.options.begin_location = 10;
+            rig.options.target_size = static_cast<std::int16_t>(palette_size);
+            rig.options.dither = static_cast<std::int16_t>(filter);
+            const std::vector<std::uint8_t> expected = reference_dither(rig, rig.source, filter);
+            ASSERT_EQ(dither_image(rig.engine), 0);
+            std::vector<std::uint8_t> got;
+            for (int y = 0; y < 23; ++y) {
+                const std::vector<std::uint8_t> row = rig.image_row(y);
+                got.insert(got.end(), row.begin(), row.end());
+            }
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
