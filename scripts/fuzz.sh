@@ -1,19 +1,28 @@
 #!/bin/sh
 # Builds the libFuzzer harnesses with clang in build-fuzz and runs each one
-# for a bounded time (FUZZ_SECONDS each, default 40), starting from seed
-# files that scripts/fuzz_seeds.sh (peer programs) and seed_maker (our own
-# writers) make. Fails on any crash, leak, hang,
-# oversized allocation or sanitizer report, and leaves the input that caused
-# it in build-fuzz/artifacts.
+# for a bounded time, starting from seed files that scripts/fuzz_seeds.sh
+# (peer programs) and seed_maker (our own writers) make. Fails on any crash,
+# leak, hang, oversized allocation or sanitizer report, and keeps the input
+# that caused it in build-fuzz/artifacts. The harnesses share
+# FUZZ_TOTAL_SECONDS (default 360, so that a CI run stays within minutes as
+# harnesses are added), at least 20 s each; FUZZ_SECONDS sets the time of
+# each instead.
 set -e
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-40}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNUVEK_FUZZ=ON -DNUVEK_SANITIZE=ON -DNUVEK_TESTS=OFF -DNUVEK_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target nuvek_fuzzers
 mkdir -p build-fuzz/artifacts build-fuzz/logs
 scripts/fuzz_seeds.sh build-fuzz/seeds
 build-fuzz/bin/seed_maker build-fuzz/seeds
+
+count=$(ls build-fuzz/fuzz/fuzz_* 2>/dev/null | wc -l)
+if [ -n "$FUZZ_SECONDS" ]; then
+  seconds=$FUZZ_SECONDS
+else
+  seconds=$(( ${FUZZ_TOTAL_SECONDS:-360} / (count > 0 ? count : 1) ))
+  [ "$seconds" -ge 20 ] || seconds=20
+fi
 
 failed=""
 for harness in build-fuzz/fuzz/fuzz_*; do
