@@ -25,7 +25,6 @@ std::uint64_t host_milliseconds();
 
 // The monitor, run by host_poll.
 void screen_update();
-void screen_close();
 // Keyboard and mouse as fed by the host event loop and the script.
 void mouse_host_moved(double columns, double rows); // in mode pixels
 void mouse_host_position(double& column, double& row);

@@ -315,8 +315,6 @@ void screen_update()
     present();
 }
 
-void screen_close() { destroy_window(); }
-
 void screen_present_now() { screen_update(); }
 
 int screen_snapshot(const std::string& path) { return frame_write_file(path, video_frame()); }

@@ -152,8 +152,6 @@ void video_select_bank(int bank)
 
 std::uint64_t video_bank_selects() { return adapter().bank_selects; }
 
-int video_bank() { return adapter().bank; }
-
 void video_set_dac(int first, int count, const std::uint8_t* rgb6)
 {
     Adapter& a = adapter();

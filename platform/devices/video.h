@@ -46,7 +46,6 @@ std::uint8_t* video_window();
 std::uint8_t* video_plane(int plane);
 // Banked layouts: the window shows board memory from bank x bank_unit on.
 void video_select_bank(int bank);
-int video_bank();
 // Bank selections since the start: how often the drivers switched banks.
 std::uint64_t video_bank_selects();
 
