@@ -71,7 +71,10 @@ void install()
 {
     std::call_once(install_once, [] {
         std::atexit(at_exit_handler);
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        // SIGABRT too: an uncaught exception (say, a failed allocation) ends
+        // the program through abort(). The faults (SIGSEGV and the like) are
+        // left to the sanitizers and the debugger.
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
             struct sigaction action {};
             action.sa_handler = signal_handler;
             sigemptyset(&action.sa_mask);

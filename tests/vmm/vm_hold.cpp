@@ -1,12 +1,14 @@
 // Makes a row store with a swap file, writes a row, prints the run's private
 // directory and then ends the way its argument says: "wait" for a signal,
-// "exit" through exit() or "return" from main, never releasing the store.
+// "exit" through exit(), "return" from main or "throw" an exception that
+// nothing catches, never releasing the store.
 #include "platform/cleanup.h"
 #include "vmm/vmm.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
         std::exit(3);
     if (std::strcmp(how, "return") == 0)
         return 0;
+    if (std::strcmp(how, "throw") == 0)
+        throw std::bad_alloc();
     for (;;)
         pause();
 }

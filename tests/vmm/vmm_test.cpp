@@ -450,6 +450,7 @@ struct ExitCase {
     const char* name;
     const char* how;
     int signal_number; // 0: the program ends by itself
+    int ending_signal = signal_number; // the signal that ends it, 0 for an exit
 };
 
 void PrintTo(const ExitCase& c, std::ostream* out)
@@ -474,8 +475,11 @@ TEST_P(SwapCleanupTest, SwapFilesGoOnEveryExit)
         close(pipe_ends[0]);
         setenv("TMPDIR", temporary.path().c_str(), 1);
         setenv("NUVEK_MEMORY", tight_memory, 1);
-        for (int signal_number : {SIGTERM, SIGINT, SIGHUP})
+        for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGABRT})
             signal(signal_number, SIG_DFL);
+        // An abort leaves no core file behind.
+        struct rlimit no_core {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         execl(VM_HOLD_PATH, VM_HOLD_PATH, c.how, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -495,9 +499,9 @@ TEST_P(SwapCleanupTest, SwapFilesGoOnEveryExit)
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (c.signal_number != 0) {
+    if (c.ending_signal != 0) {
         ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), c.signal_number);
+        EXPECT_EQ(WTERMSIG(status), c.ending_signal);
     } else {
         ASSERT_TRUE(WIFEXITED(status));
     }
@@ -510,5 +514,6 @@ INSTANTIATE_TEST_SUITE_P(Exits, SwapCleanupTest,
                                          ExitCase{"Interrupted", "wait", SIGINT},
                                          ExitCase{"HungUp", "wait", SIGHUP},
                                          ExitCase{"ExitCall", "exit", 0},
-                                         ExitCase{"ReturnFromMain", "return", 0}),
+                                         ExitCase{"ReturnFromMain", "return", 0},
+                                         ExitCase{"UncaughtException", "throw", 0, SIGABRT}),
                          [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
