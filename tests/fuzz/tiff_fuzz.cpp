@@ -4,9 +4,26 @@
 #include "platform/dos_files.h"
 #include "tests/fuzz/fuzz_sink.h"
 
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The RGB reader opens a file: the input goes to one file of this run,
+// removed when the run ends.
+const std::string& input_path()
+{
+    static const std::string path = [] {
+        std::string p = "/tmp/nuvek-fuzz-tiff-" + std::to_string(getpid()) + ".tif";
+        std::atexit([] { unlink(input_path().c_str()); });
+        return p;
+    }();
+    return path;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -21,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)read_microtek_row(source, layout, r, row.data());
     }
 
-    static const std::string path = "/tmp/nuvek-fuzz-tiff-" + std::to_string(getpid()) + ".tif";
+    const std::string& path = input_path();
     int handle = dos_create(path);
     if (handle < 0 || !dos_write_exact(handle, data, size)) {
         dos_close(handle);
