@@ -47,19 +47,31 @@ while [ -z "$window" ]; do
   tries=$((tries + 1)); [ $tries -gt 150 ] && fail "no window appeared: $(cat "$work/out.txt")"
   [ -z "$window" ] && sleep 0.1
 done
-sleep 1 # the first frame
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
-import -window root "$work/shot.png" || fail "no screenshot"
 colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-left=$(colour $((X + WIDTH / 4)) $((Y + HEIGHT / 2)))
-right=$(colour $((X + WIDTH * 3 / 4)) $((Y + HEIGHT / 2)))
-echo "left $left right $right"
 # The 6-bit DAC of the reduced palette: full red may come out a step lower.
 near() { # colour, wanted r g b
   echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
     'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 8 && d($2, g) <= 8 && d($3, b) <= 8) }'
 }
+# Screenshots until the picture is there (a loaded machine may be slow to
+# show the first frame): true once the check passes, false after 10 s.
+until_shown() { # check command
+  tries=0
+  while :; do
+    import -window root "$work/shot.png" 2>/dev/null && "$@" && return 0
+    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
+    sleep 0.2
+  done
+}
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+halves_shown() {
+  left=$(colour $((X + WIDTH / 4)) $((Y + HEIGHT / 2)))
+  right=$(colour $((X + WIDTH * 3 / 4)) $((Y + HEIGHT / 2)))
+  near "$left" 255 0 0 && near "$right" 0 0 255
+}
+until_shown halves_shown
+echo "left $left right $right"
 near "$left" 255 0 0 || fail "left half shows $left"
 near "$right" 0 0 255 || fail "right half shows $right"
 # 320 x 200 is shown 4:3, scaled by a whole factor.
@@ -86,16 +98,19 @@ while [ -z "$window" ]; do
   tries=$((tries + 1)); [ $tries -gt 150 ] && fail "no window for nvidle: $(cat "$work/idle.txt")"
   [ -z "$window" ] && sleep 0.1
 done
-sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 scale=$((WIDTH / 640))
+screen_up() { near "$(colour $((X + 10)) $((Y + 10)))" 0 0 170; }
+until_shown screen_up || fail "nvidle's screen did not show"
 xdotool mousemove $((X + 100 * scale)) $((Y + 100 * scale))
 sleep 0.3
 xdotool mousemove $((X + 140 * scale)) $((Y + 130 * scale))
-sleep 0.5
-import -window root "$work/shot.png" || fail "no screenshot"
-edge=$(colour $((X + 140 * scale)) $((Y + 130 * scale + scale)))
-inside=$(colour $((X + 141 * scale)) $((Y + 132 * scale)))
+cursor_shown() {
+  edge=$(colour $((X + 140 * scale)) $((Y + 130 * scale + scale)))
+  inside=$(colour $((X + 141 * scale)) $((Y + 132 * scale)))
+  near "$edge" 0 0 0 && near "$inside" 255 255 255
+}
+until_shown cursor_shown
 echo "cursor edge $edge inside $inside"
 near "$edge" 0 0 0 || fail "no cursor edge under the pointer: $edge"
 near "$inside" 255 255 255 || fail "no cursor under the pointer: $inside"
