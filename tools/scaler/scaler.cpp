@@ -173,10 +173,15 @@ void ScaleRowSums::add(const std::uint8_t* row)
 {
     ++count_;
     if (pixel_bytes_ == 2) {
+        // One run of sums per channel: blue, then green, then red.
+        std::uint32_t* blue = sums_.data();
+        std::uint32_t* green = blue + width_;
+        std::uint32_t* red = green + width_;
         for (int x = 0; x < width_; ++x) {
-            const RawChannels c = load_raw(row + x * 2, 2);
-            for (int k = 0; k < 3; ++k)
-                sums_[static_cast<std::size_t>(x) * 3 + k] += static_cast<std::uint32_t>(c.c[k]);
+            const std::uint32_t word = row[2 * x] | (static_cast<std::uint32_t>(row[2 * x + 1]) << 8);
+            blue[x] += word & 31;
+            green[x] += (word >> 5) & 31;
+            red[x] += (word >> 10) & 31;
         }
         return;
     }
@@ -187,26 +192,39 @@ void ScaleRowSums::add(const std::uint8_t* row)
         sums[b] += row[b];
 }
 
-void ScaleRowSums::mean(std::uint8_t* out) const
+void ScaleRowSums::mean(std::uint8_t* out)
 {
     const std::uint32_t count = count_ == 0 ? 1 : count_;
+    const std::size_t values = sums_.size();
+    const std::uint32_t* sums = sums_.data();
+    // 16-bit pixels: the channel means first, then packed into words.
+    std::uint8_t* means = out;
     if (pixel_bytes_ == 2) {
-        const ScaleDivider divide(count, 31u * count);
-        for (int x = 0; x < width_; ++x) {
-            int value[3];
-            for (int k = 0; k < 3; ++k)
-                value[k] = static_cast<int>(divide(sums_[static_cast<std::size_t>(x) * 3 + k]));
-            store_raw(out + x * 2, 2, value);
-        }
-        return;
+        channel_means_.resize(values);
+        means = channel_means_.data();
     }
     const ScaleDivider divide(count, 255u * count);
-    const std::size_t bytes = sums_.size();
-    for (std::size_t b = 0; b < bytes; ++b)
-        out[b] = static_cast<std::uint8_t>(divide(sums_[b]));
-    if (pixel_bytes_ == 4)
+    if (count == 1) {
+        for (std::size_t b = 0; b < values; ++b)
+            means[b] = static_cast<std::uint8_t>(sums[b]);
+    } else if (divide.exact()) {
+        // 32 x 32-bit products: a loop the compiler can widen.
+        const auto multiplier = static_cast<std::uint32_t>(divide.multiplier());
+        for (std::size_t b = 0; b < values; ++b)
+            means[b] = static_cast<std::uint8_t>((std::uint64_t{sums[b]} * multiplier) >> 32);
+    } else {
+        for (std::size_t b = 0; b < values; ++b)
+            means[b] = static_cast<std::uint8_t>(sums[b] / count);
+    }
+    if (pixel_bytes_ == 2) {
+        for (int x = 0; x < width_; ++x) {
+            const int value[3] = {means[x], means[width_ + x], means[2 * width_ + x]};
+            store_raw(out + x * 2, 2, value);
+        }
+    } else if (pixel_bytes_ == 4) {
         for (int x = 0; x < width_; ++x)
             out[x * 4 + 3] = 0;
+    }
 }
 
 void scale_interpolate_row(const std::uint8_t* current, const std::uint8_t* next, int k, int t, int width,

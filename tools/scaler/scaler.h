@@ -41,6 +41,11 @@ public:
     {
         return exact_ ? static_cast<std::uint32_t>((value * multiplier_) >> 32) : value / divisor_;
     }
+    // For loops that hoist the choice: the multiply serves every dividend,
+    // and for a divisor of 2 or more the multiplier fits in 32 bits.
+    bool exact() const { return exact_; }
+    std::uint64_t multiplier() const { return multiplier_; }
+    std::uint32_t divisor() const { return divisor_; }
 
 private:
     std::uint32_t divisor_ = 1;
@@ -79,13 +84,14 @@ public:
     void clear();
     void add(const std::uint8_t* row);
     // The mean of the rows added since clear, in their own layout.
-    void mean(std::uint8_t* out) const;
+    void mean(std::uint8_t* out);
 
 private:
     int width_;
     int pixel_bytes_;
     std::uint32_t count_ = 0;
     std::vector<std::uint32_t> sums_;
+    std::vector<std::uint8_t> channel_means_;   // 16-bit pixels, before packing
 };
 
 // Vertical pass, enlarging: row t (0 <= t < k) of the k rows stepping from
