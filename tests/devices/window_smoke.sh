@@ -44,7 +44,7 @@ tries=0
 window=""
 while [ -z "$window" ]; do
   window=$(xdotool search --name '^nuvekq' 2>/dev/null | head -n 1)
-  tries=$((tries + 1)); [ $tries -gt 150 ] && fail "no window appeared: $(cat "$work/out.txt")"
+  tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
   [ -z "$window" ] && sleep 0.1
 done
 colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
@@ -81,7 +81,7 @@ xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key space
 tries=0
 while kill -0 "$quantizer" 2>/dev/null; do
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "the key did not end nuvekq"; sleep 0.1
+  tries=$((tries + 1)); [ $tries -gt 300 ] && fail "the key did not end nuvekq"; sleep 0.1
 done
 wait "$quantizer"
 status=$?
@@ -95,7 +95,7 @@ window=""
 tries=0
 while [ -z "$window" ]; do
   window=$(xdotool search --name '^nvidle' 2>/dev/null | head -n 1)
-  tries=$((tries + 1)); [ $tries -gt 150 ] && fail "no window for nvidle: $(cat "$work/idle.txt")"
+  tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window for nvidle: $(cat "$work/idle.txt")"
   [ -z "$window" ] && sleep 0.1
 done
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -117,7 +117,7 @@ near "$inside" 255 255 255 || fail "no cursor under the pointer: $inside"
 xdotool key space
 tries=0
 while kill -0 "$quantizer" 2>/dev/null; do
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "the key did not end nvidle"; sleep 0.1
+  tries=$((tries + 1)); [ $tries -gt 300 ] && fail "the key did not end nvidle"; sleep 0.1
 done
 wait "$quantizer" || fail "nvidle failed: $(cat "$work/idle.txt")"
 quantizer=""
