@@ -9,6 +9,7 @@
 #include "formats/targa_image.h"
 #include "formats/tiff.h"
 #include "formats/vmg.h"
+#include "platform/dos_files.h"
 
 int write_save_image(int code, int handle, SaveGeometry& geometry)
 {
@@ -62,4 +63,40 @@ int read_load_palette(int code, std::string_view path, int display_colors, Palet
     case palette_pic: return read_pic_palette(path, display_colors, palette);
     default: return result_not_supported;
     }
+}
+
+namespace {
+
+template <typename Write>
+int save_through_replacing_file(std::string_view path, Write write)
+{
+    int handle = dos_create_replacing(path);
+    if (handle < 0)
+        return result_cannot_open;
+    int result = write(handle);
+    if (result != result_ok) {
+        dos_discard(handle);
+        return result;
+    }
+    return dos_close(handle) < 0 ? result_io_error : result_ok;
+}
+
+} // namespace
+
+int save_image_file(std::string_view path, int code, SaveGeometry& geometry)
+{
+    return save_through_replacing_file(path, [&](int handle) { return write_save_image(code, handle, geometry); });
+}
+
+int save_buffer_file(std::string_view path, int code, BufferImage& board)
+{
+    return save_through_replacing_file(path, [&](int handle) { return write_save_buffer(code, handle, board); });
+}
+
+int load_image_file(std::string_view path, int code, SourceImage& image, const SourceLoadSettings& settings,
+                    StatusSink& status)
+{
+    if (int result = read_load_image(code, image, path); result != result_ok)
+        return result;
+    return load_source_rows(image, settings, status);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/color_types.h"
+#include "engine/status_sink.h"
 #include "formats/buffer_image.h"
 #include "formats/save_geometry.h"
 #include "formats/source_image.h"
@@ -21,3 +22,16 @@
 // display_colors (2, 16 or 256); "VMG" and unknown codes give
 // result_not_supported.
 [[nodiscard]] int read_load_palette(int code, std::string_view path, int display_colors, Palette& palette);
+
+// The file side of a save: the file at `path` is written through a
+// temporary file that replaces it only when the writer has succeeded, so a
+// failed save leaves no partial file and whatever the name held before.
+// result_cannot_open when the file cannot be created, the writer's code, or
+// result_io_error when the file cannot be completed.
+[[nodiscard]] int save_image_file(std::string_view path, int code, SaveGeometry& geometry);
+[[nodiscard]] int save_buffer_file(std::string_view path, int code, BufferImage& board);
+
+// The file side of a load: the reader of the code, then the rows cached or
+// decoded (load_source_rows). A reader that fails leaves `image` as it was.
+[[nodiscard]] int load_image_file(std::string_view path, int code, SourceImage& image,
+                                  const SourceLoadSettings& settings, StatusSink& status);

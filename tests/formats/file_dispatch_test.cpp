@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,4 +141,53 @@ TEST(FileDispatch, LoadCodesReachTheirReaders)
     EXPECT_EQ(read_load_palette(palette_vmg, dir.file("p.pcx"), 16, palette), result_not_supported);
     save_with_code(dir.file("p.gif"), save_gif, 16, result);
     EXPECT_EQ(read_load_palette(palette_gif, dir.file("p.gif"), 16, palette), result_ok);
+}
+
+TEST(FileDispatch, FailedSaveLeavesWhatTheNameHeldAndASuccessfulOneReplacesIt)
+{
+    testkit::TempDir dir;
+    std::string path = dir.file("OUT.VMG");
+    testkit::write_text(path, "earlier file");
+    picture_testing::IndexPicture picture = picture_testing::make_picture(6, 2, 2, 1);
+    MemoryIndexRows rows = picture_testing::index_rows(picture);
+    SaveGeometry geometry;
+    whole_image_geometry(geometry, rows, 2);
+    current_palette = picture.palette;
+    EXPECT_EQ(save_image_file(path, save_vmg, geometry), result_vmg_two_colors);
+    Bytes kept = testkit::read_file(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left";
+
+    EXPECT_EQ(save_image_file(path, save_pcx, geometry), result_ok);
+    EXPECT_EQ(testkit::read_file(path)[0], 0x0A);
+    EXPECT_EQ(save_image_file(dir.file("no/such/dir/X.PCX"), save_pcx, geometry), result_cannot_open);
+
+    StripesBoard board;
+    EXPECT_EQ(save_buffer_file(dir.file("B.TGA"), buffer_targa24_compressed, board), result_ok);
+    EXPECT_EQ(testkit::read_file(dir.file("B.TGA"))[2], 10);
+}
+
+TEST(FileDispatch, LoadReadsTheHeaderThenTheRows)
+{
+    testkit::TempDir dir;
+    TargaHeader header;
+    header.image_type = targa_true_color_rle;
+    header.width = 2;
+    header.height = 1;
+    header.pixel_depth = 16;
+    ByteWriter writer;
+    write_targa_header_fields(writer, header);
+    writer.bytes(std::vector<std::uint8_t>{0x81, 0x34, 0x12}.data(), 3);
+    testkit::write_file(dir.file("r.tga"), writer.data());
+    SourceImage image;
+    RecordingStatus status;
+    ASSERT_EQ(load_image_file(dir.file("r.tga"), load_tga, image, SourceLoadSettings{}, status), result_ok);
+    EXPECT_TRUE(image.rows_cached);
+    Bytes row(4);
+    ASSERT_EQ(read_source_row(image, 0, row.data()), result_ok);
+    EXPECT_EQ(row, (Bytes{0x34, 0x12, 0x34, 0x12}));
+    EXPECT_EQ(load_image_file(dir.file("r.tga"), load_bpx, image, SourceLoadSettings{}, status), result_unknown_load_type);
+    EXPECT_EQ(image.width(), 2) << "the loaded image stays";
+    release_source_image(image);
 }
