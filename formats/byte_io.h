@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -72,4 +74,11 @@ inline void store_u32(std::uint8_t* p, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A zeroed buffer of count bytes for a reader or writer, or null when memory
+// is short (the caller returns its out-of-memory code).
+inline std::unique_ptr<std::uint8_t[]> allocate_buffer(std::size_t count)
+{
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[count]());
 }

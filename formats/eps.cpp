@@ -39,11 +39,6 @@ int write_text(int handle, const std::string& text)
 
 bool fits_postscript_string(int width) { return 3 * static_cast<std::int64_t>(width) <= postscript_string_limit; }
 
-std::unique_ptr<std::uint8_t[]> allocate_zeroed(std::size_t count)
-{
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[count]());
-}
-
 } // namespace
 
 std::string eps_prolog(int width, int height, bool captured)
@@ -85,9 +80,9 @@ int write_eps(int handle, SaveGeometry& geometry)
     if (!fits_postscript_string(width))
         return result_not_supported;
     const std::size_t rgb_bytes = 3 * static_cast<std::size_t>(width);
-    auto blank = allocate_zeroed(rgb_bytes);
-    auto indices = allocate_zeroed(static_cast<std::size_t>(geometry.image_width) + 10);
-    auto rgb = allocate_zeroed(rgb_bytes + 10);
+    auto blank = allocate_buffer(rgb_bytes);
+    auto indices = allocate_buffer(static_cast<std::size_t>(geometry.image_width) + 10);
+    auto rgb = allocate_buffer(rgb_bytes + 10);
     if (!blank || !indices || !rgb)
         return result_out_of_memory;
     std::string line;
@@ -121,8 +116,8 @@ int write_buffer_eps(int handle, BufferImage& board)
     if (!fits_postscript_string(width))
         return result_not_supported;
     const std::size_t rgb_bytes = 3 * static_cast<std::size_t>(width);
-    auto board_row = allocate_zeroed(static_cast<std::size_t>(width) * buffer_pixel_bytes(format) + 10);
-    auto rgb = allocate_zeroed(rgb_bytes + 10);
+    auto board_row = allocate_buffer(static_cast<std::size_t>(width) * buffer_pixel_bytes(format) + 10);
+    auto rgb = allocate_buffer(rgb_bytes + 10);
     if (!board_row || !rgb)
         return result_out_of_memory;
     std::string line;

@@ -76,12 +76,6 @@ int encode_pcx_line(int handle, const std::uint8_t* line, std::size_t length, st
 
 namespace {
 
-template <typename T>
-std::unique_ptr<T[]> allocate_zeroed(std::size_t count)
-{
-    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
-}
-
 PcxHeader header_for(const SaveGeometry& geometry)
 {
     PcxHeader header;
@@ -125,10 +119,10 @@ int write_pcx(int handle, SaveGeometry& geometry)
     const int planes = colors == 16 ? 4 : 1;
     const std::size_t row_bytes = static_cast<std::size_t>(geometry.file_row_bytes);
     const std::size_t width = static_cast<std::size_t>(geometry.file_width);
-    auto scratch = allocate_zeroed<std::uint8_t>(pcx_encoded_line_limit(row_bytes) + 10);
-    auto blank = allocate_zeroed<std::uint8_t>(row_bytes + 10);
-    auto plane_line = allocate_zeroed<std::uint8_t>(row_bytes + 10);
-    auto row = allocate_zeroed<std::uint8_t>(width + 10);
+    auto scratch = allocate_buffer(pcx_encoded_line_limit(row_bytes) + 10);
+    auto blank = allocate_buffer(row_bytes + 10);
+    auto plane_line = allocate_buffer(row_bytes + 10);
+    auto row = allocate_buffer(width + 10);
     if (!scratch || !blank || !plane_line || !row)
         return result_out_of_memory;
 
@@ -177,6 +171,24 @@ int write_pcx(int handle, SaveGeometry& geometry)
     }
     return result_ok;
 }
+
+namespace {
+
+// The 256 colours of a trailer (marker byte first).
+void trailer_palette(const std::uint8_t* trailer, Palette& palette)
+{
+    for (int i = 0; i < 256; ++i)
+        palette[i] = RgbTriple{trailer[1 + 3 * i], trailer[2 + 3 * i], trailer[3 + 3 * i]};
+}
+
+// The 16 colours of the header into the first palette entries.
+void header_palette(const PcxHeader& header, Palette& palette)
+{
+    for (int i = 0; i < 16; ++i)
+        palette[i] = RgbTriple{header.palette16[3 * i], header.palette16[3 * i + 1], header.palette16[3 * i + 2]};
+}
+
+} // namespace
 
 int PcxLineDecoder::decode_pcx_line(std::uint8_t* line, std::size_t length)
 {
@@ -257,18 +269,16 @@ int decode_pcx(ByteSource& source, PaletteImageSink& sink)
         std::uint8_t table[pcx_trailer_bytes];
         if (!trailer.read(table, sizeof table) || table[0] != pcx_palette_marker)
             return decode_unknown_type;
-        for (int i = 0; i < 256; ++i)
-            palette[i] = RgbTriple{table[1 + 3 * i], table[2 + 3 * i], table[3 + 3 * i]};
+        trailer_palette(table, palette);
     } else {
-        for (int i = 0; i < 16; ++i)
-            palette[i] = RgbTriple{header.palette16[3 * i], header.palette16[3 * i + 1], header.palette16[3 * i + 2]};
+        header_palette(header, palette);
     }
     if (int result = sink.begin_picture(picture.width, picture.height, picture.colors, palette); result != 0)
         return result;
 
     const std::size_t file_line = picture.file_line_bytes;
-    std::unique_ptr<std::uint8_t[]> lines(new (std::nothrow) std::uint8_t[file_line * picture.planes]);
-    std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(picture.width) + 8]);
+    auto lines = allocate_buffer(file_line * picture.planes);
+    auto indices = allocate_buffer(static_cast<std::size_t>(picture.width) + 8);
     if (!lines || !indices)
         return result_out_of_memory;
     const std::uint8_t* plane_lines[4];
@@ -308,16 +318,13 @@ int read_pcx_palette(std::string_view path, int display_planes, Palette& loaded_
         if (header.planes != display_planes) {
             result = result_palette_mismatch;
         } else if (header.planes == 4) {
-            for (int i = 0; i < 16; ++i)
-                loaded_palette[i] =
-                    RgbTriple{header.palette16[3 * i], header.palette16[3 * i + 1], header.palette16[3 * i + 2]};
+            header_palette(header, loaded_palette);
             result = result_ok;
         } else if (source.length() >= pcx_header_bytes + pcx_trailer_bytes) {
             ByteCursor trailer(source, source.length() - pcx_trailer_bytes, pcx_trailer_bytes);
             std::uint8_t table[pcx_trailer_bytes];
             if (trailer.read(table, sizeof table) && table[0] == pcx_palette_marker) {
-                for (int i = 0; i < 256; ++i)
-                    loaded_palette[i] = RgbTriple{table[1 + 3 * i], table[2 + 3 * i], table[3 + 3 * i]};
+                trailer_palette(table, loaded_palette);
                 result = result_ok;
             }
         }

@@ -136,7 +136,7 @@ int cache_targa_rows(SourceImage& image)
     const std::int32_t height = image.height();
     const std::int32_t chunk_rows =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(source_chunk_bytes / row_bytes, 1, height));
-    std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(chunk_rows * row_bytes)]);
+    auto chunk = allocate_buffer(static_cast<std::size_t>(chunk_rows * row_bytes));
     if (!chunk)
         return result_out_of_memory;
     for (std::int32_t first = 0; first < height; first += chunk_rows) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-std::unique_ptr<std::uint8_t[]> allocate_zeroed(std::size_t count)
-{
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[count]());
-}
-
 bool same_pixel(const std::uint8_t* a, const std::uint8_t* b, int pixel_bytes)
 {
     return std::memcmp(a, b, static_cast<std::size_t>(pixel_bytes)) == 0;
@@ -130,10 +125,10 @@ int write_targa(int handle, SaveGeometry& geometry, int kind, bool compressed)
     const int pixel_bytes = targa_kind_bytes(kind);
     const int width = geometry.file_width;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * pixel_bytes;
-    auto indices = allocate_zeroed(static_cast<std::size_t>(geometry.image_width) + 10);
-    auto row = allocate_zeroed(row_bytes + 10);
-    auto blank = allocate_zeroed(row_bytes + 10);
-    auto scratch = allocate_zeroed(targa_encoded_row_limit(width, pixel_bytes) + 10);
+    auto indices = allocate_buffer(static_cast<std::size_t>(geometry.image_width) + 10);
+    auto row = allocate_buffer(row_bytes + 10);
+    auto blank = allocate_buffer(row_bytes + 10);
+    auto scratch = allocate_buffer(targa_encoded_row_limit(width, pixel_bytes) + 10);
     if (!indices || !row || !blank || !scratch)
         return result_out_of_memory;
 
@@ -196,9 +191,9 @@ int write_buffer_targa(int handle, BufferImage& board, int kind, bool compressed
     const int width = board.buffer_width();
     const int height = board.buffer_height();
     const int format = board.buffer_pixel_format();
-    auto board_row = allocate_zeroed(static_cast<std::size_t>(width) * buffer_pixel_bytes(format) + 10);
-    auto row = allocate_zeroed(static_cast<std::size_t>(width) * pixel_bytes + 10);
-    auto scratch = allocate_zeroed(targa_encoded_row_limit(width, pixel_bytes) + 10);
+    auto board_row = allocate_buffer(static_cast<std::size_t>(width) * buffer_pixel_bytes(format) + 10);
+    auto row = allocate_buffer(static_cast<std::size_t>(width) * pixel_bytes + 10);
+    auto scratch = allocate_buffer(targa_encoded_row_limit(width, pixel_bytes) + 10);
     if (!board_row || !row || !scratch)
         return result_out_of_memory;
     int result = write_targa_prologue(handle, targa_header_for(kind, compressed, width, height, 0));

@@ -44,6 +44,20 @@ public:
     }
 };
 
+// A one-row true-colour TARGA file with the given pixel data.
+void write_targa_file(const std::string& path, std::uint8_t image_type, int width, int depth, const Bytes& data)
+{
+    TargaHeader header;
+    header.image_type = image_type;
+    header.width = static_cast<std::uint16_t>(width);
+    header.height = 1;
+    header.pixel_depth = static_cast<std::uint8_t>(depth);
+    ByteWriter writer;
+    write_targa_header_fields(writer, header);
+    writer.bytes(data.data(), data.size());
+    testkit::write_file(path, writer.data());
+}
+
 std::string start_of(const Bytes& file, std::size_t count)
 {
     return std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(count, file.size())));
@@ -112,15 +126,7 @@ TEST(FileDispatch, EachSaveBufferCodeWritesItsFormat)
 TEST(FileDispatch, LoadCodesReachTheirReaders)
 {
     testkit::TempDir dir;
-    TargaHeader header;
-    header.image_type = targa_true_color;
-    header.width = 1;
-    header.height = 1;
-    header.pixel_depth = 24;
-    ByteWriter writer;
-    write_targa_header_fields(writer, header);
-    writer.zeros(3);
-    testkit::write_file(dir.file("a.tga"), writer.data());
+    write_targa_file(dir.file("a.tga"), targa_true_color, 1, 24, Bytes(3, 0));
     for (int code : {load_tga, load_pix, load_win}) {
         SourceImage image;
         EXPECT_EQ(read_load_image(code, image, dir.file("a.tga")), result_ok) << code;
@@ -171,15 +177,7 @@ TEST(FileDispatch, FailedSaveLeavesWhatTheNameHeldAndASuccessfulOneReplacesIt)
 TEST(FileDispatch, LoadReadsTheHeaderThenTheRows)
 {
     testkit::TempDir dir;
-    TargaHeader header;
-    header.image_type = targa_true_color_rle;
-    header.width = 2;
-    header.height = 1;
-    header.pixel_depth = 16;
-    ByteWriter writer;
-    write_targa_header_fields(writer, header);
-    writer.bytes(std::vector<std::uint8_t>{0x81, 0x34, 0x12}.data(), 3);
-    testkit::write_file(dir.file("r.tga"), writer.data());
+    write_targa_file(dir.file("r.tga"), targa_true_color_rle, 2, 16, {0x81, 0x34, 0x12});
     SourceImage image;
     RecordingStatus status;
     ASSERT_EQ(load_image_file(dir.file("r.tga"), load_tga, image, SourceLoadSettings{}, status), result_ok);
