@@ -20,6 +20,7 @@ constexpr int dos_error_access_denied = -5;
 constexpr int dos_error_invalid_handle = -6;
 constexpr int dos_error_invalid_drive = -15;
 constexpr int dos_error_write_fault = -29;
+constexpr int dos_error_sharing_violation = -32; // the file is held by another program
 constexpr int dos_error_read_fault = -30;
 
 enum class DosAccess { read, write, read_write };

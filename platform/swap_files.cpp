@@ -7,7 +7,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,26 @@ int drive_number(char swap_drive)
     int drive = std::toupper(static_cast<unsigned char>(swap_drive)) - 'A' + 1;
     return drive == dos_current_drive() ? 0 : drive;
 }
+
+// Holds back the signals on which the run's files are removed, for as long
+// as it lives.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+            sigaddset(&held, signal_number);
+        sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 } // namespace
 
@@ -62,17 +84,29 @@ int swap_create(std::string_view swap_name, SwapFile& file)
     std::string path = swap_host_path(swap_name);
     if (path.empty())
         return dos_error_path_not_found;
-    // Remembered before it exists, so that no signal can come between the
-    // creation and the remembering.
-    int slot = cleanup_remember_file(path);
-    // A file that could not be remembered would outlive a killed run.
-    if (slot < 0)
-        return dos_error_too_many_files;
-    int handle = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The terminating signals wait while the file is made, locked and
+    // remembered: a signal in between would leave the file behind, or, were
+    // it remembered first, remove another program's file of that name.
+    SignalsHeld held;
+    int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (handle < 0) {
         int error = errno;
-        cleanup_forget_file(slot);
         return error == ENOENT || error == ENOTDIR ? dos_error_path_not_found : dos_error_access_denied;
+    }
+    // Swap files of a drive other than the current one share a directory
+    // with other runs; a live one is locked by its program.
+    if (flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        close(handle);
+        return error == EWOULDBLOCK ? dos_error_sharing_violation : dos_error_access_denied;
+    }
+    int slot = cleanup_remember_file(path);
+    // A file that could not be remembered would outlive a killed run.
+    if (slot < 0 || ftruncate(handle, 0) != 0) {
+        cleanup_forget_file(slot);
+        close(handle);
+        unlink(path.c_str());
+        return slot < 0 ? dos_error_too_many_files : dos_error_access_denied;
     }
     file.handle = handle;
     file.host_path = path;

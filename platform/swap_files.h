@@ -25,7 +25,10 @@ std::string swap_host_path(std::string_view swap_name);
 std::int64_t swap_free_bytes(char swap_drive);
 
 // Creates (or truncates) the swap file for reading and writing, readable by
-// the user only. 0, or a negative DOS error code.
+// the user only, and holds it locked while it is open: a file of that name
+// that another live program holds is left alone and gives
+// dos_error_sharing_violation (a file left by a run that ended is taken
+// over). 0, or a negative DOS error code.
 [[nodiscard]] int swap_create(std::string_view swap_name, SwapFile& file);
 
 // Closes and removes the file and forgets it for the exit-time removal.

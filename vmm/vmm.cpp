@@ -36,6 +36,7 @@ struct VmBlock {
 namespace {
 
 constexpr std::int64_t conventional_block_limit = 50000;
+constexpr int swap_name_tries = 1000;
 
 const char swap_prefix[] = "VM";
 std::int32_t swap_counter = 0;
@@ -167,7 +168,12 @@ int place_on_disk(VmStore& store, VmBlock**& tail, std::int32_t rows_placed, cha
     VmBlock* block = new_block(VmTier::disk, rows_placed, store.row_count - rows_placed);
     if (block == nullptr)
         return vm_no_row_buffer;
-    if (swap_create(vm_swap_name(swap_drive), block->file) != 0) {
+    // A name whose file another live run holds (on a drive that runs
+    // share) is passed over for the next one.
+    int created = dos_error_sharing_violation;
+    for (int tries = 0; tries < swap_name_tries && created == dos_error_sharing_violation; ++tries)
+        created = swap_create(vm_swap_name(swap_drive), block->file);
+    if (created != 0) {
         free_block(block);
         return vm_swap_not_created;
     }

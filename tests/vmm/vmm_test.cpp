@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -348,6 +350,35 @@ TEST(SwapFiles, LetterDriveFilesLiveInThatDrivesDirectory)
     vm_release(first);
     vm_release(second);
     EXPECT_TRUE(files_in(drive_d.path()).empty());
+}
+
+TEST(SwapFiles, LiveFileOfAnotherRunIsPassedOverALeftoverIsTakenOver)
+{
+    TempDir drive_d;
+    Setting drives("NUVEK_DRIVES", "D=" + drive_d.path().string());
+    Setting memory("NUVEK_MEMORY", tight_memory);
+    // The next two names: the first is held by another live run (a file
+    // locked through a descriptor of its own), the second is a leftover of a
+    // run that ended.
+    std::int64_t n = number_after_prefix(vm_swap_name('D')) + 1;
+    const fs::path held = drive_d.path() / ("VM" + std::to_string(n));
+    const fs::path left = drive_d.path() / ("VM" + std::to_string(n + 1));
+    testkit::write_text(held.string(), "their rows");
+    testkit::write_text(left.string(), "left over");
+    int other_run = open(held.c_str(), O_RDWR);
+    ASSERT_GE(other_run, 0);
+    ASSERT_EQ(flock(other_run, LOCK_EX | LOCK_NB), 0);
+
+    VmStore store;
+    ASSERT_EQ(vm_create(store, 100, 10, 0, 'D', 0), 0);
+    EXPECT_EQ(testkit::read_file(held.string()).size(), 10u);
+    EXPECT_EQ(fs::file_size(left), 0u);
+    write_all_rows(store);
+    expect_all_rows(store);
+    vm_release(store);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held));
+    close(other_run);
 }
 
 TEST(SwapFiles, RoomCountsThePromisedSizeOfLiveFiles)
