@@ -15,6 +15,10 @@ namespace {
 constexpr int file_slots = 256;
 constexpr int path_limit = 4096;
 constexpr int routine_slots = 16;
+// SIGABRT too: an uncaught exception (say, a failed allocation) ends the
+// program through abort(). The faults (SIGSEGV and the like) are left to the
+// sanitizers and the debugger.
+constexpr int removal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT};
 
 struct CleanupState {
     char files[file_slots][path_limit];
@@ -71,10 +75,7 @@ void install()
 {
     std::call_once(install_once, [] {
         std::atexit(at_exit_handler);
-        // SIGABRT too: an uncaught exception (say, a failed allocation) ends
-        // the program through abort(). The faults (SIGSEGV and the like) are
-        // left to the sanitizers and the debugger.
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
+        for (int signal_number : removal_signals) {
             struct sigaction action {};
             action.sa_handler = signal_handler;
             sigemptyset(&action.sa_mask);
@@ -139,3 +140,14 @@ const std::string& cleanup_private_directory()
     }
     return private_directory;
 }
+
+CleanupSignalsHeld::CleanupSignalsHeld()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : removal_signals)
+        sigaddset(&held, signal_number);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+CleanupSignalsHeld::~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

@@ -2,6 +2,7 @@
 // normal exit, exit(), a fatal error, or a terminating signal.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 // Remembers a host path to be removed when the program ends, unless it is
@@ -22,3 +23,17 @@ void cleanup_run();
 // The private directory of this run under $TMPDIR (or /tmp), made on first
 // use and removed at exit. Empty when it cannot be made.
 const std::string& cleanup_private_directory();
+
+// Holds back the terminating signals on which the run's files are removed,
+// for as long as it lives: a file made and remembered under it can't be
+// left behind by a signal that comes in between.
+class CleanupSignalsHeld {
+public:
+    CleanupSignalsHeld();
+    ~CleanupSignalsHeld();
+    CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+    CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};

@@ -227,6 +227,9 @@ int dos_create_replacing(std::string_view name)
     std::string temporary_name = ".";
     temporary_name.append(base, 0, std::min(base.size(), temporary_base_limit)).append(".nvtmp-XXXXXX");
     std::string temporary = join(directory, temporary_name);
+    // Made and remembered with no signal in between, or one could leave
+    // the temporary file beside the user's.
+    CleanupSignalsHeld held;
     int fd = mkstemp(temporary.data());
     if (fd < 0)
         return error_from_errno(errno);

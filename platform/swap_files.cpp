@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -24,26 +23,6 @@ int drive_number(char swap_drive)
     int drive = std::toupper(static_cast<unsigned char>(swap_drive)) - 'A' + 1;
     return drive == dos_current_drive() ? 0 : drive;
 }
-
-// Holds back the signals on which the run's files are removed, for as long
-// as it lives.
-class SignalsHeld {
-public:
-    SignalsHeld()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
-            sigaddset(&held, signal_number);
-        sigprocmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 } // namespace
 
@@ -87,7 +66,7 @@ int swap_create(std::string_view swap_name, SwapFile& file)
     // The terminating signals wait while the file is made, locked and
     // remembered: a signal in between would leave the file behind, or, were
     // it remembered first, remove another program's file of that name.
-    SignalsHeld held;
+    CleanupSignalsHeld held;
     int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (handle < 0) {
         int error = errno;
