@@ -74,10 +74,10 @@ int swap_create(std::string_view swap_name, SwapFile& file)
     }
     // Swap files of a drive other than the current one share a directory
     // with other runs; a live one is locked by its program.
-    if (flock(handle, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
+    // A file system that keeps no locks leaves the file unlocked.
+    if (flock(handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         close(handle);
-        return error == EWOULDBLOCK ? dos_error_sharing_violation : dos_error_access_denied;
+        return dos_error_sharing_violation;
     }
     int slot = cleanup_remember_file(path);
     // A file that could not be remembered would outlive a killed run.
