@@ -100,6 +100,7 @@ TEST(Palmix, RefusalsChangeNoFile)
         {{"plain.pcx", "a.pcx"}, "Different size palette found in file PLAIN.PCX\n"},
         {{"a.pcx", "picture.bmp"}, "Don't know the type of file PICTURE.BMP\n"},
         {{"a.pcx", "missing.pcx"}, "Could not open MISSING.PCX\n"},
+        {{"a.pcx", "missing.bmp"}, "Could not open MISSING.BMP\n"},
         {{"short.pic"}, "Don't know the type of file SHORT.PIC\n"},
         {{"cut.gif"}, "Don't know the type of file CUT.GIF\n"},
         {{"text.tif"}, "Don't know the type of file TEXT.TIF\n"},

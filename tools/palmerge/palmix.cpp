@@ -49,14 +49,12 @@ int main(int argc, char** argv)
     std::vector<FilePalette> palettes;
     for (int i = 1; i < argc; ++i) {
         const std::string shown = tool_upper_case(argv[i]);
-        const PictureKind kind = picture_kind(argv[i]);
-        if (kind == PictureKind::unknown)
-            fail(palmix_unknown_type, shown, {});
+        // The file is opened first; its kind is judged once it is there.
         const int handle = dos_open(argv[i], DosAccess::read);
         if (handle < 0)
             fail(palmix_cannot_open, shown, {});
         FilePalette palette;
-        int result = read_file_palette(handle, kind, palette);
+        int result = read_file_palette(handle, picture_kind(argv[i]), palette);
         if (result == 0)
             result = merge_palette(merge, palette);
         dos_close(handle);
