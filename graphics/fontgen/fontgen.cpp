@@ -177,6 +177,34 @@ Glyph box(int height)
     return g;
 }
 
+// The 8-row console fonts carry wrong shapes at the Greek letters and the
+// infinity sign of code page 437 (box pieces and maths signs in their
+// places), so the small font draws these codes itself.
+struct OwnGlyph {
+    int code;
+    std::array<std::uint8_t, 8> rows;
+};
+constexpr OwnGlyph own_8x8[] = {
+    {224, {0x00, 0x00, 0x76, 0xDC, 0xC8, 0xDC, 0x76, 0x00}}, // alpha
+    {226, {0xFE, 0xC6, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x00}}, // Gamma
+    {227, {0x00, 0xFE, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x00}}, // pi
+    {228, {0xFE, 0xC6, 0x60, 0x30, 0x60, 0xC6, 0xFE, 0x00}}, // Sigma
+    {229, {0x00, 0x00, 0x7E, 0xD8, 0xD8, 0xD8, 0x70, 0x00}}, // sigma
+    {231, {0x00, 0x76, 0xDC, 0x18, 0x18, 0x18, 0x18, 0x00}}, // tau
+    {232, {0xFE, 0x38, 0x6C, 0xC6, 0x6C, 0x38, 0xFE, 0x00}}, // Phi
+    {233, {0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0x6C, 0x38, 0x00}}, // Theta
+    {234, {0x38, 0x6C, 0xC6, 0xC6, 0x6C, 0x6C, 0xEE, 0x00}}, // Omega
+    {235, {0x0E, 0x18, 0x0C, 0x3E, 0x66, 0x66, 0x3C, 0x00}}, // delta
+    {236, {0x00, 0x00, 0x7E, 0xDB, 0xDB, 0x7E, 0x00, 0x00}}, // infinity
+    {237, {0x06, 0x0C, 0x7E, 0xDB, 0xDB, 0x7E, 0x60, 0xC0}}, // phi
+    {238, {0x1E, 0x30, 0x60, 0x7E, 0x60, 0x30, 0x1E, 0x00}}, // epsilon
+};
+
+// The 14-row console fonts hold the Latin-9 OE ligature where one quarter
+// belongs; the quarter and, so that the two fractions match, the half are
+// resampled from the 16-row font.
+bool taken_from_tall(int code, int height) { return height == 14 && (code == 171 || code == 172); }
+
 // The raised trade-mark sign over two cells: T in the first, M in the second.
 constexpr std::array<std::uint8_t, 5> mark_t = {0x7C, 0x10, 0x10, 0x10, 0x10};
 constexpr std::array<std::uint8_t, 5> mark_m = {0x82, 0xC6, 0xAA, 0x92, 0x82};
@@ -196,6 +224,14 @@ Glyph raised(const std::array<std::uint8_t, 5>& rows, int height)
     return g;
 }
 
+std::optional<Glyph> own_small(int code)
+{
+    for (const OwnGlyph& own : own_8x8)
+        if (own.code == code)
+            return Glyph(own.rows.begin(), own.rows.end());
+    return std::nullopt;
+}
+
 std::vector<Glyph> make_font(int height, const std::vector<ConsoleFont>& own, const std::vector<ConsoleFont>& tall,
                              int& missing)
 {
@@ -209,9 +245,12 @@ std::vector<Glyph> make_font(int height, const std::vector<ConsoleFont>& own, co
             g = raised(mark_t, height);
         else if (code == 253)
             g = raised(mark_m, height);
+        else if (height == 8 && own_small(code))
+            g = *own_small(code);
         else {
             const std::uint16_t wanted = code == 250 ? 0x00A9 : code == 254 ? 0x00AE : u;
-            g = find(own, wanted);
+            if (!taken_from_tall(code, height))
+                g = find(own, wanted);
             if (g && static_cast<int>(g->size()) != height)
                 g = resample(*g, height);
             if (!g)

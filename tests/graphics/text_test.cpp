@@ -2,7 +2,11 @@
 #include "graphics/font.h"
 #include "tests/graphics/headless.h"
 
+#include "platform/devices/frame_file.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,51 @@ TEST(Text, FontsPerModeAndTheMarks)
         for (int code : {0, 32, 255})
             EXPECT_TRUE(std::all_of(glyphs + code * height, glyphs + (code + 1) * height, [](auto b) { return b == 0; }));
     }
+}
+
+// Every printable code has a shape of its own: a font that put a box piece
+// or a maths sign in a letter's place would draw two codes alike.
+TEST(Text, EveryCodeHasItsOwnShape)
+{
+    for (auto [glyphs, height] : {std::pair{gfx_glyphs_8x8, 8}, {gfx_glyphs_8x14, 14}, {gfx_glyphs_8x20, 20}}) {
+        auto glyph = [&, glyphs = glyphs, height = height](int code) {
+            return std::vector<std::uint8_t>(glyphs + code * height, glyphs + (code + 1) * height);
+        };
+        if (glyph('A') == glyph('B'))
+            GTEST_SKIP() << "built without console fonts";
+        for (int a = 1; a < 255; ++a)
+            for (int b = a + 1; b < 255; ++b)
+                EXPECT_TRUE(a == 32 || b == 32 || glyph(a) != glyph(b)) << "codes " << a << " and " << b << " at " << height;
+        // One quarter and one half share their upper part, the figure 1.
+        const auto quarter = glyph(172), half = glyph(171);
+        EXPECT_TRUE(std::equal(quarter.begin(), quarter.begin() + height / 3, half.begin())) << height;
+    }
+}
+
+// A sheet of all 256 codes of each built-in font, kept as a PNG for a look by
+// eye: the box-drawing corners must meet their neighbours, the accented
+// letters carry their marks, 250 to 254 are the system's own signs.
+TEST(Text, FontSheetForTheEye)
+{
+    const GfxDriver d = enter_mode(27);
+    d.clear_screen(1);
+    const std::pair<const std::uint8_t*, int> fonts[] = {{gfx_glyphs_8x8, 8}, {gfx_glyphs_8x14, 14}, {gfx_glyphs_8x20, 20}};
+    int top = 4;
+    for (auto [glyphs, height] : fonts) {
+        GfxFont font;
+        gfx_font_init(font, glyphs, 8, height, 0, 256);
+        for (int code = 0; code < 256; ++code)
+            gfx_draw_char(top + code / 32 * height, 4 + code % 32 * 8, 15, font, code);
+        // A box drawn the way the windows draw them, and the product mark.
+        const char box[][12] = {"\xC9\xCD\xCD\xCB\xCD\xBB \xDA\xC4\xC2\xBF", "\xBA  \xBA \xBA \xB3 \xB3\xB3",
+                                "\xCC\xCD\xCD\xCE\xCD\xB9 \xC3\xC4\xC5\xB4", "\xC8\xCD\xCD\xCA\xCD\xBC \xC0\xC4\xC1\xD9"};
+        for (int i = 0; i < 4; ++i)
+            gfx_draw_text(top + i * height, 300, 15, font, box[i]);
+        gfx_draw_text(top + 5 * height, 300, 15, font, "NUVEK\xFC\xFD \xFA \xFE \xFB \x82\x8A\x94\x81\xA4\xE1");
+        top += 8 * height + 8;
+    }
+    std::filesystem::create_directories("test-output/graphics");
+    EXPECT_EQ(frame_write_file("test-output/graphics/fonts.png", video_frame()), 0);
 }
 
 } // namespace
