@@ -222,6 +222,8 @@ struct ErrorRowSet {
     }
 };
 
+constexpr std::uint32_t not_chosen = 0xFFFFFFFF;
+
 inline int clamp_channel(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // The accumulated error of one channel at x and, for filters that reach two
@@ -253,9 +255,14 @@ int dither_rows(ColorEngine& engine, const ShareTable& table)
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
     std::unique_ptr<ColorKey[]> keys(new (std::nothrow) ColorKey[static_cast<std::size_t>(width)]);
     ErrorRowSet errors;
-    if (!pixels || !keys || !errors.allocate(Filter::rows, width) || !engine.palette_image ||
+    // Per key, the index found for it and that entry's colour in one word
+    // (index, red, green, blue from the low byte up), so that the pixel's
+    // error follows from one lookup; all ones until the key is met.
+    std::unique_ptr<std::uint32_t[]> chosen_of_key(new (std::nothrow) std::uint32_t[color_key_count]);
+    if (!pixels || !keys || !chosen_of_key || !errors.allocate(Filter::rows, width) || !engine.palette_image ||
         !engine.palette_image->row_buffer)
         return engine_out_of_memory;
+    std::fill_n(chosen_of_key.get(), color_key_count, not_chosen);
 
     const int first = engine.options->begin_location;
     const int n = engine.options->target_size;
@@ -277,15 +284,22 @@ int dither_rows(ColorEngine& engine, const ShareTable& table)
             const int v_red = clamp_channel(static_cast<int>(key_red(key) << 3) + red.current);
             const int v_green = clamp_channel(static_cast<int>(key_green(key) << 3) + green.current);
             const int v_blue = clamp_channel(static_cast<int>(key_blue(key) << 3) + blue.current);
-            ColorCell& cell = cells[((v_red >> 3) << 10) | ((v_green >> 3) << 5) | (v_blue >> 3)];
-            // The first pixel to reach a key decides its index for the run.
-            if (cell == color_table_unset)
-                cell = static_cast<ColorCell>(nearest_color(palette, v_red, v_green, v_blue, first, n) + first);
-            const auto index = static_cast<std::uint8_t>(cell & 0xFF);
-            out[x] = index;
-            const RgbTriple& chosen = palette[index];
-            const Shares shares{table.shares(v_red - chosen.red), table.shares(v_green - chosen.green),
-                                table.shares(v_blue - chosen.blue)};
+            const int reached = ((v_red >> 3) << 10) | ((v_green >> 3) << 5) | (v_blue >> 3);
+            std::uint32_t chosen = chosen_of_key[static_cast<std::size_t>(reached)];
+            // All ones is also entry 255 holding white; the table tells them apart.
+            if (chosen == not_chosen && cells[reached] == color_table_unset) [[unlikely]] {
+                // The first pixel to reach a key decides its index for the run.
+                const int index = nearest_color(palette, v_red, v_green, v_blue, first, n) + first;
+                cells[reached] = static_cast<ColorCell>(index);
+                const RgbTriple& colour = palette[static_cast<std::size_t>(index)];
+                chosen = static_cast<std::uint32_t>(index) | (std::uint32_t{colour.red} << 8) |
+                         (std::uint32_t{colour.green} << 16) | (std::uint32_t{colour.blue} << 24);
+                chosen_of_key[static_cast<std::size_t>(reached)] = chosen;
+            }
+            out[x] = static_cast<std::uint8_t>(chosen);
+            const Shares shares{table.shares(v_red - static_cast<int>((chosen >> 8) & 0xFF)),
+                                table.shares(v_green - static_cast<int>((chosen >> 16) & 0xFF)),
+                                table.shares(v_blue - static_cast<int>(chosen >> 24))};
             Filter::template below<Clamp>(errors.rows, x, shares);
             carry_on<Filter, Clamp>(red, row0, x, shares.red, &ErrorCell::red);
             carry_on<Filter, Clamp>(green, row0, x, shares.green, &ErrorCell::green);

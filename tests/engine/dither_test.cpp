@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -274,5 +275,37 @@ TEST(Dither, EveryFilterMatchesTheWrittenOutDiffusion)
             }
             EXPECT_EQ(got, expected);
         }
+    }
+}
+
+TEST(Dither, WhiteInTheLastEntryMatchesTheWrittenOutDiffusion)
+{
+    // Entry 255 holding white packs to the same word as a key not yet met.
+    for (int filter : {1, 2, 3}) {
+        SCOPED_TRACE(filter);
+        EngineRig rig(31, 17);
+        std::uint32_t state = 7u;
+        auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 31; ++x) {
+                const auto level = static_cast<std::uint8_t>(128 + (next() >> 25));
+                rig.source.set_rgb(x, y, level, level, static_cast<std::uint8_t>(next() >> 24));
+            }
+        rig.palette[252] = RgbTriple{0, 0, 0};
+        rig.palette[253] = RgbTriple{200, 40, 90};
+        rig.palette[254] = RgbTriple{90, 160, 250};
+        rig.palette[255] = RgbTriple{255, 255, 255};
+        rig.options.begin_location = 252;
+        rig.options.target_size = 4;
+        rig.options.dither = static_cast<std::int16_t>(filter);
+        const std::vector<std::uint8_t> expected = reference_dither(rig, rig.source, filter);
+        ASSERT_EQ(dither_image(rig.engine), 0);
+        std::vector<std::uint8_t> got;
+        for (int y = 0; y < 17; ++y) {
+            const std::vector<std::uint8_t> row = rig.image_row(y);
+            got.insert(got.end(), row.begin(), row.end());
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_NE(std::count(got.begin(), got.end(), 255), 0);
     }
 }
