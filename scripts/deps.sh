@@ -4,7 +4,7 @@
 set -e
 packages="cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
   imagemagick netpbm libtiff-tools giflib-tools ghostscript pngquant
-  xvfb xdotool x11-apps kbd console-setup-linux clang libclang-rt-14-dev"
+  xvfb xdotool x11-apps openbox wmctrl kbd console-setup-linux clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

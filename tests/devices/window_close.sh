@@ -1,0 +1,61 @@
+#!/bin/sh
+# Closing the window from the desktop: under Xvfb with a window manager,
+# wmctrl asks the window manager to close nvidle's window, and the program
+# reads that as the key Alt-X (2D00h) and ends on its own. Skips (77) when
+# Xvfb, openbox or wmctrl is missing.
+set -u
+tests=$1
+for tool in Xvfb openbox wmctrl xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+xvfb=""
+manager=""
+program=""
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+number=$(( $$ % 400 + 500 ))
+while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+export DISPLAY=":$number"
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+tries=0
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+done
+# A window manager started the moment the server answers may still miss it:
+# it is started again when it gave up.
+tries=0
+until wmctrl -m >/dev/null 2>&1; do
+  if [ -z "$manager" ] || ! kill -0 "$manager" 2>/dev/null; then
+    HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    manager=$!
+  fi
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "openbox did not start: $(cat "$work/openbox.log")"; sleep 0.1
+done
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= "$tests/nvidle" 5 >"$work/out.txt" 2>&1 &
+program=$!
+tries=0
+until wmctrl -l | grep -q nvidle; do
+  tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"; sleep 0.1
+done
+# The window manager sends the close request; ask again until it is taken,
+# as a loaded machine may not be reading events yet.
+tries=0
+while kill -0 "$program" 2>/dev/null; do
+  [ $((tries % 20)) -eq 0 ] && wmctrl -c nvidle
+  tries=$((tries + 1)); [ $tries -gt 300 ] && fail "closing the window did not end nvidle"; sleep 0.1
+done
+wait "$program" || fail "nvidle failed: $(cat "$work/out.txt")"
+program=""
+grep -q '^key 2D00$' "$work/out.txt" || fail "the close request arrived as: $(cat "$work/out.txt")"
+echo "passed"
