@@ -39,9 +39,16 @@ struct ScreenCase {
     int width;
     int height;
     bool ega;
+    // 400 x 300 by default: wider and taller than 320 x 200, smaller than
+    // 640 x 480; the larger pictures show only their top left corner.
+    int picture_width = 400;
+    int picture_height = 300;
 };
 
-void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.option; }
+void PrintTo(const ScreenCase& c, std::ostream* out)
+{
+    *out << c.option << " " << c.picture_width << " x " << c.picture_height;
+}
 
 class NuvekqScreen : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -51,8 +58,9 @@ TEST_P(NuvekqScreen, ShowsTheCroppedPictureUntilAKey)
     if (!testkit::have_program("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
     testkit::TempDir dir;
-    // 400 x 300: wider and taller than 320 x 200, smaller than 640 x 480.
-    ASSERT_EQ(testkit::run_program("nvsample", {"-w", "400", "-h", "300", "-d", "24", "-s", "5", "pic.tga"},
+    const int pw = c.picture_width, ph = c.picture_height;
+    ASSERT_EQ(testkit::run_program("nvsample",
+                                   {"-w", std::to_string(pw), "-h", std::to_string(ph), "-d", "24", "-s", "5", "pic.tga"},
                                    dir.path().string())
                   .status,
               0);
@@ -71,11 +79,11 @@ TEST_P(NuvekqScreen, ShowsTheCroppedPictureUntilAKey)
     ASSERT_TRUE(parse_ppm(testkit::run_shell("convert '" + dir.file("PIC.PCX") + "' -depth 8 ppm:-").output, pcx));
     ASSERT_EQ(screen.width, c.width);
     ASSERT_EQ(screen.height, c.height);
-    ASSERT_EQ(pcx.width, 400);
-    ASSERT_EQ(pcx.height, 300);
+    ASSERT_EQ(pcx.width, pw);
+    ASSERT_EQ(pcx.height, ph);
     int mismatches = 0;
-    for (int y = 0; y < std::min(c.height, 300); ++y)
-        for (int x = 0; x < std::min(c.width, 400); ++x)
+    for (int y = 0; y < std::min(c.height, ph); ++y)
+        for (int x = 0; x < std::min(c.width, pw); ++x)
             for (int k = 0; k < 3; ++k) {
                 int want = pcx.channel(x, y, k);
                 // The EGA screen shows each channel at one of four levels.
@@ -87,10 +95,10 @@ TEST_P(NuvekqScreen, ShowsTheCroppedPictureUntilAKey)
             }
     EXPECT_EQ(mismatches, 0);
     // Beyond the picture the screen shows colour 0, the same everywhere.
-    if (c.width > 400) {
+    if (c.width > pw && c.height > ph) {
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(screen.channel(400, 10, k), screen.channel(c.width - 1, c.height - 1, k));
-            EXPECT_EQ(screen.channel(10, 300, k), screen.channel(c.width - 1, 0, k));
+            EXPECT_EQ(screen.channel(pw, 10, k), screen.channel(c.width - 1, c.height - 1, k));
+            EXPECT_EQ(screen.channel(10, ph, k), screen.channel(c.width - 1, 0, k));
         }
     }
     EXPECT_EQ(shown.output.find("Error"), std::string::npos);
@@ -101,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NuvekqScreen,
                                            ScreenCase{"/Pd", "/Pd", 640, 350, true},
                                            ScreenCase{"/Vv", "/Pv", 320, 200, false},
                                            ScreenCase{"/Vo", "/Pv", 640, 480, false},
-                                           ScreenCase{"/Vp", "/Pv", 640, 480, false}));
+                                           ScreenCase{"/Vp", "/Pv", 640, 480, false},
+                                           ScreenCase{"/Pa", "/Pa", 640, 480, false, 700, 520},
+                                           ScreenCase{"/Vo", "/Pv", 640, 480, false, 1024, 768},
+                                           ScreenCase{"/Vp", "/Pv", 640, 480, false, 700, 520}));
 
 } // namespace
