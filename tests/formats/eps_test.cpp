@@ -214,3 +214,34 @@ TEST(EpsInterop, GhostscriptDrawsTheSamePixels)
     // Ghostscript's colour handling may move a channel by a step or two.
     EXPECT_LE(worst, 2);
 }
+
+TEST(EpsInterop, GhostscriptDrawsTheBoardWritersPixels)
+{
+    if (!testkit::have_program("gs"))
+        GTEST_SKIP() << "Ghostscript missing";
+    testkit::TempDir dir;
+    for (int format : {buffer_pixels_16, buffer_pixels_32}) {
+        SCOPED_TRACE(format);
+        PatternBoard board(format);
+        int handle = dos_create(dir.file("b.eps"));
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(write_buffer_eps(handle, board), result_ok);
+        dos_close(handle);
+        ASSERT_TRUE(run_peer("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=ppmraw -sOutputFile='" +
+                             dir.file("b.ppm") + "' '" + dir.file("b.eps") + "'"));
+        RgbPicture drawn = read_ppm(dir.file("b.ppm"));
+        ASSERT_EQ(drawn.width, 2);
+        ASSERT_EQ(drawn.height, 2);
+        int worst = 0;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                RgbTriple want = format == buffer_pixels_16
+                    ? (y == 0 ? RgbTriple{248, static_cast<std::uint8_t>(8 * x), 0} : RgbTriple{248, 248, 248})
+                    : RgbTriple{static_cast<std::uint8_t>(0xA0 + x), static_cast<std::uint8_t>(y), 0x10};
+                RgbTriple got = drawn.at(x, y);
+                worst = std::max({worst, std::abs(got.red - want.red), std::abs(got.green - want.green),
+                                  std::abs(got.blue - want.blue)});
+            }
+        EXPECT_LE(worst, 2);
+    }
+}

@@ -272,3 +272,53 @@ TEST(TargaWriter, FileSizesBeyondTheHeaderFieldsAreRefused)
     write_with(dir.file("t.tga"), [&](int h) { return write_targa(h, geometry, Targa24, false); }, result_not_supported);
     EXPECT_EQ(image.reads, 0);
 }
+
+namespace {
+
+// The colour FakeBoard gives pixel (x, y), at 8 bits a channel (16-bit board
+// pixels hold 5 bits, shifted up 3).
+RgbTriple fake_board_color(int format, int x, int y)
+{
+    if (format == buffer_pixels_32)
+        return RgbTriple{200, static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x)};
+    std::uint16_t p = static_cast<std::uint16_t>((y << 10) | (x << 5) | 31);
+    return RgbTriple{static_cast<std::uint8_t>(((p >> 10) & 31) << 3), static_cast<std::uint8_t>(((p >> 5) & 31) << 3),
+                     static_cast<std::uint8_t>((p & 31) << 3)};
+}
+
+} // namespace
+
+TEST(TargaBufferWriterInterop, PeersReadTheBoardPixels)
+{
+    if (!testkit::have_program("convert") || !testkit::have_program("tgatoppm"))
+        GTEST_SKIP() << "ImageMagick or netpbm missing";
+    testkit::TempDir dir;
+    for (int format : {buffer_pixels_16, buffer_pixels_32})
+        for (int kind : {Targa16, Targa24, Targa32})
+            for (bool compressed : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "board " << format << " kind " << kind << " compressed " << compressed);
+                FakeBoard board(150, 7, format); // rows wider than one packet
+                std::string tga = dir.file("b.tga");
+                write_with(tga, [&](int h) { return write_buffer_targa(h, board, kind, compressed); });
+                for (const std::string& peer : {std::string("convert"), std::string("tgatoppm")}) {
+                    SCOPED_TRACE(peer);
+                    RgbPicture seen;
+                    // The board's attribute bits and alpha bytes are not part of the picture.
+                    if (peer == "convert")
+                        seen = peer_to_ppm(tga, dir.file("b.ppm"), "-alpha off");
+                    else if (run_peer("tgatoppm '" + tga + "' | pamdepth 255 > '" + dir.file("n.ppm") + "'"))
+                        seen = read_ppm(dir.file("n.ppm"));
+                    ASSERT_EQ(seen.width, 150);
+                    ASSERT_EQ(seen.height, 7);
+                    const int shift = format == buffer_pixels_16 || kind == Targa16 ? 3 : 0;
+                    for (int y = 0; y < 7; ++y)
+                        for (int x = 0; x < 150; ++x) {
+                            RgbTriple want = fake_board_color(format, x, y);
+                            RgbTriple got = seen.at(x, y);
+                            ASSERT_EQ(got.red >> shift, want.red >> shift) << x << "," << y;
+                            ASSERT_EQ(got.green >> shift, want.green >> shift) << x << "," << y;
+                            ASSERT_EQ(got.blue >> shift, want.blue >> shift) << x << "," << y;
+                        }
+                }
+            }
+}

@@ -500,6 +500,37 @@ TEST(TiffPeers, LibtiffAndImageMagickReadOurFiles)
     }
 }
 
+TEST(TiffPeers, LibtiffAndImageMagickReadTheBoardWriterFiles)
+{
+    if (!testkit::have_program("tiffinfo") || !testkit::have_program("tiff2rgba") || !testkit::have_program("convert"))
+        GTEST_SKIP() << "libtiff tools or ImageMagick missing";
+    testkit::TempDir dir;
+    for (int format : {buffer_pixels_16, buffer_pixels_32}) {
+        SCOPED_TRACE(format);
+        BoardPicture board(40, 6, format);
+        std::string path = dir.file("board.tif");
+        int handle = dos_create(path);
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(write_buffer_tiff_rgb(handle, board), 0);
+        dos_close(handle);
+        RgbPicture expected;
+        expected.width = 40;
+        expected.height = 6;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 40; ++x)
+                expected.pixels.push_back(format == buffer_pixels_16
+                    ? RgbTriple{static_cast<std::uint8_t>((x & 31) * 8), static_cast<std::uint8_t>((y & 31) * 8),
+                                static_cast<std::uint8_t>(((x + y) & 31) * 8)}
+                    : RgbTriple{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x + y)});
+        auto info = testkit::run_shell("tiffinfo " + path + " 2>&1");
+        EXPECT_EQ(info.status, 0) << info.output;
+        EXPECT_NE(info.output.find("Image Width: 40 Image Length: 6"), std::string::npos) << info.output;
+        ASSERT_TRUE(run_peer("tiff2rgba " + path + " " + dir.file("rgba.tif")));
+        EXPECT_EQ(peer_to_ppm(dir.file("rgba.tif"), dir.file("a.ppm"), "-alpha off"), expected);
+        EXPECT_EQ(peer_to_ppm(path, dir.file("b.ppm")), expected);
+    }
+}
+
 TEST(TiffPeers, ImageMagickFilesDecodeInOurs)
 {
     if (!testkit::have_program("convert"))
