@@ -45,4 +45,10 @@ TEST(SpotList, ResetInitAndMarkedAreas)
         list.spot_areas[0] = area;
         EXPECT_TRUE(has_spot_areas(list, 10, 20));
     }
+
+    // A picture wider or higher than 32767 has no areas after its load either.
+    spot_reset(list, 40000, 65535);
+    EXPECT_FALSE(has_spot_areas(list, 40000, 65535));
+    list.spot_areas[0].width = 100;
+    EXPECT_TRUE(has_spot_areas(list, 40000, 65535));
 }
