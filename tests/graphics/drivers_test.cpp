@@ -6,6 +6,8 @@
 #include "platform/devices/video.h"
 #include "tests/graphics/headless.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -204,6 +206,44 @@ TEST(Drivers, LineOnePixelPerColumn)
     for (int r = 48; r < 58; ++r)
         EXPECT_EQ(shown_pixel(r, 60), r >= 50 && r < 56 ? 9 : 0);
     EXPECT_EQ(shown_pixel(52, 61), 0);
+}
+
+// Lines whose row change is at most their column change, either way round:
+// both ends drawn, one pixel per column, each within half a pixel of the
+// true line.
+TEST(Drivers, LinesStayOnTheTrueLine)
+{
+    const GfxDriver d = enter_mode(5);
+    const struct {
+        int row0, column0, row1, column1;
+    } lines[] = {{50, 10, 50, 90}, {10, 10, 60, 60}, {60, 100, 10, 150}, {80, 200, 70, 120}, {30, 30, 30, 30},
+                 {5, 0, 12, 319}, {199, 319, 150, 200}};
+    for (const auto& l : lines) {
+        d.clear_screen(0);
+        d.draw_line(static_cast<GfxCoord>(l.row0), static_cast<GfxCoord>(l.column0), static_cast<GfxCoord>(l.row1),
+                    static_cast<GfxCoord>(l.column1), 9);
+        EXPECT_EQ(shown_pixel(l.row0, l.column0), 9);
+        EXPECT_EQ(shown_pixel(l.row1, l.column1), 9);
+        const int left = std::min(l.column0, l.column1), right = std::max(l.column0, l.column1);
+        int inked = 0;
+        const VideoFrame frame = video_frame();
+        for (int c = 0; c < d.width; ++c)
+            for (int r = 0; r < d.height; ++r) {
+                if (frame.pixels[static_cast<std::size_t>(r) * frame.width + c] != 9)
+                    continue;
+                ++inked;
+                ASSERT_TRUE(c >= left && c <= right) << "column " << c;
+                if (right == left)
+                    continue;
+                const double true_row =
+                    l.column0 == left ? l.row0 + (l.row1 - l.row0) * double(c - left) / (right - left)
+                                      : l.row1 + (l.row0 - l.row1) * double(c - left) / (right - left);
+                EXPECT_LE(std::abs(r - true_row), 0.5 + 1e-9)
+                    << "line " << l.row0 << "," << l.column0 << " to " << l.row1 << "," << l.column1 << ": row " << r
+                    << " at column " << c;
+            }
+        EXPECT_EQ(inked, right - left + 1);
+    }
 }
 
 TEST(Palette, TwoAndSixteenColourModesLoadSixteenEntries)
