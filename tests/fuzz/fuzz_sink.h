@@ -1,5 +1,6 @@
 // A sink for the fuzz harnesses: takes every row, checks that it lies in the
-// picture, and keeps nothing.
+// picture, reads its first and last pixel (so that a row buffer shorter than
+// the picture's width shows up under AddressSanitizer), and keeps nothing.
 #pragma once
 
 #include "formats/palette_image_sink.h"
@@ -12,6 +13,7 @@ public:
     {
         if (width <= 0 || height <= 0 || colors <= 0 || colors > 256)
             std::abort();
+        width_ = width;
         height_ = height;
         return 0;
     }
@@ -19,11 +21,12 @@ public:
     {
         if (row < 0 || row >= height_)
             std::abort();
-        checksum_ += indices[0];
+        checksum_ += indices[0] + indices[width_ - 1];
         return 0;
     }
 
 private:
+    int width_ = 0;
     int height_ = 0;
     unsigned checksum_ = 0;
 };
