@@ -270,6 +270,7 @@ int dither_rows(ColorEngine& engine, const ShareTable& table)
     ColorCell* cells = engine.table.cells.get();
     VmStore& image = *engine.palette_image;
     RowProgress progress(engine, height);
+    const NearestSearch search(palette, first, n);
     for (int y = 0; y < height; ++y) {
         const int rc = read_key_row(engine, y, pixels.get(), keys.get());
         if (rc < 0)
@@ -289,7 +290,7 @@ int dither_rows(ColorEngine& engine, const ShareTable& table)
             // All ones is also entry 255 holding white; the table tells them apart.
             if (chosen == not_chosen && cells[reached] == color_table_unset) [[unlikely]] {
                 // The first pixel to reach a key decides its index for the run.
-                const int index = nearest_color(palette, v_red, v_green, v_blue, first, n) + first;
+                const int index = search.find(v_red, v_green, v_blue) + first;
                 cells[reached] = static_cast<ColorCell>(index);
                 const RgbTriple& colour = palette[static_cast<std::size_t>(index)];
                 chosen = static_cast<std::uint32_t>(index) | (std::uint32_t{colour.red} << 8) |

@@ -4,6 +4,7 @@
 
 #include "engine/histogram.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -49,6 +50,7 @@ int map_rows(ColorEngine& engine)
     ColorCell* cells = engine.table.cells.get();
     VmStore& image = *engine.palette_image;
     RowProgress progress(engine, height);
+    const NearestSearch search(*engine.palette, first, n);
     for (int y = 0; y < height; ++y) {
         const int rc = read_key_row(engine, y, rows.pixels.get(), rows.keys.get());
         if (rc < 0)
@@ -60,8 +62,7 @@ int map_rows(ColorEngine& engine)
             if constexpr (Lazy) {
                 if (cell == color_table_unset) {
                     const RgbTriple colour = key_color(keys[x]);
-                    cell = static_cast<ColorCell>(
-                        nearest_color(*engine.palette, colour.red, colour.green, colour.blue, first, n) + first);
+                    cell = static_cast<ColorCell>(search.find(colour.red, colour.green, colour.blue) + first);
                 }
             }
             out[x] = static_cast<std::uint8_t>(cell & 0xFF);
@@ -108,15 +109,52 @@ int nearest_color(const Palette& palette, int red, int green, int blue, int firs
     return best - first;
 }
 
+NearestSearch::NearestSearch(const Palette& palette, int first, int n) : count_(n)
+{
+    for (int i = 0; i < n; ++i) {
+        const RgbTriple& colour = palette[static_cast<std::size_t>(first + i)];
+        entries_[i] = Entry{colour.red, colour.green, colour.blue, static_cast<std::uint8_t>(i)};
+    }
+    std::stable_sort(entries_, entries_ + n, [](const Entry& a, const Entry& b) { return a.red < b.red; });
+    int at = 0;
+    for (int red = 0; red < 256; ++red) {
+        while (at < n && entries_[at].red < red)
+            ++at;
+        start_[red] = static_cast<std::uint16_t>(at);
+    }
+}
+
+int NearestSearch::find(int red, int green, int blue) const
+{
+    const std::uint16_t* squares = eighth_squares.data() + 255;
+    unsigned best_distance = 0xFFFF;
+    int best = 0;
+    // A tie goes to the lower index, as in the search in index order; a side
+    // is done once its red difference alone is more than the best distance.
+    auto consider = [&](const Entry& entry) {
+        const unsigned d = squares[red - entry.red] + squares[green - entry.green] + squares[blue - entry.blue];
+        if (d < best_distance || (d == best_distance && entry.index < best)) {
+            best_distance = d;
+            best = entry.index;
+        }
+    };
+    const int middle = start_[red];
+    for (int up = middle; up < count_ && squares[entries_[up].red - red] <= best_distance; ++up)
+        consider(entries_[up]);
+    for (int down = middle - 1; down >= 0 && squares[red - entries_[down].red] <= best_distance; --down)
+        consider(entries_[down]);
+    return best;
+}
+
 int build_conversion_table(ColorEngine& engine)
 {
     const int first = engine.options->begin_location;
     const int n = engine.options->target_size;
     const std::int32_t records = engine.records_live ? engine.color_count : 0;
+    const NearestSearch search(*engine.palette, first, n);
     for (std::int32_t i = 0; i < records; ++i) {
         const ColorRecord record = engine.record(i);
-        engine.table.cell(record.key) =
-            static_cast<ColorCell>(nearest_color(*engine.palette, record.red, record.green, record.blue, first, n) + first);
+        engine.table.cell(record.key) = static_cast<ColorCell>(search.find(record.red, record.green, record.blue) + first);
     }
     return 0;
 }

@@ -12,6 +12,27 @@
 // near entries the lowest index wins. n must be at least 1.
 int nearest_color(const Palette& palette, int red, int green, int blue, int first, int n);
 
+// The same search over a palette range that stays as it is for a whole pass,
+// with the entries ordered by red: it starts at the entries whose red is
+// nearest and stops on each side once the red difference alone is further
+// than the best entry found. Gives exactly nearest_color's answer.
+class NearestSearch {
+public:
+    NearestSearch(const Palette& palette, int first, int n);
+    int find(int red, int green, int blue) const;
+
+private:
+    struct Entry {
+        std::uint8_t red, green, blue;
+        std::uint8_t index;   // relative to first
+    };
+    Entry entries_[256];
+    int count_ = 0;
+    // For each red value, the first entry (in red order) whose red is at
+    // least that value.
+    std::uint16_t start_[256];
+};
+
 // The cell of every histogram colour gets its palette index. 0.
 int build_conversion_table(ColorEngine& engine);
 // Writes palette_image from the filled table. 0, -2 or a row read's code.

@@ -29,6 +29,46 @@ TEST(NearestColor, MetricAndTies)
         EXPECT_EQ(nearest_color(palette, c.colour.red, c.colour.green, c.colour.blue, 20,
                                 static_cast<int>(c.entries.size())),
                   c.expected);
+        const NearestSearch search(palette, 20, static_cast<int>(c.entries.size()));
+        EXPECT_EQ(search.find(c.colour.red, c.colour.green, c.colour.blue), c.expected);
+    }
+}
+
+TEST(NearestColor, OrderedSearchGivesThePlainSearchAnswer)
+{
+    // Random palettes, palettes of few levels (many equal reds and many
+    // equally near entries) and repeated entries, over ranges of every kind.
+    struct Range {
+        int first, n;
+    };
+    const Range ranges[] = {{0, 256}, {16, 240}, {7, 8}, {100, 1}, {3, 2}, {0, 40}};
+    for (int kind = 0; kind < 3; ++kind) {
+        Palette palette{};
+        std::mt19937 random(static_cast<unsigned>(11 + kind));
+        for (RgbTriple& entry : palette) {
+            const auto pick = [&] {
+                const auto value = static_cast<std::uint8_t>(random());
+                return kind == 0 ? value : kind == 1 ? static_cast<std::uint8_t>(value / 64 * 85) : std::uint8_t(value & 0x18);
+            };
+            entry = RgbTriple{pick(), pick(), pick()};
+        }
+        for (const Range& range : ranges) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << range.first << " + " << range.n);
+            const NearestSearch search(palette, range.first, range.n);
+            // Every key as the table sees it, then colours of every 8-bit value.
+            for (int key = 0; key < 32768; ++key) {
+                const RgbTriple c = key_color(static_cast<ColorKey>(key));
+                ASSERT_EQ(search.find(c.red, c.green, c.blue),
+                          nearest_color(palette, c.red, c.green, c.blue, range.first, range.n))
+                    << key;
+            }
+            for (int i = 0; i < 20000; ++i) {
+                const int r = static_cast<int>(random() & 255), g = static_cast<int>(random() & 255),
+                          b = static_cast<int>(random() & 255);
+                ASSERT_EQ(search.find(r, g, b), nearest_color(palette, r, g, b, range.first, range.n))
+                    << r << " " << g << " " << b;
+            }
+        }
     }
 }
 
