@@ -1,5 +1,6 @@
-// GIF files through the converter's decoder: header, tables, interlace, LZW.
+// GIF files through the converter's decoder: header, tables, interlace, LZW; the palette reader.
 #include "formats/gif.h"
+#include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -7,5 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySource source({data, size});
     DiscardingSink sink;
     (void)decode_gif(source, sink);
+    Palette palette{};
+    const std::string& path = fuzz_input_file(data, size);
+    (void)read_gif_palette(path, 256, palette);
+    (void)read_gif_palette(path, 16, palette);
     return 0;
 }

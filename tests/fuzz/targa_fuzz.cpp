@@ -2,32 +2,14 @@
 // read from the file, or the packets decoded with and without the block cache.
 #include "formats/source_image.h"
 
-#include <cstdlib>
-#include <string>
-#include <sys/mman.h>
-#include <unistd.h>
+#include "tests/fuzz/fuzz_file.h"
+
 #include <vector>
-
-namespace {
-
-// The input lives in an anonymous memory file, opened again by its /proc name.
-int input_file()
-{
-    static const int fd = memfd_create("targa_fuzz", 0);
-    if (fd < 0)
-        std::abort();
-    return fd;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    int fd = input_file();
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        std::abort();
     SourceImage image;
-    if (read_targa_header(image, "/proc/self/fd/" + std::to_string(fd)) != 0)
+    if (read_targa_header(image, fuzz_input_file(data, size)) != 0)
         return 0;
     // Pictures beyond a few megabytes only cost time in the row store.
     if (image.row_bytes() * image.height() > (1 << 20)) {

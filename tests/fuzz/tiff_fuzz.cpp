@@ -1,5 +1,6 @@
-// TIFF files through the palette decoder, the Microtek layout and, from a
-// file, the RGB source reader with its strip rows.
+// TIFF files through the palette decoder, the colour-map lookup of the
+// palette reader, the Microtek layout and, from a file, the RGB source reader
+// with its strip rows.
 #include "formats/tiff.h"
 #include "platform/dos_files.h"
 #include "tests/fuzz/fuzz_sink.h"
@@ -30,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySource source({data, size});
     DiscardingSink sink;
     (void)decode_tiff(source, sink);
+
+    int colors = 0;
+    TiffEntry map;
+    Palette palette{};
+    if (tiff_find_color_map(source, colors, map) == 0)
+        (void)read_tiff_color_map(source, map, colors, palette);
 
     MicrotekLayout layout;
     if (read_microtek_layout(source, layout) == 0) {
