@@ -15,6 +15,8 @@
 
 // Result codes of the engine's steps.
 constexpr int engine_out_of_memory = -2;
+// A row store could not keep or give back a row (a full swap disk).
+constexpr int engine_io_error = -4;
 // The settings ask for no palette entries, or for entries outside 0...255.
 constexpr int engine_bad_target = -9;
 

@@ -306,7 +306,8 @@ int dither_rows(ColorEngine& engine, const ShareTable& table)
             carry_on<Filter, Clamp>(green, row0, x, shares.green, &ErrorCell::green);
             carry_on<Filter, Clamp>(blue, row0, x, shares.blue, &ErrorCell::blue);
         }
-        (void)vm_put_row(image, y);
+        if (vm_put_row(image, y) != 0)
+            return engine_io_error;
         errors.move_up();
         progress.row_done(y);
     }

@@ -67,8 +67,8 @@ int map_rows(ColorEngine& engine)
             }
             out[x] = static_cast<std::uint8_t>(cell & 0xFF);
         }
-        // A store that cannot take a row reports that itself.
-        (void)vm_put_row(image, y);
+        if (vm_put_row(image, y) != 0)
+            return engine_io_error;
         progress.row_done(y);
     }
     return 0;

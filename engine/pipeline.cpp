@@ -60,6 +60,10 @@ int run_steps(ColorEngine& engine, bool preview)
     case ReductionMethod::kessa_dither: fixed_palette(engine, method); break;
     default: break;
     }
+    // A colour record that could not be read back would have been taken as
+    // an empty one; the palette made from it is not to be trusted.
+    if (engine.records_live && engine.color_records.failed_transfers != 0)
+        return engine_io_error;
     snap_digital(engine);
     if (method <= static_cast<int>(ReductionMethod::biased_median_cut))
         sort_palette(engine);

@@ -190,3 +190,20 @@ TEST(ReduceImage, FailedRowReadEndsTheReduction)
         EXPECT_EQ(rig.image.row_buffer, nullptr);
     }
 }
+
+TEST(ReduceImage, RowTheImageStoreCannotKeepEndsTheReduction)
+{
+    // A store shorter than the picture refuses the rows past its end, as a
+    // store on a full disk refuses the rows it cannot write.
+    for (int dither : {0, 2}) {
+        for (int preview : {0, 1}) {
+            EngineRig rig(4, 6);
+            vm_release(rig.image);
+            ASSERT_EQ(vm_create(rig.image, 4, 3, 0, '0', 0), 0);
+            rig.options.method = 4;
+            rig.options.dither = static_cast<std::int16_t>(dither);
+            EXPECT_EQ(reduce_image(rig.engine, preview), engine_io_error) << dither << " " << preview;
+            EXPECT_EQ(rig.status.errors, (std::vector<int>{engine_io_error}));
+        }
+    }
+}

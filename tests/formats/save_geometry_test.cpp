@@ -3,9 +3,11 @@
 
 #include "formats/format_codes.h"
 #include "index_image.h"
+#include "vmm/vmm.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 TEST(FileTypes, ListsHaveTheirCodesInOrder)
@@ -216,5 +218,24 @@ TEST(FetchSaveRow, ReadsTheReducedImageFromItsRowStore)
     EXPECT_EQ(fetched, (std::vector<std::vector<std::uint8_t>>{{pixel_value(1, 2), pixel_value(1, 1)},
                                                                 {pixel_value(2, 2), pixel_value(2, 1)}}));
     EXPECT_EQ(rows.index_row(3), nullptr);
+    vm_release(store);
+}
+
+TEST(VmIndexRows, RowTheStoreCannotGiveBackIsAFailedRead)
+{
+    // No room in memory: every row goes to the swap file, and the last row
+    // is never written, so reading it comes up short.
+    VmStore store;
+    ASSERT_EQ(vm_create(store, 8, 4, 0, '0', std::int64_t{1} << 50), 0);
+    for (int row = 0; row < 3; ++row) {
+        std::fill(store.row_buffer, store.row_buffer + 8, static_cast<std::uint8_t>(row + 1));
+        ASSERT_EQ(vm_put_row(store, row), 0);
+    }
+    VmIndexRows rows(store);
+    const std::uint8_t* first = rows.index_row(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[7], 1);
+    EXPECT_EQ(rows.index_row(3), nullptr);
+    EXPECT_NE(rows.index_row(2), nullptr);
     vm_release(store);
 }
