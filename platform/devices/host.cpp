@@ -49,7 +49,16 @@ bool host_headless()
         if (setting_number("NUVEK_HEADLESS", 0) != 0)
             return true;
         const char* driver = std::getenv("SDL_VIDEODRIVER");
-        return driver != nullptr && std::strcmp(driver, "dummy") == 0;
+        if (driver != nullptr && *driver != '\0')
+            return std::strcmp(driver, "dummy") == 0;
+        // With no desktop to show it on, SDL may still open a window on a
+        // console device nobody looks at, and the program would wait there
+        // for a key that never comes.
+        auto set = [](const char* name) {
+            const char* value = std::getenv(name);
+            return value != nullptr && *value != '\0';
+        };
+        return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
     }();
     return asked || screen_window_failed();
 }
