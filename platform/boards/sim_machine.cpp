@@ -2,6 +2,7 @@
 // installed board and holds the adapter ROMs.
 #include "platform/boards/pc_bus.h"
 #include "platform/boards/sim_boards.h"
+#include "platform/dos_files.h"
 #include "platform/settings.h"
 
 #include <cctype>
@@ -98,15 +99,17 @@ void save_board_memory()
     if (!path || machine_state.board == nullptr)
         return;
     const auto bytes = machine_state.board->memory_as_targa();
-    const std::string temporary = *path + ".new";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file != nullptr && std::fclose(file) != 0)
-        written = false;
-    if (!written || std::rename(temporary.c_str(), path->c_str()) != 0) {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "NUVEK_BOARD_MEMORY: %s could not be written.\n", path->c_str());
+    // Written beside the old file and put in its place only when complete.
+    const int file = dos_create_replacing(*path);
+    bool written = file >= 0 && dos_write_exact(file, bytes.data(), bytes.size());
+    if (file >= 0) {
+        if (written)
+            written = dos_close(file) == 0;
+        else
+            dos_discard(file);
     }
+    if (!written)
+        std::fprintf(stderr, "NUVEK_BOARD_MEMORY: %s could not be written.\n", path->c_str());
 }
 
 void keep_memory_between_runs(SimBoard& board)
