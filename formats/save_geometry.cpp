@@ -77,12 +77,7 @@ SaveGeometry save_geometry;
 
 const std::uint8_t* VmIndexRows::index_row(std::int32_t row)
 {
-    if (row < 0 || row >= store_.row_count)
-        return nullptr;
-    // A row the store could not give back is a failed read, not a black row.
-    const std::int32_t failed_before = store_.failed_transfers;
-    const std::uint8_t* bytes = vm_get_row(store_, row);
-    return store_.failed_transfers != failed_before ? nullptr : bytes;
+    return vm_read_row(store_, row);
 }
 
 // Rotations by 90 and 270 degrees turn area columns into file rows. Reading

@@ -113,11 +113,8 @@ int read_source_row(SourceImage& image, std::int32_t row, std::uint8_t* buffer)
 {
     const std::size_t bytes = static_cast<std::size_t>(image.row_bytes());
     if (image.rows_cached) {
-        // A row the store could not give back comes as zeros; it is an error,
-        // not a black row.
-        const std::int32_t failed_before = image.pixels.failed_transfers;
-        const std::uint8_t* cached = vm_get_row(image.pixels, row);
-        if (cached == nullptr || image.pixels.failed_transfers != failed_before)
+        const std::uint8_t* cached = vm_read_row(image.pixels, row);
+        if (cached == nullptr)
             return result_io_error;
         std::memcpy(buffer, cached, bytes);
         return result_ok;

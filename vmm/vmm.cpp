@@ -332,6 +332,15 @@ std::uint8_t* vm_get_row(VmStore& store, std::int32_t row)
     return store.row_buffer;
 }
 
+const std::uint8_t* vm_read_row(VmStore& store, std::int32_t row)
+{
+    if (row < 0 || row >= store.row_count)
+        return nullptr;
+    const std::int32_t failed_before = store.failed_transfers;
+    const std::uint8_t* bytes = vm_get_row(store, row);
+    return store.failed_transfers != failed_before ? nullptr : bytes;
+}
+
 int vm_release(VmStore& store)
 {
     conventional_release(store.row_buffer, static_cast<std::size_t>(std::max(store.row_bytes, 0)));
