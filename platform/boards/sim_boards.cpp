@@ -79,22 +79,20 @@ private:
     std::uint8_t index_ = 0;
 };
 
-// EV680: a 16384-byte window. Bytes 0-1023 show one row and 1024-2047
-// another; a read at 2048 + 2r picks row r for the first half, one at
-// 3072 + 2r for the second. Writes to the rows pass a 16-bit write mask
-// (ports 4 and 5, low byte first).
-class Ev680Board final : public SimBoard {
+// What the two EV boards share: a 16384-byte window, the status bits at the
+// first port and the line counter (in units of 4 lines) at the second,
+// register 0's acquisition mode, and the video decoder's serial lines on one
+// register.
+class EvBoard : public SimBoard {
 public:
-    Ev680Board(const SimBoardConfig& config, PictureSource picture) : SimBoard(config, std::move(picture))
+    struct SerialLines {
+        std::uint16_t register_offset;
+        std::uint8_t select, clock, data;
+    };
+    EvBoard(const SimBoardConfig& config, PictureSource picture, SerialLines serial)
+        : SimBoard(config, std::move(picture)), serial_(serial)
     {
-        record_.rows = 512;
-        record_.row_pixels = 512;
-        record_.pixel_bytes = 2;
-        record_.memory.assign(512u * 512u * 2u, 0);
-        record_.registers[4] = record_.registers[5] = 0xFF;
-        put_frame(0);
     }
-    bool decodes_port(std::uint16_t offset) const override { return offset < 8; }
     std::uint8_t port_in(std::uint16_t offset) override
     {
         if (offset == 0)
@@ -108,10 +106,32 @@ public:
         record_.registers[offset] = value;
         if (offset == 0)
             set_acquisition(value & 3);
-        else if (offset == 1)
-            serial_write(value, 0x04, 0x08, 0x10);
+        else if (offset == serial_.register_offset)
+            serial_write(value, serial_.select, serial_.clock, serial_.data);
     }
     std::uint32_t window_bytes() const override { return 16384; }
+
+private:
+    SerialLines serial_;
+};
+
+// EV680: a 16384-byte window. Bytes 0-1023 show one row and 1024-2047
+// another; a read at 2048 + 2r picks row r for the first half, one at
+// 3072 + 2r for the second. Writes to the rows pass a 16-bit write mask
+// (ports 4 and 5, low byte first).
+class Ev680Board final : public EvBoard {
+public:
+    Ev680Board(const SimBoardConfig& config, PictureSource picture)
+        : EvBoard(config, std::move(picture), SerialLines{1, 0x04, 0x08, 0x10})
+    {
+        record_.rows = 512;
+        record_.row_pixels = 512;
+        record_.pixel_bytes = 2;
+        record_.memory.assign(512u * 512u * 2u, 0);
+        record_.registers[4] = record_.registers[5] = 0xFF;
+        put_frame(0);
+    }
+    bool decodes_port(std::uint16_t offset) const override { return offset < 8; }
     std::uint8_t memory_read(std::uint32_t offset) override
     {
         follow_input();
@@ -142,9 +162,10 @@ private:
 // selects row r. Each byte lane j has a write mask at port 12 + j. While
 // register 3 bit 6 and register 4 bit 5 are set, bytes 0-8191 are the eight
 // lookup tables instead.
-class Ev683Board final : public SimBoard {
+class Ev683Board final : public EvBoard {
 public:
-    Ev683Board(const SimBoardConfig& config, PictureSource picture) : SimBoard(config, std::move(picture))
+    Ev683Board(const SimBoardConfig& config, PictureSource picture)
+        : EvBoard(config, std::move(picture), SerialLines{4, 0x02, 0x04, 0x08})
     {
         record_.rows = 640;
         record_.row_pixels = config.wide_memory ? 768 : 512;
@@ -155,23 +176,6 @@ public:
         put_frame(0);
     }
     bool decodes_port(std::uint16_t offset) const override { return offset < 16; }
-    std::uint8_t port_in(std::uint16_t offset) override
-    {
-        if (offset == 0)
-            return status_bits();
-        if (offset == 1)
-            return static_cast<std::uint8_t>(current_line() >> 2);
-        return record_.registers[offset];
-    }
-    void port_out(std::uint16_t offset, std::uint8_t value) override
-    {
-        record_.registers[offset] = value;
-        if (offset == 0)
-            set_acquisition(value & 3);
-        else if (offset == 4)
-            serial_write(value, 0x02, 0x04, 0x08);
-    }
-    std::uint32_t window_bytes() const override { return 16384; }
     std::uint8_t memory_read(std::uint32_t offset) override
     {
         follow_input();
