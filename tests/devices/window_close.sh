@@ -5,31 +5,9 @@
 # Xvfb, openbox or wmctrl is missing.
 set -u
 tests=$1
-for tool in Xvfb openbox wmctrl xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-xvfb=""
-manager=""
-program=""
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null
-  [ -n "$manager" ] && kill "$manager" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*"; exit 1; }
+. "$(dirname "$0")/xvfb_session.sh"
+xvfb_session 500 openbox wmctrl
 
-number=$(( $$ % 400 + 500 ))
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-tries=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
-done
 # A window manager started the moment the server answers may still miss it:
 # it is started again when it gave up.
 tries=0

@@ -5,30 +5,8 @@
 set -u
 bin=$1
 tests=$2
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-xvfb=""
-quantizer=""
-cleanup() {
-  [ -n "$quantizer" ] && kill "$quantizer" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*"; exit 1; }
-
-# A free display number.
-number=$(( $$ % 400 + 100 ))
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-tries=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
-done
+. "$(dirname "$0")/xvfb_session.sh"
+xvfb_session 100 import convert
 
 # Left half pure red, right half pure blue, 320 x 200.
 convert -size 160x200 xc:'rgb(255,0,0)' -size 160x200 xc:'rgb(0,0,255)' +append \
@@ -38,7 +16,7 @@ cd "$work" || exit 1
 # which is not ours to find; the headless tests check our own for leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 NUVEK= TGAEXT= NUVEK_HEADLESS= SDL_VIDEODRIVER= "$bin/nuvekq" /Vv pic >"$work/out.txt" 2>&1 &
-quantizer=$!
+program=$!
 
 tries=0
 window=""
@@ -80,17 +58,17 @@ near "$right" 0 0 255 || fail "right half shows $right"
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key space
 tries=0
-while kill -0 "$quantizer" 2>/dev/null; do
+while kill -0 "$program" 2>/dev/null; do
   tries=$((tries + 1)); [ $tries -gt 300 ] && fail "the key did not end nuvekq"; sleep 0.1
 done
-wait "$quantizer"
+wait "$program"
 status=$?
-quantizer=""
+program=""
 [ $status -eq 0 ] || fail "nuvekq ended with $status: $(cat "$work/out.txt")"
 
 # The software cursor of the Orchid mode follows the host pointer.
 "$tests/nvidle" 8 >"$work/idle.txt" 2>&1 &
-quantizer=$!
+program=$!
 window=""
 tries=0
 while [ -z "$window" ]; do
@@ -116,9 +94,9 @@ near "$edge" 0 0 0 || fail "no cursor edge under the pointer: $edge"
 near "$inside" 255 255 255 || fail "no cursor under the pointer: $inside"
 xdotool key space
 tries=0
-while kill -0 "$quantizer" 2>/dev/null; do
+while kill -0 "$program" 2>/dev/null; do
   tries=$((tries + 1)); [ $tries -gt 300 ] && fail "the key did not end nvidle"; sleep 0.1
 done
-wait "$quantizer" || fail "nvidle failed: $(cat "$work/idle.txt")"
-quantizer=""
+wait "$program" || fail "nvidle failed: $(cat "$work/idle.txt")"
+program=""
 echo "passed"

@@ -1,0 +1,35 @@
+# Sourced by the window tests: checks their tools, makes a work directory,
+# starts Xvfb on a free display and removes it all at exit.
+#   xvfb_session FIRST_DISPLAY_NUMBER TOOL...
+# skips (77) when a tool is missing. The calling script may set $program and
+# $manager to processes of its own; they are ended at exit too.
+program=""
+manager=""
+xvfb=""
+work=""
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$work" ] && rm -rf "$work"
+}
+fail() { echo "FAILED: $*"; exit 1; }
+
+xvfb_session() {
+  first=$1
+  shift
+  for tool in Xvfb xdotool "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+  work=$(mktemp -d)
+  trap cleanup EXIT
+  number=$(( $$ % 400 + first ))
+  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  export DISPLAY=":$number"
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  tries=0
+  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+  done
+}
