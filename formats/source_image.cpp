@@ -84,7 +84,11 @@ int read_targa_header(SourceImage& image, std::string_view path)
     fresh.top_down = targa_top_first(header) ? 1 : 0;
     fresh.data_offset = static_cast<std::int64_t>(targa_data_offset(header));
     fresh.file_length = dos_length(fresh.file);
-    if (fresh.file_length < 0)
+    // An uncompressed file must hold every row its header promises; a short
+    // one is refused here, while the loaded image is still untouched.
+    if (fresh.file_length < 0
+        || (header.image_type == targa_true_color
+            && fresh.file_length < fresh.data_offset + fresh.row_bytes() * fresh.height()))
         return fail(result_invalid_image);
     fresh.file_position = targa_header_bytes;
     commit_source_image(image, std::move(fresh));
@@ -171,7 +175,7 @@ int cache_packed_data(SourceImage& image)
     return result_ok;
 }
 
-void start_packed_data(SourceImage& image)
+int start_packed_data(SourceImage& image)
 {
     image.packed_remaining = std::max<std::int64_t>(0, image.file_length - image.data_offset);
     image.packed_block = 0;
@@ -182,7 +186,10 @@ void start_packed_data(SourceImage& image)
         // The cache holds whole blocks; data beyond its last block is not there.
         image.packed_remaining = std::min<std::int64_t>(image.packed_remaining,
                                                         std::int64_t{image.packed.row_count} * packed_block_bytes);
-        vm_get_row(image.packed, 0);
+        if (image.packed_remaining > 0 && vm_read_row(image.packed, 0) == nullptr) {
+            image.packed_remaining = 0;
+            return result_io_error;
+        }
     } else {
         image.file_position = -1;
         if (dos_seek(image.file, image.data_offset, DosSeek::from_start) == image.data_offset)
@@ -190,6 +197,7 @@ void start_packed_data(SourceImage& image)
         else
             image.packed_remaining = 0;
     }
+    return result_ok;
 }
 
 int next_packed_byte(SourceImage& image)
@@ -199,7 +207,10 @@ int next_packed_byte(SourceImage& image)
     --image.packed_remaining;
     if (image.packed_cached) {
         if (image.packed_position == packed_block_bytes) {
-            vm_get_row(image.packed, ++image.packed_block);
+            if (vm_read_row(image.packed, ++image.packed_block) == nullptr) {
+                image.packed_remaining = 0;
+                return result_io_error;
+            }
             image.packed_position = 0;
         }
         return image.packed.row_buffer[image.packed_position++];
@@ -226,17 +237,22 @@ int decode_targa_rle(SourceImage& image, const DecodeProgress& progress)
     const int pixel_bytes = image.bytes_per_pixel;
     const std::int32_t width = image.width();
     const std::int32_t height = image.height();
-    start_packed_data(image);
-    bool ended = false;
+    int failure = start_packed_data(image);
+    bool ended = failure != result_ok;
+    // The next byte, or -1 once the data has ended or could not be read.
+    auto next_byte = [&]() {
+        if (ended)
+            return -1;
+        int value = next_packed_byte(image);
+        if (value == result_io_error)
+            failure = result_io_error;
+        if (value < 0)
+            ended = true;
+        return value < 0 ? -1 : value;
+    };
     auto next_pixel = [&](std::uint8_t* out) {
-        for (int b = 0; b < pixel_bytes; ++b) {
-            int value = ended ? -1 : next_packed_byte(image);
-            if (value < 0) {
-                ended = true;
-                value = 0;
-            }
-            out[b] = static_cast<std::uint8_t>(value);
-        }
+        for (int b = 0; b < pixel_bytes; ++b)
+            out[b] = static_cast<std::uint8_t>(std::max(next_byte(), 0));
     };
     int owed = 0;
     bool run = false;
@@ -253,11 +269,9 @@ int decode_targa_rle(SourceImage& image, const DecodeProgress& progress)
                 break;
             }
             if (owed == 0) {
-                int header = next_packed_byte(image);
-                if (header < 0) {
-                    ended = true;
+                int header = next_byte();
+                if (header < 0)
                     continue;
-                }
                 owed = targa_packet_pixels(static_cast<std::uint8_t>(header));
                 run = targa_packet_is_run(static_cast<std::uint8_t>(header));
                 if (run)
@@ -274,6 +288,8 @@ int decode_targa_rle(SourceImage& image, const DecodeProgress& progress)
             owed -= take;
             x += take;
         }
+        if (failure != result_ok)
+            return failure;
         std::int32_t picture_row = image.top_down ? file_row : height - 1 - file_row;
         if (vm_put_row(image.pixels, picture_row) != 0)
             return result_io_error;

@@ -93,10 +93,11 @@ void release_source_image(SourceImage& image);
 [[nodiscard]] int cache_packed_data(SourceImage& image);
 
 // Starts handing out the compressed data: block 0 of `packed`, or the file at
-// data_offset.
-void start_packed_data(SourceImage& image);
-// The next byte of compressed data, or -1 when the data has ended.
-int next_packed_byte(SourceImage& image);
+// data_offset. 0, or result_io_error when the block cannot be read back.
+[[nodiscard]] int start_packed_data(SourceImage& image);
+// The next byte of compressed data, -1 when the data has ended, or
+// result_io_error when the next block of `packed` cannot be read back.
+[[nodiscard]] int next_packed_byte(SourceImage& image);
 
 // Called every 42 rows with the part of the rows decoded, in per cent.
 using DecodeProgress = std::function<void(int percent)>;
@@ -104,7 +105,8 @@ using DecodeProgress = std::function<void(int percent)>;
 // Fills `pixels` (created by the caller) from the packets of a type-10 file
 // and sets rows_cached. Packets may cross row ends. Pixels for which the data
 // has ended are zero; decoding always stops after height rows. 0 or
-// result_io_error when a row cannot be stored.
+// result_io_error when a row cannot be stored or a block of the packet cache
+// cannot be read back.
 [[nodiscard]] int decode_targa_rle(SourceImage& image, const DecodeProgress& progress = {});
 
 // The configuration's say in how a loaded image is cached.

@@ -42,10 +42,10 @@ constexpr int vm_unknown_tier = -99;
 [[nodiscard]] int vm_put_row(VmStore& store, std::int32_t row);
 // The row buffer holding the row; zeros for a row out of range or a failed
 // read. Null only for a store that was never created.
-std::uint8_t* vm_get_row(VmStore& store, std::int32_t row);
+[[nodiscard]] std::uint8_t* vm_get_row(VmStore& store, std::int32_t row);
 // vm_get_row for callers that must not take a zero-filled buffer for a row:
 // null when the row is outside the store or its transfer failed.
-const std::uint8_t* vm_read_row(VmStore& store, std::int32_t row);
+[[nodiscard]] const std::uint8_t* vm_read_row(VmStore& store, std::int32_t row);
 // Frees everything and clears the descriptor; harmless on a released store.
 int vm_release(VmStore& store);
 void vm_usage(const VmStore& store, std::int64_t& ems_bytes, std::int64_t& conventional_bytes,

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -183,19 +184,23 @@ TEST(TargaReader, TopDownAndBottomUpFilesGiveTheSameRows)
     }
 }
 
-TEST(TargaReader, ShortFileGivesZerosForTheMissingBytes)
+TEST(TargaReader, UncompressedFileShorterThanItsRowsIsRefused)
 {
     testkit::TempDir dir;
+    for (std::size_t missing : {std::size_t{1}, std::size_t{14}, std::size_t{36}}) {
+        SCOPED_TRACE(missing);
+        Bytes data = picture_data(4, 3, true);
+        data.resize(data.size() - missing);
+        testkit::write_file(dir.file("s.tga"), file_of(true_color_header(4, 3, 24, false, 0x20), data));
+        SourceImage image;
+        EXPECT_EQ(read_targa_header(image, dir.file("s.tga")), result_invalid_image);
+        EXPECT_EQ(image.file, -1);
+    }
+    // Bytes after the rows (a footer) are no fault.
     Bytes data = picture_data(4, 3, true);
-    data.resize(data.size() - 14); // the middle row loses its last 2 bytes, the last row is gone
-    testkit::write_file(dir.file("s.tga"), file_of(true_color_header(4, 3, 24, false, 0x20), data));
-    std::vector<Bytes> rows = load_rows(dir.file("s.tga"));
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], picture_row(4, 0));
-    Bytes middle = picture_row(4, 1);
-    std::fill(middle.begin() + 10, middle.end(), 0);
-    EXPECT_EQ(rows[1], middle);
-    EXPECT_EQ(rows[2], Bytes(12, 0));
+    data.resize(data.size() + 26, 0);
+    testkit::write_file(dir.file("f.tga"), file_of(true_color_header(4, 3, 24, false, 0x20), data));
+    EXPECT_EQ(load_rows(dir.file("f.tga")), (std::vector<Bytes>{picture_row(4, 0), picture_row(4, 1), picture_row(4, 2)}));
 }
 
 TEST(TargaReader, RowsWiderThanAChunkAreCachedOneAtATime)
@@ -214,9 +219,13 @@ TEST(TargaReader, FailedLoadLeavesTheLoadedImageAsItWas)
     testkit::TempDir dir;
     testkit::write_file(dir.file("good.tga"), file_of(true_color_header(3, 2, 24), picture_data(3, 2, false)));
     testkit::write_file(dir.file("bad.tga"), file_of(true_color_header(3, 2, 8), {}));
+    Bytes cut = picture_data(3, 2, false);
+    cut.pop_back();
+    testkit::write_file(dir.file("short.tga"), file_of(true_color_header(3, 2, 24), cut));
     SourceImage image;
     ASSERT_EQ(read_targa_header(image, dir.file("good.tga")), result_ok);
     EXPECT_EQ(read_targa_header(image, dir.file("bad.tga")), result_unsupported_type);
+    EXPECT_EQ(read_targa_header(image, dir.file("short.tga")), result_invalid_image);
     EXPECT_EQ(read_targa_header(image, dir.file("none.tga")), result_cannot_open);
     EXPECT_EQ(image.header.pixel_depth, 24);
     EXPECT_EQ(all_rows(image), (std::vector<Bytes>{picture_row(3, 0), picture_row(3, 1)}));
@@ -272,6 +281,36 @@ TEST(TargaPackets, WrittenAndDecodedPicturesMatchWithAndWithoutTheCache)
         expected.emplace_back(plain.begin() + std::size_t(r) * width * 4, plain.begin() + std::size_t(r + 1) * width * 4);
     EXPECT_EQ(load_rows(dir.file("p.tga"), true), expected);
     EXPECT_EQ(load_rows(dir.file("p.tga"), false), expected);
+}
+
+TEST(TargaPackets, PacketBlockThatCannotBeReadBackIsAnIoError)
+{
+    testkit::TempDir dir;
+    const int width = 100, height = 100; // 301 bytes of packets a row: three blocks
+    Bytes packets;
+    for (int r = 0; r < height; ++r) {
+        packets.push_back(static_cast<std::uint8_t>(width - 1));
+        Bytes row = picture_row(width, r);
+        packets.insert(packets.end(), row.begin(), row.end());
+    }
+    testkit::write_file(dir.file("p.tga"), file_of(true_color_header(width, height, 24, true, 0x20), packets));
+    // The packet store lies wholly in its swap file; blocks never written
+    // there cannot be read back.
+    for (std::int32_t written : {0, 1, 2}) {
+        SCOPED_TRACE(written);
+        SourceImage image;
+        ASSERT_EQ(read_targa_header(image, dir.file("p.tga")), result_ok);
+        ASSERT_EQ(create_pixels(image), 0);
+        ASSERT_EQ(vm_create(image.packed, packed_block_bytes, 3, 0, '0', std::int64_t{1} << 50), 0);
+        for (std::int32_t block = 0; block < written; ++block) {
+            std::memcpy(image.packed.row_buffer, packets.data() + block * packed_block_bytes, packed_block_bytes);
+            ASSERT_EQ(vm_put_row(image.packed, block), 0);
+        }
+        image.packed_cached = 1;
+        EXPECT_EQ(decode_targa_rle(image), result_io_error);
+        EXPECT_EQ(image.rows_cached, 0);
+        release_source_image(image);
+    }
 }
 
 TEST(TargaPackets, ProgressIsReportedEvery42Rows)
