@@ -393,6 +393,15 @@ int read_tiff_rgb_header(SourceImage& image, std::string_view path)
     SourceImage fresh;
     if (!bits_ok || read_strip_table(cursor, layout, fresh.strip_offsets, fresh.rows_per_strip) != result_ok)
         return fail(result_unsupported_type);
+    // Every strip must lie whole in the file; a short file is refused while
+    // the loaded image is still untouched.
+    const std::int64_t row_bytes = std::int64_t{layout.width} * 3;
+    for (std::size_t strip = 0; strip < fresh.strip_offsets.size(); ++strip) {
+        const std::int64_t first_row = static_cast<std::int64_t>(strip) * fresh.rows_per_strip;
+        const std::int64_t rows = std::min<std::int64_t>(fresh.rows_per_strip, layout.height - first_row);
+        if (std::int64_t{fresh.strip_offsets[strip]} + rows * row_bytes > source.length())
+            return fail(result_invalid_image);
+    }
 
     fresh.file = handle;
     fresh.header.image_type = targa_true_color;
@@ -432,12 +441,8 @@ bool read_color_map(ByteCursor& cursor, const TiffEntry& map, int colors, Palett
 int tiff_find_color_map(ByteSource& source, int& colors, TiffEntry& map)
 {
     ByteCursor cursor(source, 0, 4096);
-    std::uint8_t order[2] = {};
-    bool have_order = cursor.read(order, 2);
-    if (have_order && order[0] == 'M' && order[1] == 'M')
-        return result_unsupported_type;
     int entry_count = 0;
-    if (!have_order || tiff_open_directory(cursor, entry_count) != result_ok)
+    if (tiff_open_directory(cursor, entry_count) != result_ok)
         return result_no_palette;
     std::uint32_t bits = 0;
     for (int i = 0; i < entry_count; ++i) {

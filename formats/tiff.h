@@ -66,23 +66,25 @@ struct TiffEntry {
 
 // Opens an RGB TIFF (8 bits per sample, interleaved) as the true-colour
 // source image: -3 cannot open, -5 anything not such a file or not safe to
-// read (byte order, version, entries, sizes, strips). The new image replaces
+// read (byte order, version, entries, sizes, strips), -10 a file shorter
+// than its strips. The new image replaces
 // `image` only on success; the file stays open and rows are read through the
 // strip table, blue and red swapped into the TARGA order.
 [[nodiscard]] int read_tiff_rgb_header(SourceImage& image, std::string_view path);
 
 // Finds the ColorMap entry of a palette TIFF and the colour count of the
-// BitsPerSample entry before it (0 when that is not 1 to 8 bits): -5 a byte
-// order of "MM" or a map shorter than its colours, -15 not a TIFF or no map.
+// BitsPerSample entry before it (0 when that is not 1 to 8 bits): -5 a map
+// shorter than its colours, -15 not an Intel-order TIFF ("MM" included) or
+// no map.
 [[nodiscard]] int tiff_find_color_map(ByteSource& source, int& colors, TiffEntry& map);
 // The red, green and blue values of the map, each / 257, into the first
 // colors entries; -15 when they do not lie in the file.
 [[nodiscard]] int read_tiff_color_map(ByteSource& source, const TiffEntry& map, int colors, Palette& palette);
 
-// The colour map of a palette TIFF: -3 cannot open, -15 not a TIFF or no
-// colour map, -16 a colour count other than display_colors, -5 a byte order
-// of "MM" or a colour map shorter than its entries. palette is changed only
-// on success.
+// The colour map of a palette TIFF: -3 cannot open, -15 not an Intel-order
+// TIFF ("MM" included) or no colour map, -16 a colour count other than
+// display_colors, -5 a colour map shorter than its entries. palette is
+// changed only on success.
 [[nodiscard]] int read_tiff_palette(std::string_view path, int display_colors, Palette& palette);
 
 // Decodes a palette TIFF of 8 or 4 bits per pixel into the sink, rows from

@@ -290,7 +290,7 @@ TEST(TiffRgb, RefusalsLeaveTheLoadedImageAsItWas)
             .add(tiff_rows_per_strip, tiff_long, 1, 2);
         return b;
     };
-    struct Case { const char* what; Bytes file; };
+    struct Case { const char* what; Bytes file; int expected = result_unsupported_type; };
     TiffBuilder big_order = base();
     big_order.order = 'M';
     TiffBuilder version = base();
@@ -322,6 +322,10 @@ TEST(TiffRgb, RefusalsLeaveTheLoadedImageAsItWas)
          }()},
         {"directory outside the file", Bytes{'I', 'I', 42, 0, 0xFF, 0xFF, 0, 0}},
         {"empty file", Bytes{}},
+        // Shorter than its pixels: refused rather than loaded with black rows.
+        {"strip ending past the file", base().set(tiff_strip_offsets, 0x400).build(), result_invalid_image},
+        {"second strip past the file", base().set(tiff_rows_per_strip, 1)
+             .add_blob(tiff_strip_offsets, tiff_long, 2, Bytes{8, 0, 0, 0, 0xF0, 0xFF, 0, 0}).build(), result_invalid_image},
     };
     // The base itself loads (the check of the table is not vacuous).
     testkit::write_file(dir.file("BASE.TIF"), base().build());
@@ -330,7 +334,7 @@ TEST(TiffRgb, RefusalsLeaveTheLoadedImageAsItWas)
     release_source_image(probe);
     for (const Case& c : cases) {
         testkit::write_file(dir.file("BAD.TIF"), c.file);
-        EXPECT_EQ(read_tiff_rgb_header(image, dir.file("BAD.TIF")), result_unsupported_type) << c.what;
+        EXPECT_EQ(read_tiff_rgb_header(image, dir.file("BAD.TIF")), c.expected) << c.what;
         EXPECT_EQ(image.file, good_file) << c.what;
         EXPECT_EQ(image.strip_count, 2) << c.what;
     }
@@ -358,7 +362,7 @@ TEST(TiffPalette, ReadsTheColourMap)
     testkit::write_file(dir.file("TWO.TIF"), no_map.build());
     EXPECT_EQ(read_tiff_palette(dir.file("TWO.TIF"), 2, untouched), result_no_palette);
     testkit::write_file(dir.file("MM.TIF"), Bytes{'M', 'M', 0, 42, 0, 0, 0, 8});
-    EXPECT_EQ(read_tiff_palette(dir.file("MM.TIF"), 256, untouched), result_unsupported_type);
+    EXPECT_EQ(read_tiff_palette(dir.file("MM.TIF"), 256, untouched), result_no_palette) << "not an Intel-order TIFF";
     testkit::write_file(dir.file("NOT.TIF"), Bytes{'G', 'I', 'F'});
     EXPECT_EQ(read_tiff_palette(dir.file("NOT.TIF"), 256, untouched), result_no_palette);
     TiffBuilder short_map;
