@@ -56,14 +56,6 @@ const FileType* const load_image_types = &file_type_table[16];
 const FileType* const load_palette_types = &file_type_table[22];
 const FileType* const save_buffer_types = &file_type_table[28];
 
-int file_type_count(const FileType* list)
-{
-    int count = 0;
-    while (list[count].kind != file_type_end)
-        ++count;
-    return count;
-}
-
 std::string default_save_name(std::string_view loaded_name, int save_code)
 {
     std::string name(loaded_name.substr(0, loaded_name.find('.')));

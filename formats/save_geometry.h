@@ -14,21 +14,13 @@
 // formats write the whole sequence reversed).
 #pragma once
 
+#include "ui/file_type.h"
 #include "vmm/vmm.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-// One entry of a type list: kind 0 is a type, kind 2 ends the list.
-struct FileType {
-    std::int16_t kind = 0;
-    char extension[4] = {};
-    char label[12] = {};
-};
-constexpr std::int16_t file_type_entry = 0;
-constexpr std::int16_t file_type_end = 2;
 
 // The four lists lie one after another in one table, each closed by an end
 // entry; a type's code is its position in its list.
@@ -37,8 +29,6 @@ extern const FileType* const save_image_types;
 extern const FileType* const load_image_types;
 extern const FileType* const load_palette_types;
 extern const FileType* const save_buffer_types;
-// Entries of a list before its end entry.
-int file_type_count(const FileType* list);
 
 enum SaveImageCode : std::int16_t {
     save_pcx = 0,
