@@ -1,21 +1,22 @@
-// Button queries over the mouse driver's state call.
+// Button queries over the mouse driver's press data: a button counts as down
+// while it is held or when it went down since the last query of that button.
 #include "ui/mouse_layer.h"
 #include "platform/devices/mouse.h"
 
 namespace {
 
-int buttons_now()
+bool button_down(int button, int bit)
 {
-    int buttons = 0, x = 0, y = 0;
-    mdrv_state(buttons, x, y);
-    return buttons;
+    int buttons = 0, presses = 0, x = 0, y = 0;
+    mdrv_press_data(button, buttons, presses, x, y);
+    return (buttons & bit) != 0 || presses > 0;
 }
 
 } // namespace
 
-bool left_button_down() { return (buttons_now() & mouse_left) != 0; }
-bool right_button_down() { return (buttons_now() & mouse_right) != 0; }
-bool middle_button_down() { return (buttons_now() & mouse_middle) != 0; }
+bool left_button_down() { return button_down(0, mouse_left); }
+bool right_button_down() { return button_down(1, mouse_right); }
+bool middle_button_down() { return button_down(2, mouse_middle); }
 
 bool any_button_down() { return left_button_down() || middle_button_down() || right_button_down(); }
 

@@ -1,5 +1,8 @@
 // The mouse layer: the few questions the program asks the mouse driver.
-// Each query asks the driver afresh; the layer keeps no state.
+// Each query asks the driver afresh; the layer keeps no state. A button is
+// down while it is held or when it was pressed since the last query of that
+// same button, so a quick click between two polls is seen once, and a query
+// of one button never uses up another's click.
 #pragma once
 
 constexpr int mouse_left = 1;

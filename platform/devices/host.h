@@ -27,6 +27,13 @@ std::uint64_t host_milliseconds();
 void screen_update();
 // Keyboard and mouse as fed by the host event loop and the script.
 void mouse_host_moved(double columns, double rows); // in mode pixels
+// The host pointer's place in mode pixels: the driver moves by the change
+// from the last place, or is put back in step with it (see below).
+void mouse_host_pointer_at(double column, double row);
+// The pointer came into the window: the next place puts it back in step.
+void mouse_host_pointer_entered();
+// True while the driver waits for the pointer's place to get back in step.
+bool mouse_host_out_of_step();
 void mouse_host_position(double& column, double& row);
 void mouse_host_button(int button_bit, bool down);
 bool mouse_host_latched();                          // a press not yet seen

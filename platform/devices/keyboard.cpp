@@ -77,6 +77,8 @@ KeyCode read_key()
     }
 }
 
+bool key_input_ended() { return queue().empty() && host_headless() && !script_active(); }
+
 void key_flush() { queue().clear(); }
 
 bool key_queue_empty() { return queue().empty(); }

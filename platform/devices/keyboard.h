@@ -15,6 +15,9 @@ using KeyCode = std::uint16_t;
 // Waits for the next key and removes it. In text mode, where no window is
 // shown, the key is read from the terminal.
 KeyCode read_key();
+// True when no key can ever come: no window and the script (if any) has
+// ended. A wait for a key then gets read_key's stand-in keys.
+[[nodiscard]] bool key_input_ended();
 // Drops every waiting key.
 void key_flush();
 

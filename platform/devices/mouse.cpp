@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -22,7 +23,15 @@ struct MouseDriver {
     int ratio_h = 8;
     int ratio_v = 16;
     int buttons = 0;          // down now
-    int latched = 0;          // went down since the last query
+    // Presses of each button since the last press query of that button:
+    // a click between two polls is still seen, and asking about one button
+    // or the position never uses up another button's press.
+    std::array<int, 3> presses{};
+    std::array<double, 3> press_column{};
+    std::array<double, 3> press_row{};
+    // The host pointer and the cursor have to be put back in step: at the
+    // reset, when a movement handler comes in, when the pointer enters.
+    bool out_of_step = true;
     MouseHandlerSlot handler;
 };
 
@@ -34,6 +43,22 @@ MouseDriver& driver()
 
 int range_width() { return std::max(video_mode().width, 640); }
 int range_height() { return std::max(video_mode().height, 200); }
+
+// Mode pixels to the driver's coordinates (at least 640 x 200).
+void driver_coordinates(double column, double row, int& x, int& y)
+{
+    const int width = std::max(video_mode().width, 1);
+    const int height = std::max(video_mode().height, 1);
+    x = std::clamp(static_cast<int>(column * range_width() / width), 0, range_width() - 1);
+    y = std::clamp(static_cast<int>(row * range_height() / height), 0, range_height() - 1);
+}
+
+int button_index(int button_bit) { return button_bit == 1 ? 0 : button_bit == 2 ? 1 : button_bit == 4 ? 2 : -1; }
+
+// The 360 x 480 cursor counts 2 mickeys a pixel across, for a mouse that
+// moved further than a window's pointer: the pointer's motion is doubled
+// there so that crossing the window crosses the screen.
+double horizontal_mickey_factor() { return video_mode().layout == VideoLayout::unchained ? 2.0 : 1.0; }
 
 void centre()
 {
@@ -71,15 +96,33 @@ void mdrv_state(int& buttons, int& x, int& y)
 {
     host_poll();
     MouseDriver& d = driver();
-    buttons = d.buttons | d.latched;
-    d.latched = 0;
-    const int width = std::max(video_mode().width, 1);
-    const int height = std::max(video_mode().height, 1);
-    x = std::clamp(static_cast<int>(d.column * range_width() / width), 0, range_width() - 1);
-    y = std::clamp(static_cast<int>(d.row * range_height() / height), 0, range_height() - 1);
+    buttons = d.buttons;
+    driver_coordinates(d.column, d.row, x, y);
     // A held button is nothing new either: loops that wait for its release
     // sleep like loops that wait for a press.
     host_empty_poll();
+}
+
+void mdrv_press_data(int button, int& buttons, int& presses, int& x, int& y)
+{
+    host_poll();
+    MouseDriver& d = driver();
+    buttons = d.buttons;
+    presses = 0;
+    x = y = 0;
+    if (button < 0 || button > 2) {
+        host_empty_poll();
+        return;
+    }
+    const auto slot = static_cast<std::size_t>(button);
+    presses = d.presses[slot];
+    d.presses[slot] = 0;
+    if (presses > 0)
+        driver_coordinates(d.press_column[slot], d.press_row[slot], x, y);
+    else
+        driver_coordinates(d.column, d.row, x, y);
+    if (presses == 0)
+        host_empty_poll();
 }
 
 void mdrv_read_motion(int& horizontal, int& vertical)
@@ -100,6 +143,9 @@ MouseHandlerSlot mdrv_swap_handler(MouseHandlerSlot slot)
 {
     const MouseHandlerSlot previous = driver().handler;
     driver().handler = slot;
+    // A cursor that starts to follow the motion starts from its own idea of
+    // the position.
+    driver().out_of_step = true;
     return previous;
 }
 
@@ -112,7 +158,7 @@ void mouse_host_moved(double columns, double rows)
     d.row = std::clamp(d.row + rows, 0.0, height - 1);
     // Mickeys count the hand's motion, not the cursor's: they keep coming at
     // the screen's edge.
-    d.mickey_fraction_h += columns * d.ratio_h / 8.0;
+    d.mickey_fraction_h += columns * horizontal_mickey_factor() * d.ratio_h / 8.0;
     d.mickey_fraction_v += rows * d.ratio_v / 8.0;
     const double whole_h = std::trunc(d.mickey_fraction_h);
     const double whole_v = std::trunc(d.mickey_fraction_v);
@@ -131,18 +177,52 @@ void mouse_host_position(double& column, double& row)
     row = driver().row;
 }
 
+void mouse_host_pointer_at(double column, double row)
+{
+    MouseDriver& d = driver();
+    if (!d.out_of_step) {
+        mouse_host_moved(column - d.column, row - d.row);
+        return;
+    }
+    // Back in step: a push far past the top left corner brings a cursor
+    // that counts mickeys to (0, 0) whatever it had counted before (its
+    // counts stop at that corner), then the motion from there to the
+    // pointer takes it to where the pointer is.
+    d.out_of_step = false;
+    mouse_host_moved(-32768.0, -32768.0);
+    mouse_run_handler();
+    d.column = d.row = 0;
+    d.mickey_fraction_h = d.mickey_fraction_v = 0;
+    d.motion_h = d.motion_v = 0;
+    mouse_host_moved(column, row);
+}
+
+void mouse_host_pointer_entered() { driver().out_of_step = true; }
+
+bool mouse_host_out_of_step() { return driver().reset_done && driver().out_of_step; }
+
 void mouse_host_button(int button_bit, bool down)
 {
     MouseDriver& d = driver();
     if (down) {
         d.buttons |= button_bit;
-        d.latched |= button_bit;
+        const int index = button_index(button_bit);
+        if (index >= 0) {
+            const auto slot = static_cast<std::size_t>(index);
+            d.presses[slot] = std::min(d.presses[slot] + 1, 32767);
+            d.press_column[slot] = d.column;
+            d.press_row[slot] = d.row;
+        }
     } else {
         d.buttons &= ~button_bit;
     }
 }
 
-bool mouse_host_latched() { return driver().latched != 0; }
+bool mouse_host_latched()
+{
+    const MouseDriver& d = driver();
+    return d.presses[0] != 0 || d.presses[1] != 0 || d.presses[2] != 0;
+}
 
 void mouse_host_release_all() { driver().buttons = 0; }
 

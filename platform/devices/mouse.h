@@ -15,10 +15,15 @@ constexpr int mdrv_event_moved = 1;
 int mdrv_reset(int& buttons);
 void mdrv_show();
 void mdrv_hide();
-// Buttons (bit 0 left, 1 right, 2 middle) and the position in the driver's
-// coordinates (at least 640 x 200). A button pressed and released since the
-// last query is reported down once, so no click is lost between two polls.
+// Buttons held now (bit 0 left, 1 right, 2 middle) and the position in the
+// driver's coordinates (at least 640 x 200).
 void mdrv_state(int& buttons, int& x, int& y);
+// Function 5: the buttons held now, and how often the button (0 left,
+// 1 right, 2 middle) went down since the last call for it, with the
+// position of its last press (else the position now). Only that button's
+// count is cleared, so a click between two polls is never lost, and asking
+// about one button never uses up the press of another.
+void mdrv_press_data(int button, int& buttons, int& presses, int& x, int& y);
 // Mickeys moved since the last call (function 0Bh).
 void mdrv_read_motion(int& horizontal, int& vertical);
 // Mickeys per 8 pixels.

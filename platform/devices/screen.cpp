@@ -149,8 +149,10 @@ bool open_window(const VideoMode& mode)
             return false;
         }
         SDL_ShowCursor(SDL_DISABLE);
-        if (setting_number("NUVEK_GRAB", 0) != 0)
+        if (setting_number("NUVEK_GRAB", 0) != 0) {
             SDL_SetWindowKeyboardGrab(m.window, SDL_TRUE);
+            SDL_SetRelativeMouseMode(SDL_TRUE);
+        }
     } else {
         SDL_SetWindowTitle(m.window, title.c_str());
         SDL_SetWindowSize(m.window, mode.width * factor, display_height * factor);
@@ -230,6 +232,22 @@ int button_bit(Uint8 button)
     }
 }
 
+// Window pixels to mode pixels.
+void window_to_mode(const Monitor& m, int x, int y, double& column, double& row)
+{
+    int window_width = 1, window_height = 1;
+    SDL_GetWindowSize(m.window, &window_width, &window_height);
+    column = x * static_cast<double>(m.width) / std::max(window_width, 1);
+    row = y * static_cast<double>(m.height) / std::max(window_height, 1);
+}
+
+void pointer_at(const Monitor& m, int x, int y)
+{
+    double column = 0, row = 0;
+    window_to_mode(m, x, y, column, row);
+    mouse_host_pointer_at(column, row);
+}
+
 void handle(const SDL_Event& event)
 {
     Monitor& m = monitor();
@@ -242,6 +260,8 @@ void handle(const SDL_Event& event)
             key_push(key_close_request);
         else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             m.expose = true;
+        else if (event.window.event == SDL_WINDOWEVENT_ENTER)
+            mouse_host_pointer_entered();
         break;
     case SDL_KEYDOWN:
         if (const KeyTableEntry* entry = key_table_by_scancode(event.key.keysym.scancode))
@@ -249,10 +269,15 @@ void handle(const SDL_Event& event)
         break;
     case SDL_MOUSEMOTION:
         if (m.window != nullptr && m.width > 0) {
-            int window_width = 1, window_height = 1;
-            SDL_GetWindowSize(m.window, &window_width, &window_height);
-            mouse_host_moved(event.motion.xrel * static_cast<double>(m.width) / std::max(window_width, 1),
-                             event.motion.yrel * static_cast<double>(m.height) / std::max(window_height, 1));
+            // Grabbed, the hand's motion counts (past the screen's edges too);
+            // else the cursor goes where the pointer is.
+            if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
+                double columns = 0, rows = 0;
+                window_to_mode(m, event.motion.xrel, event.motion.yrel, columns, rows);
+                mouse_host_moved(columns, rows);
+            } else {
+                pointer_at(m, event.motion.x, event.motion.y);
+            }
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -273,6 +298,16 @@ void screen_pump_events()
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         handle(event);
+    // The pointer sits in the window but the cursor started elsewhere (a
+    // reset, a new cursor, the pointer came back in): one look at where the
+    // pointer is puts them back in step without waiting for it to move.
+    Monitor& m = monitor();
+    if (m.window != nullptr && m.width > 0 && mouse_host_out_of_step() && SDL_GetRelativeMouseMode() == SDL_FALSE &&
+        SDL_GetMouseFocus() == m.window) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        pointer_at(m, x, y);
+    }
 }
 
 bool screen_wait_event(int milliseconds)

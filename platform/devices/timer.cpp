@@ -70,6 +70,8 @@ std::uint32_t bios_ticks()
     return static_cast<std::uint32_t>(host_milliseconds() * 182 / 10000);
 }
 
+std::uint64_t timer_milliseconds() { return host_milliseconds(); }
+
 void timer_sleep(int milliseconds)
 {
     const std::uint64_t end = host_milliseconds() + static_cast<std::uint64_t>(std::max(milliseconds, 0));

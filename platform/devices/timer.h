@@ -5,6 +5,8 @@
 
 // The BIOS tick counter: 18.2 ticks a second since the program started.
 std::uint32_t bios_ticks();
+// Milliseconds of the monotonic clock since the program started.
+std::uint64_t timer_milliseconds();
 // Waits the given time, sleeping (the window stays alive meanwhile).
 void timer_sleep(int milliseconds);
 // Sounds the speaker: a square wave of the frequency (Hz) for the duration,

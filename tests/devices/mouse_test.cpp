@@ -1,5 +1,6 @@
 // The mouse driver model: reset, clicks between polls, mickeys and ratio,
 // the movement handler at poll points.
+#include "platform/devices/host.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse.h"
 #include "platform/devices/script.h"
@@ -52,19 +53,40 @@ TEST(Mouse, ResetCentresAndReportsTheDriver)
     unsetenv("NUVEK_MOUSE");
 }
 
-TEST(Mouse, ClickBetweenPollsIsSeenOnce)
+TEST(Mouse, EachButtonKeepsItsOwnPress)
 {
     enter_640x480();
-    int buttons = 0, x = 0, y = 0;
+    int buttons = 0, presses = 0, x = 0, y = 0;
+    mdrv_reset(buttons);
+    // Two quick clicks of different buttons, both down and up between polls.
+    mouse_host_button(2, true);
+    mouse_host_button(2, false);
+    mouse_host_button(1, true);
+    mouse_host_button(1, false);
+    mdrv_state(buttons, x, y);
+    EXPECT_EQ(buttons, 0) << "the state tells the buttons held, not the clicks";
+    mdrv_press_data(0, buttons, presses, x, y);
+    EXPECT_EQ(presses, 1);
+    mdrv_press_data(0, buttons, presses, x, y);
+    EXPECT_EQ(presses, 0) << "a press is told once";
+    mdrv_press_data(1, buttons, presses, x, y);
+    EXPECT_EQ(presses, 1) << "asking about the left button left the right one's press alone";
+    EXPECT_EQ(buttons, 0);
+}
+
+TEST(Mouse, ScriptedClickIsHeldUntilThePressIsSeen)
+{
+    enter_640x480();
+    int buttons = 0, presses = 0, x = 0, y = 0;
     mdrv_reset(buttons);
     script_load_text("click right\n");
     (void)key_ready(); // the press arrives
     (void)key_ready(); // the script waits until the program has seen it
     mdrv_state(buttons, x, y);
     EXPECT_EQ(buttons, 2);
+    mdrv_press_data(1, buttons, presses, x, y);
+    EXPECT_EQ(presses, 1);
     (void)key_ready(); // now the release
-    mdrv_state(buttons, x, y);
-    EXPECT_EQ(buttons, 0);
     mdrv_state(buttons, x, y);
     EXPECT_EQ(buttons, 0);
 }

@@ -1,0 +1,91 @@
+// A small program's menus for the library's tests: three menus, the last
+// one at the right end of the bar, with actions that count their calls.
+#pragma once
+
+#include "graphics/font.h"
+#include "graphics/gfx.h"
+#include "platform/devices/script.h"
+#include "platform/devices/video.h"
+#include "ui/ui.h"
+#include "ui/ui_state.h"
+
+#include <array>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+inline const bool menu_headless_set = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
+
+struct MenuCalls {
+    int load = 0;
+    int save = 0;
+    int quit = 0;
+    int grid = 0;
+    int about = 0;
+    int exhausted = 0;
+    int exhausted_code = 0;
+};
+inline MenuCalls calls;
+
+inline void count_load() { ++calls.load; }
+inline void count_save() { ++calls.save; }
+inline void count_quit() { ++calls.quit; }
+inline void count_grid() { ++calls.grid; }
+inline void count_about() { ++calls.about; }
+inline void count_exhausted(int code)
+{
+    ++calls.exhausted;
+    calls.exhausted_code = code;
+}
+
+constexpr KeyCode alt_l = 0x2600, alt_s = 0x1F00, alt_f = 0x2100, alt_o = 0x1800, alt_h = 0x2300, alt_q = 0x1000;
+constexpr KeyCode key_f3 = 0x3D00, key_f5 = 0x3F00, key_ctrl_g = 0x2207;
+
+// Item 0 Load, 1 Save, 2 a line, 3 Quit in File; Options: Grid (a toggle), a
+// line, Mouse (a toggle without action); Help: About.
+struct TestMenus {
+    std::array<MenuItem, 5> file = {{
+        {MenuItemKind::Action, " Load image... (Alt-L) ", 1, 'L', alt_l, 1, 0, count_load},
+        {MenuItemKind::Action, " Save image... (Alt-S) ", 1, 'S', alt_s, 1, 0, count_save},
+        {MenuItemKind::Separator, "", 0, 0, 0, 0, 0, nullptr},
+        {MenuItemKind::Action, " Quit          (Alt-Q) ", 1, 'Q', alt_q, 1, 0, count_quit},
+        {},
+    }};
+    std::array<MenuItem, 4> options = {{
+        {MenuItemKind::Toggle, " Grid  (Ctrl-G) ", 1, 'G', key_ctrl_g, 1, 0, count_grid},
+        {MenuItemKind::Separator, "", 0, 0, 0, 0, 0, nullptr},
+        {MenuItemKind::Toggle, " Mouse cursor   ", 1, 'M', 0, 1, 1, nullptr},
+        {},
+    }};
+    std::array<MenuItem, 2> help = {{
+        {MenuItemKind::Action, " About NUVEK (F5) ", 1, 'A', key_f5, 1, 0, count_about},
+        {},
+    }};
+    std::array<Menu, 4> menus = {{
+        {MenuKind::Menu, " File ", 1, 'F', file.data()},
+        {MenuKind::Menu, " Options ", 1, 'O', options.data()},
+        {MenuKind::Menu, " Help ", 1, 'H', help.data()},
+        {},
+    }};
+    MenuBar bar = {15, 1, 14, 15, 0, 7, key_f3, key_f3, menus.data()};
+};
+
+// A fresh run of the library in the mode: the bar drawn, with or without a
+// mouse. Clears the counts.
+inline GfxDriver start_menus(TestMenus& program, int adapter_id, bool want_mouse = true, bool draw_bar = true)
+{
+    calls = MenuCalls{};
+    GfxDriver driver;
+    EXPECT_EQ(gfx_select_driver(driver, adapter_id), 0);
+    static GfxFont font;
+    gfx_font_for_driver(font, driver);
+    ui_init(driver, &program.bar, font, adapter_id, draw_bar ? 1 : 0, want_mouse ? 1 : 0, 1, '0', 1000, 0,
+            count_exhausted);
+    return driver;
+}
+
+// The pixel the monitor shows at (row, column).
+inline int pixel_at(int row, int column)
+{
+    const VideoFrame frame = video_frame();
+    return frame.pixels[static_cast<std::size_t>(row) * frame.width + column];
+}

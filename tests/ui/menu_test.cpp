@@ -1,0 +1,173 @@
+// The library's set-up, cursor bracketing, the bar, and the event call's
+// keys, run headless with a small program's menus.
+#include "menu_fixture.h"
+#include "graphics/save_under.h"
+#include "platform/devices/keyboard.h"
+
+namespace {
+
+// The next event of the event call with the script's input.
+MenuEvent event_after(const std::string& script)
+{
+    script_load_text(script);
+    MenuEvent event;
+    ui_get_event(event);
+    return event;
+}
+
+TEST(UiSetUp, MouseAndCursorLevels)
+{
+    TestMenus program;
+    start_menus(program, 8);
+    UiState& s = ui_state();
+    EXPECT_EQ(s.has_mouse, 1);
+    EXPECT_EQ(s.cursor_level, 1) << "shown at set-up";
+    EXPECT_EQ(s.cell_height, 14);
+    EXPECT_EQ(s.display_width, 640);
+    // The software cursor starts at the centre and is drawn there: its
+    // black edge at the hot spot.
+    EXPECT_EQ(pixel_at(240, 320), 0);
+    ui_hide_cursor();
+    ui_hide_cursor();
+    EXPECT_EQ(s.cursor_level, -1);
+    EXPECT_EQ(pixel_at(240, 320), 0 /* clear colour */);
+    EXPECT_NE(pixel_at(241, 321), 15) << "the arrow's inside is gone too";
+    ui_show_cursor();
+    EXPECT_EQ(pixel_at(241, 321), 0) << "one show does not undo two hides";
+    ui_show_cursor();
+    EXPECT_EQ(s.cursor_level, 1);
+    EXPECT_EQ(pixel_at(241, 321), 15) << "drawn again";
+    ui_shutdown();
+
+    setenv("NUVEK_MOUSE", "0", 1);
+    EXPECT_EQ(start_menus(program, 8).adapter_id, 8);
+    EXPECT_EQ(ui_state().has_mouse, 0);
+    ui_hide_cursor();
+    EXPECT_EQ(ui_state().cursor_level, 0) << "without a mouse the cursor calls do nothing";
+    ui_shutdown();
+    unsetenv("NUVEK_MOUSE");
+}
+
+TEST(UiSetUp, PositionIsInScreenPixels)
+{
+    TestMenus program;
+    struct Case {
+        int adapter_id;
+        int x_divisor;
+        int centre_x;
+        int centre_y;
+    };
+    // 320 x 200 with the driver's cursor: its 640-wide x is halved.
+    for (const Case c : {Case{5, 2, 160, 100}, Case{4, 1, 320, 240}, Case{8, 1, 320, 240}, Case{6, 1, 180, 240}}) {
+        SCOPED_TRACE(c.adapter_id);
+        start_menus(program, c.adapter_id);
+        EXPECT_EQ(ui_state().x_divisor, c.x_divisor);
+        int buttons = -1, x = -1, y = -1;
+        ui_mouse_position(buttons, x, y);
+        EXPECT_EQ(buttons, 0);
+        EXPECT_EQ(x, c.centre_x);
+        EXPECT_EQ(y, c.centre_y);
+        script_load_text("move -60 -40\n");
+        ui_mouse_position(buttons, x, y);
+        EXPECT_EQ(x, c.centre_x - 60);
+        EXPECT_EQ(y, c.centre_y - 40);
+        ui_shutdown();
+    }
+}
+
+TEST(UiMenuBar, DrawnOverTheScreenAndTakenAway)
+{
+    TestMenus program;
+    const GfxDriver driver = start_menus(program, 8, true, false);
+    driver.fill_rect(0, 0, 30, 640, 4);
+    ui_show_menu_bar();
+    const UiState& s = ui_state();
+    EXPECT_EQ(s.bar_visible, 1);
+    EXPECT_EQ(s.menu_count, 3);
+    EXPECT_EQ(s.title_x[1], 6 * 8);
+    EXPECT_EQ(s.title_width[1], 9 * 8);
+    EXPECT_EQ(s.hot_x[1], 7 * 8);
+    EXPECT_EQ(pixel_at(0, 639), 1) << "the strip is filled across the screen";
+    EXPECT_EQ(pixel_at(13, 0), 1);
+    EXPECT_EQ(pixel_at(14, 0), 4) << "and no lower than the cell";
+    auto inks = [](int column, int colour) {
+        int count = 0;
+        for (int r = 0; r < 14; ++r)
+            for (int c = column; c < column + 8; ++c)
+                count += pixel_at(r, c) == colour;
+        return count;
+    };
+    EXPECT_GT(inks(s.hot_x[1], 14), 0) << "the O of Options in the hot colour";
+    EXPECT_GT(inks(s.title_x[1] + 2 * 8, 15), 0) << "the rest of the title in the text colour";
+    ui_set_menu_colors(2, 3, 14, 15, 0, 7);
+    EXPECT_EQ(pixel_at(0, 639), 3) << "new colours drawn at once";
+    EXPECT_EQ(save_under_depth(), 1) << "the bar was put back before it was drawn again";
+    ui_hide_menu_bar();
+    EXPECT_EQ(s.bar_visible, 0);
+    EXPECT_EQ(pixel_at(0, 639), 4) << "what was under the bar is back";
+    ui_shutdown();
+}
+
+TEST(UiEvents, KeysThatTheMenusConsumeOrPassOn)
+{
+    TestMenus program;
+    start_menus(program, 8);
+    struct Case {
+        const char* keys;
+        MenuEventKind kind;
+        int a;
+        int b;
+    };
+    const Case cases[] = {
+        {"key F3", MenuEventKind::BarHidden, key_f3, 0},
+        {"key F3", MenuEventKind::BarShown, key_f3, 0},
+        {"key Alt-L", MenuEventKind::MenuChoice, 0, 0},
+        {"key F5", MenuEventKind::MenuChoice, 2, 0},
+        {"key Ctrl-G", MenuEventKind::MenuChoice, 1, 0},
+        {"key Alt-Z", MenuEventKind::Key, 0x2C00, 0}, // no menu on Z
+        {"key F9", MenuEventKind::Key, 0x4300, 0},
+        {"type x", MenuEventKind::Key, 0x2D78, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const MenuEvent e = event_after(std::string(c.keys) + "\n");
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_EQ(e.a, static_cast<std::int16_t>(c.a));
+        EXPECT_EQ(e.b, c.b);
+    }
+    EXPECT_EQ(calls.load, 1);
+    EXPECT_EQ(calls.about, 1);
+    EXPECT_EQ(calls.grid, 1);
+    EXPECT_EQ(program.options[0].state, 1) << "a toggle's key flips it once";
+    EXPECT_EQ(ui_state().bar_visible, 1);
+    ui_shutdown();
+}
+
+TEST(UiEvents, SeparateHideAndShowKeys)
+{
+    TestMenus program;
+    program.bar.hide_key = key_f3;
+    program.bar.show_key = key_f5; // also About's key: the bar's keys come first
+    start_menus(program, 8);
+    EXPECT_EQ(event_after("key F5 F3\n").kind, MenuEventKind::BarHidden) << "F5 dropped while the bar is up";
+    EXPECT_EQ(event_after("key F3 F5\n").kind, MenuEventKind::BarShown) << "F3 dropped while it is down";
+    EXPECT_EQ(calls.about, 0);
+    ui_shutdown();
+}
+
+TEST(UiEvents, HotKeysOnlyOfTheMenusOnTheBar)
+{
+    TestMenus program;
+    start_menus(program, 8);
+    // A fourth menu put in after the bar was drawn is not searched.
+    std::array<MenuItem, 2> extra = {{{MenuItemKind::Action, " Extra (F9) ", 1, 'E', 0x4300, 1, 0, count_quit}, {}}};
+    std::array<Menu, 5> menus = {
+        {program.menus[0], program.menus[1], program.menus[2], {MenuKind::Menu, " Extra ", 1, 'E', extra.data()}, {}}};
+    program.bar.menus = menus.data();
+    const MenuEvent e = event_after("key F9\n");
+    EXPECT_EQ(e.kind, MenuEventKind::Key);
+    EXPECT_EQ(calls.quit, 0);
+    ui_shutdown();
+}
+
+} // namespace

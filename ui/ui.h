@@ -1,0 +1,119 @@
+// The window and menu library: the menu bar across the top of the screen,
+// the pull-down menus under it and the one event call the program's main
+// loop makes over and over. The event call does the whole of menu
+// navigation (keyboard and mouse), runs a chosen item's action itself and
+// hands back only what the menus did not consume.
+//
+// The MenuBar, Menu and MenuItem tables belong to the program (static
+// tables it fills); the library keeps a pointer to the bar and flips the
+// state of toggle items. Screen coordinates are pixels from the top left,
+// row before column, height before width; colours are palette indices.
+#pragma once
+
+#include "graphics/font.h"
+#include "graphics/gfx.h"
+#include "platform/devices/keyboard.h"
+
+#include <cstdint>
+
+enum class MenuKind : std::int16_t {
+    Menu = 0,
+    End = 3, // ends the array of menus
+};
+
+enum class MenuItemKind : std::int16_t {
+    Action = 0,
+    Toggle = 1,    // shows a check mark while its state is 1
+    Separator = 2, // a line; never highlighted or chosen
+    End = 3,       // ends the list of items
+};
+
+enum class MenuEventKind : std::int16_t {
+    Key = 0,        // a = the key no menu consumed
+    Mouse = 1,      // a button went down outside the menus: a = x, b = y, c = buttons
+    MenuChoice = 2, // a = menu index (-1 when cancelled), b = item index; the action has run
+    BarHidden = 3,
+    BarShown = 4,
+};
+
+using MenuAction = void (*)();
+
+struct MenuItem {
+    MenuItemKind kind = MenuItemKind::End;
+    const char* text = nullptr;    // with its key hint: " Load image...      (Alt-L) "
+    std::int16_t hot_index = 0;    // the letter of text drawn in the hot colour
+    std::int16_t hot_letter = 0;   // chooses the item while its pull-down is open, any case
+    KeyCode key = 0;               // runs the item at any time through the event call; 0 = none
+    std::int16_t flag = 0;         // 1 on items, 0 on separators; not read by the library
+    std::int16_t state = 0;        // toggles: 1 = on; flipped by the library when chosen
+    MenuAction action = nullptr;   // required for actions, may be null for toggles
+};
+
+struct Menu {
+    MenuKind kind = MenuKind::End;
+    const char* title = nullptr;   // padded with a space on each side: " File "
+    std::int16_t hot_index = 0;
+    std::int16_t hot_letter = 0;   // capital letter opening the menu with Alt
+    MenuItem* items = nullptr;     // ended by an item of kind End
+};
+
+constexpr int ui_menu_limit = 20;
+
+struct MenuBar {
+    std::int16_t text_color = 0;
+    std::int16_t fill_color = 0;
+    std::int16_t hot_color = 0;
+    std::int16_t frame_color = 0;
+    std::int16_t select_text_color = 0;
+    std::int16_t select_fill_color = 0;
+    // The same code in both: that key toggles the bar.
+    KeyCode hide_key = 0;
+    KeyCode show_key = 0;
+    Menu* menus = nullptr;         // ended by a menu of kind End; at most 20 menus
+};
+
+struct MenuEvent {
+    MenuEventKind kind = MenuEventKind::Key;
+    std::int16_t a = 0;
+    std::int16_t b = 0;
+    std::int16_t c = 0;
+};
+
+// Called when a screen area can't be saved (25 areas open, or no memory for
+// one); not expected to return. The code says which window it was: the
+// library passes the ui_storage_ codes below.
+using StorageExhaustedHandler = void (*)(int code);
+constexpr int ui_storage_menu_bar = 7;
+constexpr int ui_storage_pull_down = 8;
+
+// Sets the save-under stack up, enters the driver's mode, clears the screen,
+// finds the mouse (with want_mouse) and chooses the cursor for the mode,
+// shows it, takes the font's cell and, with draw_bar, draws the menu bar.
+// 1 when a mouse is present, else 0.
+std::int16_t ui_init(const GfxDriver& driver, MenuBar* bar, const GfxFont& font, int adapter_id, int draw_bar,
+                     int want_mouse, int use_ems, char swap_drive, std::int32_t reserve, int clear_color,
+                     StorageExhaustedHandler on_storage_exhausted);
+// Hides the cursor, removes the bar, resets the mouse and puts back the
+// movement handler that was there before.
+void ui_shutdown();
+
+// The bar is shown and hidden only while no other window is open: its strip
+// is the lowest area of the save-under stack.
+void ui_show_menu_bar();
+void ui_hide_menu_bar();
+void ui_set_menu_colors(int text, int fill, int hot, int frame, int select_text, int select_fill);
+void ui_set_cursor_color(int color);
+
+// Every drawing routine brackets its drawing between these two, so the
+// cursor never draws over a half-drawn screen. They nest: level 1 is
+// visible, each hide goes one lower and is undone by one show. Without a
+// mouse both do nothing.
+void ui_hide_cursor();
+void ui_show_cursor();
+// Buttons (bit 0 left, bit 1 right, bit 2 middle, as held now) and the
+// position in screen pixels.
+void ui_mouse_position(int& buttons, int& x, int& y);
+
+// Waits until something happens that the program must hear of and fills
+// the event. The only routine that reads the menus' hot keys.
+void ui_get_event(MenuEvent& event);
