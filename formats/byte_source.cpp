@@ -16,6 +16,18 @@ std::int64_t MemorySource::read_at(std::int64_t position, std::uint8_t* buffer, 
     return static_cast<std::int64_t>(taken);
 }
 
+PrefixSource::PrefixSource(ByteSource& source, std::int64_t length)
+    : source_(source), length_(std::clamp<std::int64_t>(length, 0, source.length()))
+{
+}
+
+std::int64_t PrefixSource::read_at(std::int64_t position, std::uint8_t* buffer, std::size_t count)
+{
+    if (position < 0 || position >= length_)
+        return 0;
+    return source_.read_at(position, buffer, std::min(count, static_cast<std::size_t>(length_ - position)));
+}
+
 DosFileSource::DosFileSource(int handle) : handle_(handle), length_(dos_length(handle))
 {
     if (length_ < 0)

@@ -26,6 +26,19 @@ private:
     std::span<const std::uint8_t> bytes_;
 };
 
+// The first `length` bytes of another source, so that a decoder cannot run
+// into what follows its data (the palette trailer of a PCX file).
+class PrefixSource final : public ByteSource {
+public:
+    PrefixSource(ByteSource& source, std::int64_t length);
+    std::int64_t length() const override { return length_; }
+    std::int64_t read_at(std::int64_t position, std::uint8_t* buffer, std::size_t count) override;
+
+private:
+    ByteSource& source_;
+    std::int64_t length_;
+};
+
 // A DOS handle that stays owned by the caller.
 class DosFileSource final : public ByteSource {
 public:

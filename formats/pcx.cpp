@@ -285,7 +285,11 @@ int decode_pcx(ByteSource& source, PaletteImageSink& sink)
     for (int k = 0; k < picture.planes; ++k)
         plane_lines[k] = lines.get() + file_line * k;
 
-    PcxLineDecoder decoder(cursor);
+    // The pixel data of a 256-colour file ends where its trailer begins: a
+    // file whose data is short is truncated, its trailer is not pixels.
+    PrefixSource data(source, picture.colors == 256 ? source.length() - pcx_trailer_bytes : source.length());
+    ByteCursor data_cursor(data, pcx_header_bytes);
+    PcxLineDecoder decoder(data_cursor);
     int outcome = result_ok;
     for (std::int32_t row = 0; row < picture.height && outcome == result_ok; ++row) {
         for (int k = 0; k < picture.planes; ++k)

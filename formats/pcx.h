@@ -97,8 +97,9 @@ struct PcxPicture {
 // Decodes a whole picture: the size and palette (the 256-colour trailer, or
 // the 16 header colours), then the rows from the top. decode_unknown_type
 // when the header or the trailer is missing; decode_data_ended when the
-// data ends before the last row (the row it ends in is delivered completed
-// with zeros, the rows after it are not).
+// data (up to the trailer of a 256-colour file) ends before the last row (the
+// row it ends in is delivered completed with zeros, the rows after it are
+// not).
 [[nodiscard]] int decode_pcx(ByteSource& source, PaletteImageSink& sink);
 
 // Reads the palette of a PCX file into loaded_palette: the 768-byte trailer

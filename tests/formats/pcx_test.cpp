@@ -307,6 +307,8 @@ TEST(PcxDecoder, MalformedFilesGiveTheirCodes)
         {"24-bit", pcx_file(3, 1, 8, 3, 3, Bytes(9, 1), true), decode_unsupported},
         {"Xmax below Xmin", changed(8, 0), result_invalid_image},
         {"lines shorter than the width", changed(66, 2), result_invalid_image},
+        // Short by less than the trailer: the trailer is not taken for pixels.
+        {"data short of the last row", pcx_file(3, 2, 8, 1, 3, {1, 2, 3}, true), decode_data_ended},
         {"data ends early", pcx_file(300, 200, 8, 1, 300, Bytes(900, 0x01), true), decode_data_ended},
     };
     for (const Case& c : cases) {
@@ -315,10 +317,9 @@ TEST(PcxDecoder, MalformedFilesGiveTheirCodes)
     }
     IndexPicture back;
     EXPECT_EQ(decode_bytes(cases.back().file, back), decode_data_ended);
-    // Rows up to the one where the data ends are delivered (the trailer is
-    // taken for data too), not the rest.
-    EXPECT_GE(back.rows_seen.size(), 4u);
-    EXPECT_LT(back.rows_seen.size(), 20u);
+    // The three whole rows and the one where the data ends (zeros) are
+    // delivered, not the rest.
+    EXPECT_EQ(back.rows_seen.size(), 4u);
 }
 
 TEST(PcxPalette, ReadsTrailerOrHeaderColoursForTheDisplaysPlanes)
