@@ -13,6 +13,11 @@
 
 int write_save_image(int code, int handle, SaveGeometry& geometry)
 {
+    // The size fields of GIF, PIC, VMG, PCX and TARGA hold 16 bits, and the
+    // TIFF reader takes no side beyond 65535: one check for every writer, on
+    // the file size after rotation, before anything is written.
+    if (!save_size_fits_file(geometry))
+        return result_not_supported;
     switch (code) {
     case save_pcx: return write_pcx(handle, geometry);
     case save_tiff: return write_tiff(handle, geometry);

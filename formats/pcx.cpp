@@ -112,9 +112,6 @@ PcxHeader header_for(const SaveGeometry& geometry)
 
 int write_pcx(int handle, SaveGeometry& geometry)
 {
-    // Xmax is the file width with Xmin 1: 65535 at most.
-    if (!save_size_fits_file(geometry))
-        return result_not_supported;
     const int colors = geometry.colors;
     const int planes = colors == 16 ? 4 : 1;
     const std::size_t row_bytes = static_cast<std::size_t>(geometry.file_row_bytes);

@@ -120,8 +120,6 @@ int write_targa(int handle, SaveGeometry& geometry, int kind, bool compressed)
 {
     if (kind < 0 || kind >= targa_kind_count)
         return result_unsupported_type;
-    if (!save_size_fits_file(geometry))
-        return result_not_supported;
     const int pixel_bytes = targa_kind_bytes(kind);
     const int width = geometry.file_width;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * pixel_bytes;

@@ -3,6 +3,7 @@
 
 #include "formats/format_codes.h"
 #include "formats/targa.h"
+#include "index_image.h"
 #include "picture_testing.h"
 #include "platform/dos_files.h"
 #include "tests/testkit/testkit.h"
@@ -95,6 +96,30 @@ TEST(FileDispatch, EachSaveImageCodeWritesItsFormat)
     EXPECT_EQ(result, result_not_supported);
     save_with_code(dir.file("s.out"), save_vmg, 2, result);
     EXPECT_EQ(result, result_vmg_two_colors);
+}
+
+TEST(FileDispatch, FileSizesBeyond65535AreRefusedForEveryWriter)
+{
+    testkit::TempDir dir;
+    struct Size { int width, height, rotate; };
+    // The check is on the file after rotation: 1 x 70000 turned a quarter is 70000 wide.
+    for (Size size : {Size{70000, 1, rotate_none}, Size{2, 65536, rotate_none}, Size{1, 70000, rotate_90},
+                      Size{70000, 1, rotate_270}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " turned "
+                     + std::to_string(size.rotate));
+        MemoryIndexRows image(size.width, size.height);
+        SaveGeometry geometry;
+        whole_image_geometry(geometry, image, 256, size.rotate);
+        for (int code = 0; code < file_type_count(save_image_types); ++code) {
+            SCOPED_TRACE(save_image_types[code].label);
+            int handle = dos_create(dir.file("big.out"));
+            ASSERT_GE(handle, 0);
+            EXPECT_EQ(write_save_image(code, handle, geometry), result_not_supported);
+            dos_close(handle);
+            EXPECT_TRUE(testkit::read_file(dir.file("big.out")).empty());
+            EXPECT_EQ(image.reads, 0);
+        }
+    }
 }
 
 TEST(FileDispatch, EachSaveBufferCodeWritesItsFormat)

@@ -399,11 +399,3 @@ TEST(PcxInterop, PeersFilesDecodeInOurs)
     }
 }
 
-TEST(PcxWriter, FileSizesBeyondTheHeaderFieldsAreRefused)
-{
-    testkit::TempDir dir;
-    MemoryIndexRows image(70000, 1);
-    SaveGeometry geometry;
-    whole_image_geometry(geometry, image, 256);
-    EXPECT_TRUE(write_to_bytes(dir.file("w.pcx"), geometry, result_not_supported).empty());
-}

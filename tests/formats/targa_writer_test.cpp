@@ -263,16 +263,6 @@ TEST(TargaBufferWriter, ConvertsBoardPixelsAndWritesBottomRowFirst)
     write_with(dir.file("f.tga"), [&](int h) { return write_buffer_targa(h, board32, Targa24, false); }, result_io_error);
 }
 
-TEST(TargaWriter, FileSizesBeyondTheHeaderFieldsAreRefused)
-{
-    testkit::TempDir dir;
-    MemoryIndexRows image(1, 70000);
-    SaveGeometry geometry;
-    whole_image_geometry(geometry, image, 256);
-    write_with(dir.file("t.tga"), [&](int h) { return write_targa(h, geometry, Targa24, false); }, result_not_supported);
-    EXPECT_EQ(image.reads, 0);
-}
-
 namespace {
 
 // The colour FakeBoard gives pixel (x, y), at 8 bits a channel (16-bit board
