@@ -121,7 +121,7 @@ void sort_palette(ColorEngine& engine)
     auto begin = engine.palette->begin() + first;
     auto finish = engine.palette->begin() + end;
     if (options.sort_mode == static_cast<int>(SortKey::brightness)) {
-        std::sort(begin, finish, [](const RgbTriple& a, const RgbTriple& b) {
+        std::stable_sort(begin, finish, [](const RgbTriple& a, const RgbTriple& b) {
             return brightness(a.red, a.green, a.blue) < brightness(b.red, b.green, b.blue);
         });
     } else if (options.sort_mode == static_cast<int>(SortKey::saturation)) {
@@ -131,6 +131,6 @@ void sort_palette(ColorEngine& engine)
             return (static_cast<std::int64_t>(hsv.saturation / 1000) << 32) |
                    (static_cast<std::int64_t>(hsv.value / 1000) << 16) | (hsv.hue / 1000);
         };
-        std::sort(begin, finish, [&order](const RgbTriple& a, const RgbTriple& b) { return order(a) < order(b); });
+        std::stable_sort(begin, finish, [&order](const RgbTriple& a, const RgbTriple& b) { return order(a) < order(b); });
     }
 }

@@ -41,7 +41,7 @@ void cut_box(ColorBox* boxes, int index, int& box_count, ColorEngine& engine, bo
     const int axis = cut_axis(box.red_max - box.red_min, box.green_max - box.green_min, box.blue_max - box.blue_min,
                               biased);
     if (box.last_axis != axis) {
-        std::sort(box.keys, box.keys + box.count,
+        std::stable_sort(box.keys, box.keys + box.count,
                   [axis](ColorKey a, ColorKey b) { return channel_of(a, axis) < channel_of(b, axis); });
         box.last_axis = static_cast<std::int16_t>(axis);
     }

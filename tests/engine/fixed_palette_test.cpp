@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
 TEST(RgbToHsv, FixedPointValues)
 {
     struct Case {
@@ -142,6 +147,62 @@ TEST(SortPalette, BrightnessAndSaturationWithinTheRange)
     sort_palette(engine);
     EXPECT_EQ(palette, before);
     EXPECT_EQ(status.texts(), (std::vector<std::string>{"Sorting palette...", "Sorting palette...", "Sorting palette..."}));
+}
+
+// Entries that compare equal keep the order they had: with ties, a sort
+// that is not stable gives another palette on another standard library.
+TEST(SortPalette, EqualEntriesKeepTheirOrder)
+{
+    using Key = std::int64_t;
+    struct Mode {
+        int sort_mode;
+        std::function<Key(const RgbTriple&)> key_of;
+        int reds_from, step; // where to look for colours that sort as equal
+        std::size_t group;   // entries of each of the four groups
+    };
+    const Mode modes[] = {
+        {1, [](const RgbTriple& c) { return Key{brightness(c.red, c.green, c.blue)}; }, 0, 3, 64},
+        {2,
+         [](const RgbTriple& c) {
+             const HsvColor hsv = rgb_to_hsv(c.red, c.green, c.blue);
+             return (Key{hsv.saturation / 1000} << 32) | (Key{hsv.value / 1000} << 16) | (hsv.hue / 1000);
+         },
+         250, 1, 16},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.sort_mode);
+        // Four groups of different colours that each sort as equal, dealt
+        // out in turn, last group first, over the start of the palette.
+        std::map<Key, std::vector<RgbTriple>> groups;
+        for (int r = mode.reds_from; r < 256; r += mode.step)
+            for (int g = 0; g < 256; g += mode.step)
+                for (int b = 0; b < 256; b += mode.step) {
+                    const RgbTriple colour{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+                    groups[mode.key_of(colour)].push_back(colour);
+                }
+        std::vector<std::vector<RgbTriple>> chosen;
+        for (auto& [key, colours] : groups)
+            if (colours.size() >= mode.group && chosen.size() < 4)
+                chosen.emplace_back(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(mode.group));
+        ASSERT_EQ(chosen.size(), 4u);
+        const int entries = static_cast<int>(4 * mode.group);
+        Palette palette{};
+        for (int i = 0; i < entries; ++i)
+            palette[i] = chosen[static_cast<std::size_t>(3 - i % 4)][static_cast<std::size_t>(i / 4)];
+        OptionSet options;
+        options.begin_location = 0;
+        options.target_size = static_cast<std::int16_t>(entries);
+        options.sort_mode = static_cast<std::int16_t>(mode.sort_mode);
+        RecordingStatus status;
+        ColorEngine engine;
+        engine.options = &options;
+        engine.palette = &palette;
+        engine.status = &status;
+        sort_palette(engine);
+        for (int i = 0; i < entries; ++i)
+            ASSERT_EQ(palette[i], chosen[static_cast<std::size_t>(i) / mode.group][static_cast<std::size_t>(i) % mode.group])
+                << i;
+    }
 }
 
 TEST(Standard16, FillsEntriesZeroToFifteen)

@@ -89,6 +89,30 @@ TEST(MedianCut, SplitsLowerHalfFirstAndMeansRoundDown)
     EXPECT_EQ(rig.palette[0].blue, 8 * 7);
 }
 
+TEST(MedianCut, KeysEqualOnTheCutAxisKeepTheirRecordOrder)
+{
+    // 30 keys of red 0 and 10 of red 31: the cut falls inside the red-0
+    // keys, and the first 20 of them in record order stay in the first box.
+    EngineRig rig(1, 1);
+    rig.options.method = 1;
+    rig.options.target_size = 2;
+    std::vector<ColorRecord> list;
+    unsigned first_greens = 0, other_greens = 0;
+    for (unsigned i = 0; i < 30; ++i) {
+        const unsigned green = (7 * i) % 30;
+        list.push_back(record(key5(0, green, 0)));
+        (i < 20 ? first_greens : other_greens) += green;
+    }
+    for (unsigned i = 0; i < 10; ++i) {
+        list.push_back(record(key5(31, 29 - i, 0)));
+        other_greens += 29 - i;
+    }
+    rig.set_records(list);
+    ASSERT_EQ(median_cut_palette(rig.engine), 0);
+    EXPECT_EQ(rig.palette[0], (RgbTriple{0, static_cast<std::uint8_t>(8 * first_greens / 20), 0}));
+    EXPECT_EQ(rig.palette[1], (RgbTriple{8 * 31 * 10 / 20, static_cast<std::uint8_t>(8 * other_greens / 20), 0}));
+}
+
 TEST(MedianCut, SpotColoursFirstAndProgressCountsOn)
 {
     EngineRig rig(1, 1);
