@@ -1,10 +1,19 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the peer checks need,
-# when any of them is missing. Runs apt-get through sudo when not root.
+# Installs the Debian packages the suite needs, when any of them is missing.
+# Runs apt-get through sudo when not root.
+#   scripts/deps.sh build   what building the programs needs
+#   scripts/deps.sh         that and what the tests, the peer checks, the
+#                           window tests, clang-tidy and the fuzzing need
 set -e
-packages="cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
+build_set="cmake g++ make libsdl2-dev console-setup-linux"
+test_set="libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick netpbm libtiff-tools giflib-tools ghostscript pngquant
-  xvfb xdotool x11-apps openbox wmctrl kbd console-setup-linux clang libclang-rt-14-dev"
+  xvfb xdotool x11-apps openbox wmctrl kbd clang clang-tidy libclang-rt-14-dev"
+case "${1:-test}" in
+  build) packages=$build_set ;;
+  test) packages="$build_set $test_set" ;;
+  *) echo "usage: scripts/deps.sh [build|test]" >&2; exit 2 ;;
+esac
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
