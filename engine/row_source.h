@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 class RowSource {
 public:
@@ -18,27 +17,4 @@ public:
     // bytes in the TARGA pixel layout. Returns 0 or a negative result code
     // (for instance -4 when the file cannot be read).
     [[nodiscard]] virtual int read_source_row(int row, std::uint8_t* pixels) = 0;
-};
-
-// A picture held in memory, top row first; used by tests and benchmarks.
-class MemoryRowSource final : public RowSource {
-public:
-    MemoryRowSource(int width, int height, int pixel_bytes);
-    // From 8-bit red, green, blue triples, row after row.
-    static MemoryRowSource from_rgb(int width, int height, const std::vector<std::uint8_t>& rgb);
-
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    int pixel_bytes() const override { return pixel_bytes_; }
-    int read_source_row(int row, std::uint8_t* pixels) override;
-
-    std::uint8_t* row(int row) { return pixels_.data() + static_cast<std::size_t>(row) * row_bytes(); }
-    std::size_t row_bytes() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(pixel_bytes_); }
-    void set_rgb(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-
-private:
-    int width_;
-    int height_;
-    int pixel_bytes_;
-    std::vector<std::uint8_t> pixels_;
 };

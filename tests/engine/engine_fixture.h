@@ -3,6 +3,8 @@
 #pragma once
 
 #include "engine/color_engine.h"
+#include "tests/testkit/memory_row_source.h"
+#include "tests/testkit/recording_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Fixed palettes, the standard colours, digital snapping, sorting and the
 // fixed-point colour-model conversion.
 #include "engine/fixed_palette.h"
+#include "tests/testkit/recording_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pictures in memory as row sources, and the spot-area list.
-#include "engine/row_source.h"
 #include "engine/spot_areas.h"
+#include "tests/testkit/memory_row_source.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "picture_testing.h"
 #include "platform/dos_files.h"
 #include "tests/testkit/testkit.h"
+#include "tests/testkit/recording_status.h"
 
 #include <gtest/gtest.h>
 

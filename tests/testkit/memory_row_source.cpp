@@ -1,5 +1,5 @@
 // Pictures held in memory as row sources.
-#include "engine/row_source.h"
+#include "tests/testkit/memory_row_source.h"
 
 #include <cstring>
 
