@@ -6,17 +6,11 @@
 #include "platform/boards/pc_bus.h"
 #include "platform/ems.h"
 #include "platform/pit_timer.h"
+#include "platform/settings.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-const char* variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
 
 void out(std::uint16_t port, int offset, int value)
 {
@@ -306,7 +300,7 @@ bool fb_ems_conflict(std::uint16_t window_segment, std::uint32_t window_paragrap
 int fb_setup_ev680()
 {
     FbEv680 ev;
-    if (const char* text = variable("EV680"); text != nullptr && !fb_parse_ev680(text, ev))
+    if (auto text = setting_text("EV680"); text && !fb_parse_ev680(*text, ev))
         return fb_setup_bad_string;
     fb_board.ev680 = ev;
     fb_board.ev680_from_variable = ev;
@@ -334,8 +328,8 @@ int fb_setup_ev680()
 int fb_setup_ev683()
 {
     FbEv683 ev;
-    if (const char* text = variable("EV683"))
-        fb_parse_ev683(text, ev);
+    if (auto text = setting_text("EV683"))
+        fb_parse_ev683(*text, ev);
     if (fb_rom_conflict(ev.window_segment, 32768))
         return fb_setup_rom_conflict;
     if (fb_ems_conflict(ev.window_segment, 1024))
@@ -361,9 +355,9 @@ int fb_setup_ev683()
 int fb_detect()
 {
     fb_board = FbBoard{};
-    const char* targaset = variable("TARGASET");
-    if (targaset == nullptr) {
-        if (variable("EV680") != nullptr) {
+    const auto targaset = setting_text("TARGASET");
+    if (!targaset) {
+        if (setting_text("EV680")) {
             if (fb_setup_ev680() != fb_setup_done) {
                 fb_board.kind = FbKind::none;
                 return fb_ev_variable_bad;
@@ -376,7 +370,7 @@ int fb_detect()
             wait_frames(4);
             return 0;
         }
-        if (variable("EV683") != nullptr) {
+        if (setting_text("EV683")) {
             if (fb_setup_ev683() != fb_setup_done) {
                 fb_board.kind = FbKind::none;
                 return fb_ev_variable_bad;
@@ -393,10 +387,10 @@ int fb_detect()
     }
 
     FbTarga& targa = fb_board.targa;
-    const char* switches = variable("TARGA");
-    if (!fb_parse_targaset(targaset, targa) || switches == nullptr)
+    const auto switches = setting_text("TARGA");
+    if (!fb_parse_targaset(*targaset, targa) || !switches)
         return fb_targa_variables_bad;
-    fb_parse_targa_switches(switches, targa);
+    fb_parse_targa_switches(*switches, targa);
     fb_board.kind = FbKind::targa;
     fb_board.pixel_format = targa.model == 16 ? fb_format_16 : targa.model == 24 ? fb_format_24 : fb_format_32;
     fb_board.pixel_bytes = targa.model == 16 ? 2 : 4;
