@@ -8,16 +8,16 @@
 
 namespace {
 
-struct NodeSpec {
+struct NodeValues {
     int red, green, blue; // 5-bit
     std::uint32_t count;
 };
 
-ColorList make_list(std::initializer_list<NodeSpec> specs)
+ColorList make_list(std::initializer_list<NodeValues> nodes)
 {
     ColorList list;
-    list.nodes = std::make_unique<ColorNode[]>(specs.size());
-    for (const NodeSpec& s : specs) {
+    list.nodes = std::make_unique<ColorNode[]>(nodes.size());
+    for (const NodeValues& s : nodes) {
         ColorKey key = static_cast<ColorKey>((s.red << 10) | (s.green << 5) | s.blue);
         list.nodes[static_cast<std::size_t>(list.size++)] =
             ColorNode{key, six_bit(key_red(key)), six_bit(key_green(key)), six_bit(key_blue(key)), s.count};

@@ -14,7 +14,7 @@
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
 #include "tools/converters/targa_rows.h"
-#include "tools/converters/tool_names.h"
+#include "tools/common/tool_names.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "formats/tiff.h"
 #include "platform/dos_files.h"
 #include "tools/converters/tool_files.h"
-#include "tools/converters/tool_names.h"
+#include "tools/common/tool_names.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "formats/targa.h"
 #include "platform/dos_files.h"
 #include "tools/converters/tool_files.h"
-#include "tools/converters/tool_names.h"
+#include "tools/common/tool_names.h"
 
 #include <algorithm>
 #include <cstdio>

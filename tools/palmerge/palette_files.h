@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/color_types.h"
-#include "tools/converters/tool_names.h"
+#include "tools/common/tool_names.h"
 
 #include <cstdint>
 #include <vector>

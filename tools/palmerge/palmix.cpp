@@ -8,7 +8,7 @@
 // Every file is read and checked, and then opened for writing, before the
 // first one is changed, so an error leaves no file half-merged.
 #include "platform/dos_files.h"
-#include "tools/converters/tool_names.h"
+#include "tools/common/tool_names.h"
 #include "tools/palmerge/palette_files.h"
 
 #include <cstdio>

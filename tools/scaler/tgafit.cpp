@@ -12,7 +12,7 @@
 #include "formats/byte_io.h"
 #include "formats/targa.h"
 #include "platform/dos_files.h"
-#include "tools/converters/tool_names.h"
+#include "tools/common/tool_names.h"
 #include "tools/scaler/scaler.h"
 
 #include <cctype>
