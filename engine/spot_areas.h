@@ -5,17 +5,18 @@
 #include <array>
 #include <cstdint>
 
+// Kept in 32 bits: pictures may be up to 65535 pixels wide or high.
 struct SpotArea {
     // In picture coordinates: column and row of the top-left pixel, row 0 = top.
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    std::int16_t width = 0;
-    std::int16_t height = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
     // On the screen.
-    std::int16_t screen_y = 0;
-    std::int16_t screen_x = 0;
-    std::int16_t screen_height = 0;
-    std::int16_t screen_width = 0;
+    std::int32_t screen_y = 0;
+    std::int32_t screen_x = 0;
+    std::int32_t screen_height = 0;
+    std::int32_t screen_width = 0;
 };
 
 constexpr int spot_area_max = 5;

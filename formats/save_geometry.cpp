@@ -58,10 +58,20 @@ const FileType* const save_buffer_types = &file_type_table[28];
 
 std::string default_save_name(std::string_view loaded_name, int save_code)
 {
-    std::string name(loaded_name.substr(0, loaded_name.find('.')));
+    // Host names may hold several dots: the extension is what follows the last.
+    std::string name(loaded_name.substr(0, loaded_name.rfind('.')));
     name += '.';
-    if (save_code >= 0 && save_code < file_type_count(save_image_types))
-        name += save_image_types[save_code].extension;
+    if (save_code < 0 || save_code >= file_type_count(save_image_types))
+        return name;
+    // A name written in lower case gets its new extension in lower case too.
+    bool lower = false;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z')
+            return name + save_image_types[save_code].extension;
+        lower = lower || (c >= 'a' && c <= 'z');
+    }
+    for (const char* e = save_image_types[save_code].extension; *e != 0; ++e)
+        name += lower && *e >= 'A' && *e <= 'Z' ? static_cast<char>(*e - 'A' + 'a') : *e;
     return name;
 }
 

@@ -66,8 +66,9 @@ enum SaveBufferCode : std::int16_t {
     buffer_eps = 7,
 };
 
-// The loaded file's name up to its first "." (or whole), ".", and the
-// extension of the save-image type: PICTURE.TGA with code 3 gives PICTURE.GIF.
+// The loaded file's name up to its last "." (or whole), ".", and the
+// extension of the save-image type, in lower case when the name is written in
+// lower case: PICTURE.TGA with code 3 gives PICTURE.GIF, photo.tga photo.gif.
 std::string default_save_name(std::string_view loaded_name, int save_code);
 
 // Rows of the reduced image, one palette index per pixel. The pointer stays

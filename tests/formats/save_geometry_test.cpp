@@ -24,11 +24,15 @@ TEST(FileTypes, ListsHaveTheirCodesInOrder)
     EXPECT_EQ(save_buffer_types[8].kind, file_type_end);
 }
 
-TEST(FileTypes, DefaultSaveNameTakesTheNameUpToTheFirstDot)
+TEST(FileTypes, DefaultSaveNameReplacesTheLastExtensionInTheNamesCase)
 {
     EXPECT_EQ(default_save_name("PICTURE.TGA", save_gif), "PICTURE.GIF");
     EXPECT_EQ(default_save_name("NONAME", save_pcx), "NONAME.PCX");
-    EXPECT_EQ(default_save_name("A.B.TGA", save_eps), "A.EPS");
+    EXPECT_EQ(default_save_name("A.B.TGA", save_eps), "A.B.EPS");
+    EXPECT_EQ(default_save_name("photo.tga", save_gif), "photo.gif");
+    EXPECT_EQ(default_save_name("holiday.2024.tga", save_targa24), "holiday.2024.tga");
+    EXPECT_EQ(default_save_name("Photo.tga", save_pcx), "Photo.PCX");
+    EXPECT_EQ(default_save_name("1990.tga", save_pic), "1990.PIC");
 }
 
 struct PadCase {
