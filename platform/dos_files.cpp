@@ -215,7 +215,9 @@ int dos_create_replacing(std::string_view name)
     bool had_old = stat(path->c_str(), &old_info) == 0;
     if (had_old && S_ISDIR(old_info.st_mode))
         return dos_error_access_denied;
-    if (had_old && access(path->c_str(), W_OK) != 0)
+    // A file without write permission is a read-only file, also to a
+    // superuser whom the host would let through.
+    if (had_old && (access(path->c_str(), W_OK) != 0 || (old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
         return dos_error_access_denied;
 
     std::string directory = directory_of(*path);
