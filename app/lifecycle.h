@@ -14,3 +14,10 @@ void confirm_exit();
 // Codes the program passes to on_storage_exhausted.
 constexpr int storage_about_window = 1;
 constexpr int storage_status_window = 3;
+
+// Start-up tells when the window library is up: from then on every exit
+// runs the shutdown and returns to text mode first.
+void lifecycle_ui_started();
+// The shutdown every exit after start-up shares: palette stacks, window
+// library, image stores, board, break keys. Runs once.
+void shut_down();

@@ -3,10 +3,3 @@
 
 ProgramState program;
 ViewState view;
-
-namespace {
-std::int16_t scrollbars_state = 1;
-}
-
-std::int16_t scrollbars_item_state() { return scrollbars_state; }
-void set_scrollbars_item_state(std::int16_t state) { scrollbars_state = state; }

@@ -1,0 +1,27 @@
+// The trace of commands and error windows for scripted runs.
+#include "app/commands.h"
+#include "app/pending_stubs.h"
+#include "platform/settings.h"
+
+#include <cstdio>
+
+namespace {
+bool tracing()
+{
+    static const bool on = setting_text("NUVEK_TRACE").has_value();
+    return on;
+}
+} // namespace
+
+void command_trace(const char* name)
+{
+    if (tracing())
+        std::fprintf(stderr, "command: %s\n", name);
+}
+
+void command_error(int code)
+{
+    if (tracing())
+        std::fprintf(stderr, "error window: %d\n", code);
+    show_error(code);
+}

@@ -1,0 +1,68 @@
+// The commands of nuvek's menus: routines without arguments working on the
+// program-wide state, one file per menu (commands_file.cpp, ...). Commands
+// that need a reduced image check for one themselves.
+#pragma once
+
+// File
+void command_load_image();
+void command_reload_current();
+void command_save_as();
+void command_save();
+void command_preview_image();
+void command_about();
+// Exit is confirm_exit (lifecycle.h).
+
+// Options
+void command_reduction_method();
+void command_threshold_combine();
+void command_target_colorspace();
+void command_palette_sorting();
+void command_dither_options();
+void command_preset_kessa_dither();
+void command_preset_vga_240();
+void command_preset_vga_256();
+void command_toggle_background();
+void command_set_save_type();
+void command_set_rotate_type();
+void command_options_summary();
+// Update Default Options is write_config (config.h).
+void command_save_options();
+void command_load_options();
+
+// Palette
+void command_edit_palette();
+void command_negate_palette();
+void command_decrease_brightness();
+void command_increase_brightness();
+void command_decrease_contrast();
+void command_increase_contrast();
+void command_push_palette();
+void command_pop_palette();
+void command_restore_original();
+
+// Misc.
+void command_image_info();
+void command_menubar_visible();
+void reset_menu_colors();
+void emergency_bail_out();
+void command_scrollbars_visible();
+void command_mouse_cursor_visible();
+void command_scroll_frame_buffer();
+
+// Capture
+void command_toggle_live_mode();
+void command_grab_live_image();
+void command_adjust_image_parameters();
+void command_reduce_buffer_image();
+void command_save_buffer_image();
+
+// Loading after start-up: the image named on the command line, as if chosen
+// in Load image; the option file of /F.
+void load_image_argument(const char* path);
+void load_option_file_argument(const char* path);
+
+// With NUVEK_TRACE set, each command and each error window it shows is
+// written to standard error, so that scripted runs can tell which ran.
+void command_trace(const char* name);
+// The error window of a failed command, once.
+void command_error(int code);

@@ -1,0 +1,135 @@
+// The Misc. menu: Image Information, the menu bar, the menu colours and the
+// Emergency Bail-Out, the scrollbars and the mouse cursor.
+#include "app/commands.h"
+
+#include "app/main_loop.h"
+#include "app/menus.h"
+#include "app/pending_stubs.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The 16 colours of the EGA and VGA text screens.
+constexpr RgbTriple standard_colors[16] = {
+    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
+    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},    {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+};
+
+bool first_16_standard(const Palette& palette)
+{
+    for (int i = 0; i < 16; ++i) {
+        const RgbTriple& a = palette[static_cast<std::size_t>(i)];
+        const RgbTriple& b = standard_colors[i];
+        if (a.red != b.red || a.green != b.green || a.blue != b.blue)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void command_image_info()
+{
+    command_trace("View Image Info.");
+    if (!program.image_loaded) {
+        command_error(-8);
+        return;
+    }
+    show_image_info();
+}
+
+void command_menubar_visible()
+{
+    command_trace("Menubar Visible");
+    ui_hide_menu_bar();
+    program.bar_wanted = 0;
+    misc_item(misc_menubar_visible).state = 0;
+    repaint_bar_strip();
+}
+
+void reset_menu_colors()
+{
+    command_trace("Reset Menu Colors");
+    int cursor = 0;
+    const int colors = display_colors();
+    if (colors == 2) {
+        set_default_ui_colors();
+        cursor = 0;
+    } else if (current_options.fill_first_16 && first_16_standard(current_palette)) {
+        set_default_ui_colors();
+        cursor = 7;
+    } else {
+        int dark = 0, light = 0;
+        int least = 0, greatest = 0;
+        for (int i = 0; i < colors; ++i) {
+            const RgbTriple& c = current_palette[static_cast<std::size_t>(i)];
+            const int value = brightness(c.red, c.green, c.blue);
+            if (i == 0 || value < least) {
+                least = value;
+                dark = i;
+            }
+            if (i == 0 || value > greatest) {
+                greatest = value;
+                light = i;
+            }
+        }
+        const int halfway = (least + greatest) / 2;
+        int middle = 0;
+        int nearest = -1;
+        for (int i = 0; i < colors; ++i) {
+            const RgbTriple& c = current_palette[static_cast<std::size_t>(i)];
+            const int distance = std::abs(brightness(c.red, c.green, c.blue) - halfway);
+            if (nearest < 0 || distance < nearest) {
+                nearest = distance;
+                middle = i;
+            }
+        }
+        auto color = [](int index) { return static_cast<std::int16_t>(index); };
+        program.ui_colors = {color(dark), color(middle), color(light), color(light),
+                             color(middle), color(dark), color(light)};
+        cursor = light;
+    }
+    const auto& c = program.ui_colors;
+    ui_set_menu_colors(c[ui_color_text], c[ui_color_fill], c[ui_color_hot], c[ui_color_frame],
+                       c[ui_color_select_text], c[ui_color_select_fill]);
+    ui_set_cursor_color(cursor);
+}
+
+void emergency_bail_out()
+{
+    command_trace("Emergency Bail-Out");
+    if (display_colors() == 2)
+        return;
+    const std::int16_t kept = current_options.fill_first_16;
+    current_options.fill_first_16 = 1;
+    gfx_get_palette(current_palette);
+    for (int i = 0; i < 16; ++i)
+        current_palette[static_cast<std::size_t>(i)] = standard_colors[i];
+    gfx_set_palette(current_palette);
+    reset_menu_colors();
+    current_options.fill_first_16 = kept;
+}
+
+void command_scrollbars_visible()
+{
+    command_trace("Scrollbars Visible");
+    scrollbars_toggle();
+}
+
+void command_mouse_cursor_visible()
+{
+    command_trace("Mouse Cursor Visible");
+    MenuItem& item = misc_item(misc_mouse_cursor_visible);
+    if (!program.has_mouse) {
+        item.state = 0;
+        return;
+    }
+    if (item.state)
+        ui_show_cursor();
+    else
+        ui_hide_cursor();
+}

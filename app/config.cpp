@@ -1,0 +1,166 @@
+// Reading, checking and rewriting NUVEK.CFG.
+#include "app/config.h"
+
+#include "app/pending_stubs.h"
+#include "app/program_state.h"
+#include "platform/dos_files.h"
+#include "platform/settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+std::string config_path()
+{
+    std::string path;
+    if (auto directory = setting_text("NUVEKCFG")) {
+        path = *directory;
+        if (path.back() != '/' && path.back() != '\\')
+            path += '/';
+    }
+    return path + std::string(config_file_name);
+}
+
+std::string config_directory(std::string_view field)
+{
+    std::string text(field);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.size() >= 2 && text[1] == ':') {
+        const char letter = text[0];
+        int drive = 0;
+        if (letter >= 'a' && letter <= 'z')
+            drive = letter - 'a' + 1;
+        else if (letter >= 'A' && letter <= 'Z')
+            drive = letter - 'A' + 1;
+        if (drive != 0) {
+            std::string rest = text.substr(2);
+            const std::string mapped = dos_drive_directory(drive);
+            if (mapped.empty()) {
+                text = rest;
+            } else {
+                while (!rest.empty() && rest.front() == '/')
+                    rest.erase(0, 1);
+                text = mapped;
+                if (!rest.empty()) {
+                    if (text.back() != '/')
+                        text += '/';
+                    text += rest;
+                }
+            }
+        }
+    }
+    std::error_code error;
+    if (!text.empty()) {
+        if (auto host = dos_host_path(text); host && std::filesystem::is_directory(*host, error))
+            return *host;
+    }
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string(".") : current.string();
+}
+
+OptionSet clamp_options(const OptionSet& options)
+{
+    auto clamp = [](std::int16_t value, int low, int high) {
+        return static_cast<std::int16_t>(std::clamp<int>(value, low, high));
+    };
+    OptionSet out = options;
+    out.method = clamp(out.method, 0, reduction_method_count - 1);
+    out.combine_mode = clamp(out.combine_mode, 0, 2);
+    out.combine_range = clamp(out.combine_range, 0, 31);
+    out.black_threshold = clamp(out.black_threshold, 0, 31);
+    out.target_size = clamp(out.target_size, 1, 256);
+    out.begin_location = clamp(out.begin_location, 0, 255);
+    if (out.begin_location + out.target_size > 256)
+        out.target_size = static_cast<std::int16_t>(256 - out.begin_location);
+    out.digital_color = clamp(out.digital_color, 0, 1);
+    out.fill_first_16 = clamp(out.fill_first_16, 0, 1);
+    out.sort_mode = clamp(out.sort_mode, 0, sort_key_count - 1);
+    out.dither = clamp(out.dither, 0, dither_filter_count - 1);
+    out.save_type = clamp(out.save_type, 0, 1);
+    out.rotate_type = clamp(out.rotate_type, 0, 3);
+    out.background = clamp(out.background, 0, 1);
+    return out;
+}
+
+int config_load(bool flag_16, bool flag_2)
+{
+    const std::string path = config_path();
+    program.config_path = path;
+    const int handle = dos_open(path, DosAccess::read);
+    if (handle < 0)
+        return config_not_found;
+    ConfigRecord record;
+    const std::int64_t length = dos_length(handle);
+    const bool read = length == config_file_bytes && dos_read_exact(handle, record.bytes.data(), record.bytes.size());
+    dos_close(handle);
+    if (!read || !record.signature_ok())
+        return config_invalid;
+
+    const DisplayProfile profile = flag_2    ? DisplayProfile::colors_2
+                                   : flag_16 ? DisplayProfile::colors_16
+                                             : DisplayProfile::normal;
+    const std::int16_t mode = record.mode(profile);
+    if (mode < 1 || mode > gfx_adapter_count)
+        return config_invalid;
+
+    program.config = record;
+    program.profile = profile;
+    program.load_directory = config_directory(record.directory(config_load_directory_offset));
+    program.save_directory = config_directory(record.directory(config_save_directory_offset));
+    const char swap = record.swap_drive();
+    program.swap_drive = (swap >= 'A' && swap <= 'Z') ? swap : (swap >= 'a' && swap <= 'z') ? static_cast<char>(swap - 32) : '0';
+    program.use_ems = record.use_ems();
+    program.allow_disk_image = record.allow_disk_image();
+    current_options = clamp_options(record.options(profile));
+    program.adapter_id = mode;
+
+    program.bar_wanted = 1;
+    program.image_reduced = program.image_changed = 0;
+    view = ViewState{};
+    return 0;
+}
+
+void read_config(bool flag_16, bool flag_2)
+{
+    switch (config_load(flag_16, flag_2)) {
+    case 0: return;
+    case config_not_found:
+        std::printf("Could not find configuration file %s.\n\n", program.config_path.c_str());
+        std::printf("nvsetup writes one: run it in the directory that is to hold NUVEK.CFG.\n");
+        break;
+    default: std::printf("Invalid configuration file.  Erase NUVEK.CFG and run NVSETUP again.\n"); break;
+    }
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+int config_store()
+{
+    const int colors = display_colors();
+    const DisplayProfile slot = colors == 2    ? DisplayProfile::colors_2
+                                : colors == 16 ? DisplayProfile::colors_16
+                                               : DisplayProfile::normal;
+    ConfigRecord record = program.config;
+    record.set_options(slot, current_options);
+    // The name as found when reading, so nuvek.cfg stays nuvek.cfg.
+    const auto host = dos_host_path(program.config_path);
+    const int handle = dos_create_replacing(host ? *host : program.config_path);
+    if (handle < 0)
+        return -4;
+    if (!dos_write_exact(handle, record.bytes.data(), record.bytes.size())) {
+        dos_discard(handle);
+        return -4;
+    }
+    if (dos_close(handle) < 0)
+        return -4;
+    program.config = record;
+    return 0;
+}
+
+void write_config()
+{
+    if (const int result = config_store(); result != 0)
+        show_error(result);
+}

@@ -1,0 +1,105 @@
+// The ways out of nuvek and the shutdown they share.
+#include "app/lifecycle.h"
+
+#include "app/commands.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "capture/fb_board.h"
+#include "platform/break_keys.h"
+#include "ui/dialogs.h"
+#include "ui/ui.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+bool ui_started = false;
+bool shut = false;
+
+[[noreturn]] void leave(int status)
+{
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+// Back to the text mode before anything is printed.
+void to_text_mode()
+{
+    if (ui_started)
+        gfx_text_mode();
+}
+} // namespace
+
+void lifecycle_ui_started() { ui_started = true; }
+
+void shut_down()
+{
+    if (shut)
+        return;
+    shut = true;
+    for (PaletteStack& stack : program.palette_stacks)
+        vm_release(stack.store);
+    if (ui_started)
+        ui_shutdown();
+    if (program.image_loaded)
+        vm_release(program.palette_image);
+    if (program.board_present)
+        fb_shutdown();
+    break_keys_restore();
+}
+
+void exit_program()
+{
+    shut_down();
+    to_text_mode();
+    print_banner();
+    std::printf("Have a pleasant day.\n");
+    leave(0);
+}
+
+void confirm_exit()
+{
+    command_trace("Exit");
+    if (program.image_changed == 0)
+        exit_program();
+    WindowSpec spec;
+    spec.kind = window_yes_no_cancel;
+    spec.text_color = program.ui_colors[ui_color_text];
+    spec.fill_color = program.ui_colors[ui_color_fill];
+    spec.hot_color = program.ui_colors[ui_color_hot];
+    spec.frame_color = program.ui_colors[ui_color_frame];
+    spec.select_text_color = program.ui_colors[ui_color_select_text];
+    spec.select_fill_color = program.ui_colors[ui_color_select_fill];
+    spec.title = "Please Confirm";
+    const char* const lines[] = {"Save changes to current image", "before exiting?", nullptr};
+    const int answer = ui_message_box(spec, lines);
+    if (answer == 1) {
+        command_trace("Exit: Yes");
+        command_save();
+        if (program.image_changed == 0)
+            exit_program();
+    } else if (answer == 0) {
+        command_trace("Exit: No");
+        exit_program();
+    } else {
+        command_trace("Exit: Cancel");
+    }
+}
+
+void on_storage_exhausted(int code)
+{
+    shut_down();
+    to_text_mode();
+    print_banner();
+    std::printf("Fatal Error: Out of storage space. (%d)\n", code);
+    leave(1);
+}
+
+void memory_stop(int code)
+{
+    // Stopped after the window library started, the screen is put back first.
+    shut_down();
+    to_text_mode();
+    std::printf("You do not have enough DOS memory to run NUVEK(tm) (code = %d).\n", code);
+    leave(1);
+}

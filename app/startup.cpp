@@ -1,0 +1,210 @@
+// The start-up of nuvek: the break keys, the configuration and its display
+// profile, the driver and font, the engine's buffers and the palette stacks,
+// the menus for the display and a capture board, the window library, the
+// options for the display and the About window, then what the command line
+// asked for.
+#include "app/startup.h"
+
+#include "app/commands.h"
+#include "app/config.h"
+#include "app/lifecycle.h"
+#include "app/menus.h"
+#include "app/pending_stubs.h"
+#include "app/program_state.h"
+#include "capture/fb_board.h"
+#include "graphics/save_under.h"
+#include "platform/break_keys.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The display's palette as the engine reads it (custom palettes, previews).
+class DriverPalette final : public DisplayPalette {
+public:
+    int display_colors() const override { return program.driver.colours; }
+    void read_display_palette(Palette& palette) const override { gfx_get_palette(palette); }
+};
+DriverPalette driver_palette;
+
+void choose_font()
+{
+    const std::uint8_t* glyphs = gfx_glyphs_8x8;
+    int height = 8;
+    if (program.adapter_id == 6) {
+        glyphs = gfx_glyphs_8x20;
+        height = 20;
+    } else if (program.driver.width >= 512) {
+        glyphs = gfx_glyphs_8x14;
+        height = 14;
+    }
+    gfx_font_init(program.font, glyphs, 8, height, 0, 256);
+}
+
+void prepare_palette_stacks()
+{
+    program.brightness_base = current_palette;
+    program.brightness_offset = 0;
+    program.contrast_base = current_palette;
+    program.contrast_step = 0;
+    for (int s = 0; s < 2; ++s) {
+        PaletteStack& stack = program.palette_stacks[static_cast<std::size_t>(s)];
+        if (vm_create(stack.store, 768, palette_stack_rows, program.use_ems, program.swap_drive, vm_reserve_images) != 0)
+            memory_stop(2 + s);
+        stack.top = 0;
+        stack.bottom = palette_stack_empty;
+    }
+}
+
+void detect_board()
+{
+    program.board_present = 0;
+    program.board_error = 0;
+    if (program.config.frame_buffer() == 0)
+        return;
+    const int result = fb_detect();
+    if (result == 0)
+        program.board_present = 1;
+    else if (result != fb_no_board)
+        program.board_error = static_cast<std::int16_t>(result);
+}
+
+// The options of the profile fitted to the display in use.
+void adjust_options_to_display()
+{
+    OptionSet& options = current_options;
+    const int colors = display_colors();
+    if (colors < options.target_size + options.begin_location) {
+        options.target_size = static_cast<std::int16_t>(colors);
+        options.begin_location = 0;
+    }
+    if (colors == 16) {
+        options.fill_first_16 = 0;
+        if (program.adapter_id == 3)
+            options.digital_color = 1;
+    }
+    if (colors == 2) {
+        options.method = 8;
+        options.target_size = 2;
+        options.begin_location = 0;
+        options.fill_first_16 = 0;
+        options.sort_mode = 0;
+        current_palette[0] = RgbTriple{0, 0, 0};
+        current_palette[1] = RgbTriple{255, 255, 255};
+        current_palette[15] = RgbTriple{255, 255, 255};
+        gfx_set_palette(current_palette);
+    }
+}
+
+} // namespace
+
+void set_default_ui_colors()
+{
+    if (display_colors() == 2)
+        program.ui_colors = {0, 1, 0, 1, 1, 0, 0};
+    else
+        program.ui_colors = {0, 3, 4, 4, 3, 0, 1};
+    const auto& c = program.ui_colors;
+    menu_bar.text_color = c[ui_color_text];
+    menu_bar.fill_color = c[ui_color_fill];
+    menu_bar.hot_color = c[ui_color_hot];
+    menu_bar.frame_color = c[ui_color_frame];
+    menu_bar.select_text_color = c[ui_color_select_text];
+    menu_bar.select_fill_color = c[ui_color_select_fill];
+}
+
+void print_banner()
+{
+    std::printf("NUVEK(tm) Colour Reduction  Version 1.0\n");
+}
+
+void show_about_splash()
+{
+    const std::string title = about_title();
+    const std::vector<std::string> lines = about_lines();
+    std::size_t longest = title.size();
+    for (const std::string& line : lines)
+        longest = std::max(longest, line.size());
+    const GfxFont& font = program.font;
+    const int cw = font.glyph_width;
+    const int ch = font.glyph_height;
+    const int width = static_cast<int>(longest + 2) * cw;
+    const int height = static_cast<int>(lines.size() + 4) * ch;
+    const int top = (program.driver.height - height) / 2;
+    const int left = (program.driver.width - width) / 2;
+    const int text = program.ui_colors[ui_color_text];
+    const int fill = program.ui_colors[ui_color_fill];
+    const int frame = program.ui_colors[ui_color_frame];
+
+    ui_hide_cursor();
+    if (save_under_open(top, left, height, width, frame, fill, 1) != 0) {
+        ui_show_cursor();
+        on_storage_exhausted(storage_about_window);
+    }
+    const GfxDriver& d = program.driver;
+    auto coord = [](int value) { return static_cast<GfxCoord>(value); };
+    d.fill_rect(coord(top), coord(left), coord(ch + 2), coord(width), coord(frame));
+    if (frame == fill)
+        d.fill_span(coord(top + ch + 2), coord(left), coord(width), coord(text));
+    auto centred = [&](const std::string& line) { return left + (width - static_cast<int>(line.size()) * cw) / 2; };
+    gfx_draw_text(top + 1, centred(title), text, font, title.c_str());
+    for (std::size_t j = 0; j < lines.size(); ++j)
+        gfx_draw_text(top + ch * static_cast<int>(j + 2) + 4, centred(lines[j]), text, font, lines[j].c_str());
+    ui_show_cursor();
+
+    wait_or_input(200);
+
+    ui_hide_cursor();
+    save_under_close();
+    ui_show_cursor();
+}
+
+void start_up(const CommandLine& line)
+{
+    break_keys_disable();
+    critical_error_install();
+
+    read_config(line.flag_16, line.flag_2);
+
+    if (gfx_select_driver(program.driver, program.adapter_id) != 0)
+        memory_stop(0); // read_config has refused any id without a driver
+    set_default_ui_colors();
+    choose_font();
+
+    if (!program.engine.allocate())
+        memory_stop(0);
+    prepare_palette_stacks();
+
+    detect_board();
+    const bool capture_board =
+        program.board_present && (fb_board.kind == FbKind::ev680 || fb_board.kind == FbKind::ev683);
+    menus_adapt(display_colors(), capture_board);
+
+    program.has_mouse = ui_init(program.driver, &menu_bar, program.font, program.adapter_id, 1, 1, program.use_ems,
+                                program.swap_drive, vm_reserve_save_under, program.ui_colors[ui_color_clear],
+                                on_storage_exhausted);
+    lifecycle_ui_started();
+    misc_item(misc_mouse_cursor_visible).state = program.has_mouse;
+
+    ColorEngine& engine = program.engine;
+    engine.options = &current_options;
+    engine.palette = &current_palette;
+    engine.display = &driver_palette;
+    engine.palette_image = &program.palette_image;
+    engine.use_ems = program.use_ems;
+    engine.swap_drive = program.swap_drive;
+    spot_init(engine.spots);
+
+    adjust_options_to_display();
+    show_about_splash();
+    gfx_get_palette(program.restore_palette);
+
+    if (line.option_file)
+        load_option_file_argument(line.option_file->c_str());
+    if (program.board_error != 0)
+        command_error(program.board_error);
+    if (line.image_path)
+        load_image_argument(line.image_path->c_str());
+}
