@@ -6,7 +6,7 @@
 #include "app/startup.h"
 #include "capture/fb_board.h"
 #include "platform/break_keys.h"
-#include "ui/dialogs.h"
+#include "app/pending_stubs.h"
 #include "ui/ui.h"
 
 #include <cstdio>
@@ -62,17 +62,8 @@ void confirm_exit()
     command_trace("Exit");
     if (program.image_changed == 0)
         exit_program();
-    WindowSpec spec;
-    spec.kind = window_yes_no_cancel;
-    spec.text_color = program.ui_colors[ui_color_text];
-    spec.fill_color = program.ui_colors[ui_color_fill];
-    spec.hot_color = program.ui_colors[ui_color_hot];
-    spec.frame_color = program.ui_colors[ui_color_frame];
-    spec.select_text_color = program.ui_colors[ui_color_select_text];
-    spec.select_fill_color = program.ui_colors[ui_color_select_fill];
-    spec.title = "Please Confirm";
     const char* const lines[] = {"Save changes to current image", "before exiting?", nullptr};
-    const int answer = ui_message_box(spec, lines);
+    const int answer = pending_yes_no_cancel("Please Confirm", lines);
     if (answer == 1) {
         command_trace("Exit: Yes");
         command_save();

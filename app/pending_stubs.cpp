@@ -35,3 +35,9 @@ void scrollbars_draw() {}
 void scrollbars_toggle() {}
 void view_mouse(int, int, int) {}
 void spot_shift(int, int) {}
+int pending_yes_no_cancel(const char*, const char* const*)
+{
+    const KeyCode key = read_key();
+    const int letter = key & 0xFF;
+    return letter == 'y' || letter == 'Y' ? 1 : letter == 'n' || letter == 'N' ? 0 : -1;
+}
