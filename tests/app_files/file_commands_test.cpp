@@ -8,6 +8,7 @@
 #include "formats/pcx.h"
 #include "formats/targa.h"
 #include "platform/dos_files.h"
+#include "tests/testkit/recording_status.h"
 #include "tests/testkit/testkit.h"
 
 #include <gtest/gtest.h>
