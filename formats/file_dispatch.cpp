@@ -6,7 +6,7 @@
 #include "formats/gif.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
-#include "formats/targa_image.h"
+#include "formats/targa.h"
 #include "formats/tiff.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"

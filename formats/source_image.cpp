@@ -70,25 +70,20 @@ int read_targa_header(SourceImage& image, std::string_view path)
     ByteReader reader(bytes);
     TargaHeader& header = fresh.header;
     read_targa_header_fields(reader, header);
-    if ((header.image_type != targa_true_color && header.image_type != targa_true_color_rle) || header.descriptor >= 64)
+    // Interleaved files (descriptor bits 6 and 7) are not read.
+    const TargaHeaderCheck check = targa_check_true_color(header, true);
+    if (check == TargaHeaderCheck::unsupported_type || header.descriptor >= 64)
         return fail(result_unsupported_type);
-    switch (header.pixel_depth) {
-    case 16: fresh.depth_code = 0; break;
-    case 24: fresh.depth_code = 1; break;
-    case 32: fresh.depth_code = 2; break;
-    default: return fail(result_unsupported_type);
-    }
-    if (header.width == 0 || header.height == 0)
+    if (check == TargaHeaderCheck::no_pixels)
         return fail(result_invalid_image);
+    fresh.depth_code = static_cast<std::int16_t>(header.pixel_depth / 8 - 2);
     fresh.bytes_per_pixel = static_cast<std::int16_t>(header.pixel_depth / 8);
     fresh.top_down = targa_top_first(header) ? 1 : 0;
     fresh.data_offset = static_cast<std::int64_t>(targa_data_offset(header));
     fresh.file_length = dos_length(fresh.file);
     // An uncompressed file must hold every row its header promises; a short
     // one is refused here, while the loaded image is still untouched.
-    if (fresh.file_length < 0
-        || (header.image_type == targa_true_color
-            && fresh.file_length < fresh.data_offset + fresh.row_bytes() * fresh.height()))
+    if (fresh.file_length < 0 || (header.image_type == targa_true_color && !targa_rows_fit(header, fresh.file_length)))
         return fail(result_invalid_image);
     fresh.file_position = targa_header_bytes;
     commit_source_image(image, std::move(fresh));

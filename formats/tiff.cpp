@@ -4,7 +4,7 @@
 
 #include "formats/byte_io.h"
 #include "formats/format_codes.h"
-#include "formats/targa_image.h"
+#include "formats/targa.h"
 #include "platform/dos_files.h"
 
 #include <algorithm>

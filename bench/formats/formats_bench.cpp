@@ -4,7 +4,7 @@
 #include "formats/pcx.h"
 #include "formats/save_geometry.h"
 #include "formats/source_image.h"
-#include "formats/targa_image.h"
+#include "formats/targa.h"
 #include "platform/dos_files.h"
 
 #include <benchmark/benchmark.h>
@@ -119,7 +119,7 @@ void BM_TargaEncodeRows(benchmark::State& state)
     std::vector<std::uint8_t> out(targa_encoded_row_limit(width, 3));
     for (auto _ : state)
         for (int y = 0; y < height; ++y)
-            benchmark::DoNotOptimize(targa_encode_row(&rows[std::size_t(y) * width * 3], width, 3, out.data()));
+            benchmark::DoNotOptimize(targa_pack_row(&rows[std::size_t(y) * width * 3], width, 3, out.data()));
     state.SetBytesProcessed(state.iterations() * std::int64_t(rows.size()));
 }
 BENCHMARK(BM_TargaEncodeRows)->Unit(benchmark::kMillisecond);
@@ -141,7 +141,7 @@ void BM_TargaDecodeRle(benchmark::State& state)
         write_targa_header_fields(file, header);
         std::vector<std::uint8_t> out(targa_encoded_row_limit(width, 3));
         for (int y = 0; y < height; ++y)
-            file.bytes(out.data(), targa_encode_row(&rows[std::size_t(y) * width * 3], width, 3, out.data()));
+            file.bytes(out.data(), targa_pack_row(&rows[std::size_t(y) * width * 3], width, 3, out.data()));
         FILE* f = std::fopen(name.c_str(), "wb");
         std::fwrite(file.data().data(), 1, file.size(), f);
         std::fclose(f);

@@ -74,9 +74,7 @@ bool PictureSource::load_targa_bytes(std::span<const std::uint8_t> bytes, std::s
         return false;
     }
     const bool packed = header.image_type == targa_true_color_rle;
-    if ((header.image_type != targa_true_color && !packed)
-        || (header.pixel_depth != 16 && header.pixel_depth != 24 && header.pixel_depth != 32)
-        || header.width == 0 || header.height == 0) {
+    if (targa_check_true_color(header, true) != TargaHeaderCheck::usable) {
         reason = "not a true-colour TARGA picture of 16, 24 or 32 bits";
         return false;
     }

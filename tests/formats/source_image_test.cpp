@@ -3,7 +3,7 @@
 #include "formats/source_image.h"
 
 #include "formats/format_codes.h"
-#include "formats/targa_image.h"
+#include "formats/targa.h"
 #include "index_image.h"
 #include "peer_images.h"
 #include "picture_testing.h"
@@ -272,7 +272,7 @@ TEST(TargaPackets, WrittenAndDecodedPicturesMatchWithAndWithoutTheCache)
     Bytes packets;
     for (int r = 0; r < height; ++r) {
         Bytes out(targa_encoded_row_limit(width, 4));
-        out.resize(targa_encode_row(&plain[std::size_t(r) * width * 4], width, 4, out.data()));
+        out.resize(targa_pack_row(&plain[std::size_t(r) * width * 4], width, 4, out.data()));
         packets.insert(packets.end(), out.begin(), out.end());
     }
     ASSERT_GT(packets.size(), std::size_t(packed_block_bytes));

@@ -1,7 +1,9 @@
 // The TARGA writers: packets, headers, row order, and what the peers read.
-#include "formats/targa_image.h"
+#include "formats/targa.h"
 
+#include "formats/buffer_image.h"
 #include "formats/format_codes.h"
+#include "formats/save_geometry.h"
 #include "index_image.h"
 #include "peer_images.h"
 #include "platform/dos_files.h"
@@ -21,7 +23,7 @@ std::vector<std::pair<bool, int>> packets_of(const Bytes& row, int pixel_bytes =
 {
     int width = static_cast<int>(row.size()) / pixel_bytes;
     Bytes out(targa_encoded_row_limit(width, pixel_bytes));
-    out.resize(targa_encode_row(row.data(), width, pixel_bytes, out.data()));
+    out.resize(targa_pack_row(row.data(), width, pixel_bytes, out.data()));
     std::vector<std::pair<bool, int>> packets;
     std::size_t p = 0;
     int pixels = 0;
@@ -90,7 +92,7 @@ TEST(TargaPacketEncoder, RunPacketCarriesOnePixelValue)
 {
     Bytes row{7, 8, 9, 7, 8, 9, 7, 8, 9};
     Bytes out(targa_encoded_row_limit(3, 3));
-    out.resize(targa_encode_row(row.data(), 3, 3, out.data()));
+    out.resize(targa_pack_row(row.data(), 3, 3, out.data()));
     EXPECT_EQ(out, (Bytes{0x82, 7, 8, 9}));
 }
 

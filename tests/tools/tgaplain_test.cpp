@@ -1,6 +1,6 @@
 // tgaplain end to end: packets across rows and past the end, colour-mapped
 // and 15-bit files, the name fallback, refusals and truncated inputs.
-#include "formats/targa_image.h"
+#include "formats/targa.h"
 #include "platform/dos_files.h"
 #include "tests/tools/tool_fixtures.h"
 
@@ -150,7 +150,7 @@ void save_like_the_program(const std::string& path, bool compressed, int width, 
     ASSERT_TRUE(dos_write_exact(file, head.data().data(), head.size()));
     std::vector<std::uint8_t> scratch(targa_encoded_row_limit(width, 3));
     for (int r = 0; r < height; ++r)
-        ASSERT_EQ(encode_targa_row(file, 3, compressed, rows.data() + static_cast<std::size_t>(r) * width * 3, width,
+        ASSERT_EQ(targa_write_row(file, 3, compressed, rows.data() + static_cast<std::size_t>(r) * width * 3, width,
                                    scratch.data()),
                   0);
     ASSERT_EQ(dos_close(file), 0);

@@ -14,11 +14,7 @@ int read_quantizer_header(int handle, QuantizerInput& input)
     TargaHeader& header = input.header;
     if (!read_targa_header_fields(reader, header))
         return quantizer_read_error;
-    if (header.image_type != targa_true_color)
-        return quantizer_not_rgb_targa;
-    if (header.pixel_depth != 16 && header.pixel_depth != 24 && header.pixel_depth != 32)
-        return quantizer_not_rgb_targa;
-    if (header.width == 0 || header.height == 0)
+    if (targa_check_true_color(header, false) != TargaHeaderCheck::usable)
         return quantizer_not_rgb_targa;
     input.handle = handle;
     input.data_offset = targa_data_offset(header);
@@ -29,9 +25,7 @@ int read_quantizer_header(int handle, QuantizerInput& input)
 
 int check_pixel_data(const QuantizerInput& input)
 {
-    std::int64_t length = dos_length(input.handle);
-    std::uint64_t needed = input.data_offset + std::uint64_t{input.row_bytes} * input.header.height;
-    if (length < 0 || static_cast<std::uint64_t>(length) < needed)
+    if (!targa_rows_fit(input.header, dos_length(input.handle)))
         return quantizer_read_error;
     return 0;
 }

@@ -155,18 +155,14 @@ int main(int argc, char** argv)
     ByteReader head_reader(head_bytes);
     if (!dos_read_exact(run.input, head_bytes, sizeof head_bytes) || !read_targa_header_fields(head_reader, header))
         fail(run, error_unsupported, "Input file is of an unsupported type.");
-    if (header.image_type != targa_true_color
-        || (header.pixel_depth != 16 && header.pixel_depth != 24 && header.pixel_depth != 32) || header.width == 0
-        || header.height == 0)
+    if (targa_check_true_color(header, false) != TargaHeaderCheck::usable)
         fail(run, error_unsupported, "Input file is of an unsupported type.");
     const int source_width = header.width, source_height = header.height;
     const int source_bytes = targa_pixel_bytes(header.pixel_depth);
     const std::size_t source_row_bytes = static_cast<std::size_t>(source_width) * source_bytes;
     // The whole picture must be there before anything is written.
     const std::uint64_t data_offset = targa_data_offset(header);
-    const std::int64_t length = dos_length(run.input);
-    if (length < 0
-        || static_cast<std::uint64_t>(length) < data_offset + std::uint64_t{source_row_bytes} * source_height)
+    if (!targa_rows_fit(header, dos_length(run.input)))
         fail(run, error_unsupported, "Input file is truncated.");
     if (dos_seek(run.input, static_cast<std::int64_t>(data_offset), DosSeek::from_start) < 0)
         fail(run, error_unsupported, "Input file is truncated.");

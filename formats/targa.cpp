@@ -1,13 +1,63 @@
-// The TARGA writers of the interactive program and their packet encoder.
-#include "formats/targa_image.h"
+// TARGA files: the header fields and their check, the writers of the
+// interactive program and the row packer.
+#include "formats/targa.h"
 
+#include "formats/buffer_image.h"
 #include "formats/format_codes.h"
+#include "formats/save_geometry.h"
 #include "platform/dos_files.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+
+// ---- header
+
+bool read_targa_header_fields(ByteReader& reader, TargaHeader& header)
+{
+    header.id_length = reader.u8();
+    header.color_map_type = reader.u8();
+    header.image_type = reader.u8();
+    header.color_map_first = reader.u16();
+    header.color_map_length = reader.u16();
+    header.color_map_entry_bits = reader.u8();
+    header.x_origin = reader.u16();
+    header.y_origin = reader.u16();
+    header.width = reader.u16();
+    header.height = reader.u16();
+    header.pixel_depth = reader.u8();
+    header.descriptor = reader.u8();
+    return !reader.failed();
+}
+
+void write_targa_header_fields(ByteWriter& writer, const TargaHeader& header)
+{
+    writer.u8(header.id_length);
+    writer.u8(header.color_map_type);
+    writer.u8(header.image_type);
+    writer.u16(header.color_map_first);
+    writer.u16(header.color_map_length);
+    writer.u8(header.color_map_entry_bits);
+    writer.u16(header.x_origin);
+    writer.u16(header.y_origin);
+    writer.u16(header.width);
+    writer.u16(header.height);
+    writer.u8(header.pixel_depth);
+    writer.u8(header.descriptor);
+}
+
+TargaHeaderCheck targa_check_true_color(const TargaHeader& header, bool packets_read)
+{
+    const bool type_read = header.image_type == targa_true_color || (packets_read && header.image_type == targa_true_color_rle);
+    if (!type_read || (header.pixel_depth != 16 && header.pixel_depth != 24 && header.pixel_depth != 32))
+        return TargaHeaderCheck::unsupported_type;
+    if (header.width == 0 || header.height == 0)
+        return TargaHeaderCheck::no_pixels;
+    return TargaHeaderCheck::usable;
+}
+
+// ---- writers
 
 namespace {
 
@@ -77,7 +127,7 @@ TargaHeader targa_header_for(int kind, bool compressed, int width, int height, i
     return header;
 }
 
-std::size_t targa_encode_row(const std::uint8_t* row, int width, int pixel_bytes, std::uint8_t* out)
+std::size_t targa_pack_row(const std::uint8_t* row, int width, int pixel_bytes, std::uint8_t* out)
 {
     const std::size_t pb = static_cast<std::size_t>(pixel_bytes);
     auto pixel = [&](int i) { return row + static_cast<std::size_t>(i) * pb; };
@@ -107,12 +157,12 @@ std::size_t targa_encode_row(const std::uint8_t* row, int width, int pixel_bytes
     return written;
 }
 
-int encode_targa_row(int handle, int pixel_bytes, bool compressed, const std::uint8_t* row, int width,
-                     std::uint8_t* scratch)
+int targa_write_row(int handle, int pixel_bytes, bool compressed, const std::uint8_t* row, int width,
+                    std::uint8_t* scratch)
 {
     if (!compressed)
         return dos_write_exact(handle, row, static_cast<std::size_t>(width) * pixel_bytes) ? result_ok : result_io_error;
-    std::size_t encoded = targa_encode_row(row, width, pixel_bytes, scratch);
+    std::size_t encoded = targa_pack_row(row, width, pixel_bytes, scratch);
     return dos_write_exact(handle, scratch, encoded) ? result_ok : result_io_error;
 }
 
@@ -133,7 +183,7 @@ int write_targa(int handle, SaveGeometry& geometry, int kind, bool compressed)
     int result = write_targa_prologue(handle, targa_header_for(kind, compressed, width, geometry.file_height,
                                                               geometry.colors));
     for (int r = 0; result == result_ok && r < geometry.pad_bottom; ++r)
-        result = encode_targa_row(handle, pixel_bytes, compressed, blank.get(), width, scratch.get());
+        result = targa_write_row(handle, pixel_bytes, compressed, blank.get(), width, scratch.get());
     std::uint8_t* area = row.get() + static_cast<std::size_t>(geometry.pad_left) * pixel_bytes;
     for (int r = geometry.image_height - 1; result == result_ok && r >= 0; --r) {
         result = fetch_save_row(geometry, r, indices.get());
@@ -141,10 +191,10 @@ int write_targa(int handle, SaveGeometry& geometry, int kind, bool compressed)
             break;
         for (int i = 0; i < geometry.image_width; ++i)
             put_palette_pixel(area + static_cast<std::size_t>(i) * pixel_bytes, kind, indices[i]);
-        result = encode_targa_row(handle, pixel_bytes, compressed, row.get(), width, scratch.get());
+        result = targa_write_row(handle, pixel_bytes, compressed, row.get(), width, scratch.get());
     }
     for (int r = 0; result == result_ok && r < geometry.pad_top; ++r)
-        result = encode_targa_row(handle, pixel_bytes, compressed, blank.get(), width, scratch.get());
+        result = targa_write_row(handle, pixel_bytes, compressed, blank.get(), width, scratch.get());
     return result;
 }
 
@@ -199,7 +249,7 @@ int write_buffer_targa(int handle, BufferImage& board, int kind, bool compressed
         if (!board.read_buffer_row(r, board_row.get()))
             return result_io_error;
         buffer_pixels_to_targa(board_row.get(), format, row.get(), kind, width);
-        result = encode_targa_row(handle, pixel_bytes, compressed, row.get(), width, scratch.get());
+        result = targa_write_row(handle, pixel_bytes, compressed, row.get(), width, scratch.get());
     }
     return result;
 }
