@@ -16,9 +16,13 @@ constexpr int file_slots = 256;
 constexpr int path_limit = 4096;
 constexpr int routine_slots = 16;
 // SIGABRT too: an uncaught exception (say, a failed allocation) ends the
-// program through abort(). The faults (SIGSEGV and the like) are left to the
-// sanitizers and the debugger.
-constexpr int removal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT};
+// program through abort(). The limits and timers (SIGXCPU, SIGALRM, ...) and
+// the user signals end a program that does not expect them just as SIGTERM
+// does. The faults (SIGSEGV and the like) are left to the sanitizers and the
+// debugger. SIGXFSZ is not among them: it is ignored, so that a write past a
+// file-size limit fails with EFBIG and the program reports it.
+constexpr int removal_signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGABRT,
+                                   SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
 
 struct CleanupState {
     char files[file_slots][path_limit];
@@ -31,6 +35,7 @@ struct CleanupState {
 
 CleanupState cleanup_state;
 std::once_flag install_once;
+std::once_flag signals_once;
 std::string private_directory;
 bool private_directory_tried = false;
 
@@ -71,10 +76,10 @@ extern "C" void signal_handler(int signal_number)
     std::raise(signal_number);
 }
 
-void install()
+void install_signal_handlers()
 {
-    std::call_once(install_once, [] {
-        std::atexit(at_exit_handler);
+    std::call_once(signals_once, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
         for (int signal_number : removal_signals) {
             struct sigaction action {};
             action.sa_handler = signal_handler;
@@ -88,6 +93,18 @@ void install()
         }
     });
 }
+
+// The exit routine is registered on first use rather than at start, so that
+// it runs before the destructors of whatever the program made before it.
+void install()
+{
+    install_signal_handlers();
+    std::call_once(install_once, [] { std::atexit(at_exit_handler); });
+}
+
+// The signals are set before main, so a program that has not yet made a
+// file still writes past a file-size limit without being killed.
+[[maybe_unused]] const bool signals_installed_at_start = (install_signal_handlers(), true);
 
 } // namespace
 

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <strings.h>
 #include <sys/stat.h>
@@ -126,6 +129,71 @@ std::string directory_of(const std::string& path)
     return path.substr(0, slash);
 }
 
+
+// Temporary files of a replacing file are named ".NAME.nvtmp-PID-HOST-XXXXXX"
+// in the final file's directory, so that one left by a killed run can be
+// told from a live one. The name part is shortened for a long name, so that
+// the temporary name still fits the host's limit of 255 bytes for a name
+// whenever the final name does (the rest takes at most 90).
+std::string temporary_prefix(const std::string& base)
+{
+    constexpr std::size_t base_limit = 160;
+    std::string prefix = ".";
+    prefix.append(base, 0, std::min(base.size(), base_limit)).append(".nvtmp-");
+    return prefix;
+}
+
+// This host's name as it stands in a temporary name: at most 64 bytes, with
+// no "/" (which no host name should hold, but a name can't take).
+const std::string& host_name()
+{
+    static const std::string name = [] {
+        char buffer[256] = {};
+        if (gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
+            return std::string("localhost");
+        std::string text(buffer, strnlen(buffer, 64));
+        std::replace(text.begin(), text.end(), '/', '_');
+        return text;
+    }();
+    return name;
+}
+
+std::string temporary_owner()
+{
+    return std::to_string(getpid()) + "-" + host_name();
+}
+
+// Removes the temporary files of a replacing file (its prefix) that a run of
+// this host left behind when it was killed: their process is gone. Files of
+// other hosts (a shared directory) and of live runs are left alone.
+void remove_abandoned_temporaries(const std::string& directory, const std::string& prefix)
+{
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr)
+        return;
+    const std::string& host = host_name();
+    constexpr std::size_t random_part = 7; // "-XXXXXX"
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() <= prefix.size() + random_part || name.substr(0, prefix.size()) != prefix)
+            continue;
+        std::string_view owner = name.substr(prefix.size(), name.size() - prefix.size() - random_part);
+        if (name[name.size() - random_part] != '-')
+            continue;
+        std::size_t digits = 0;
+        while (digits < owner.size() && digits < 10 && std::isdigit(static_cast<unsigned char>(owner[digits])))
+            ++digits;
+        if (digits == 0 || digits >= owner.size() || owner[digits] != '-' || owner.substr(digits + 1) != host)
+            continue;
+        long long pid = std::stoll(std::string(owner.substr(0, digits)));
+        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlink(join(directory, std::string(name)).c_str());
+    }
+    closedir(dir);
+}
+
 } // namespace
 
 std::optional<std::string> dos_host_path(std::string_view name)
@@ -222,13 +290,9 @@ int dos_create_replacing(std::string_view name)
 
     std::string directory = directory_of(*path);
     std::string base = path->substr(path->rfind('/') == std::string::npos ? 0 : path->rfind('/') + 1);
-    // The temporary name adds 14 characters to the file's own; a long name
-    // is shortened there so that the temporary one still fits the host's
-    // limit of 255 bytes for a name whenever the final name does.
-    constexpr std::size_t temporary_base_limit = 200;
-    std::string temporary_name = ".";
-    temporary_name.append(base, 0, std::min(base.size(), temporary_base_limit)).append(".nvtmp-XXXXXX");
-    std::string temporary = join(directory, temporary_name);
+    std::string prefix = temporary_prefix(base);
+    remove_abandoned_temporaries(directory, prefix);
+    std::string temporary = join(directory, prefix + temporary_owner() + "-XXXXXX");
     // Made and remembered with no signal in between, or one could leave
     // the temporary file beside the user's.
     CleanupSignalsHeld held;
