@@ -52,10 +52,12 @@ EmsState& state()
 int pool_pages()
 {
     std::int64_t pages = setting_number("NUVEK_EMS_PAGES", pool_page_limit);
-    if (pages < 0)
-        return 0;
     return pages > pool_page_limit ? pool_page_limit : static_cast<int>(pages);
 }
+
+// Read once before main: a pool size that can't be read stops the program
+// before it does anything.
+[[maybe_unused]] const int pool_pages_at_start = pool_pages();
 
 std::uint8_t* frame()
 {

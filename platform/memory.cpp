@@ -16,6 +16,10 @@ std::int64_t budget_total()
     return setting_bytes("NUVEK_MEMORY", std::int64_t{256} * 1024 * 1024);
 }
 
+// Read once before main: a budget that can't be read stops the program
+// before it does anything.
+[[maybe_unused]] const std::int64_t budget_at_start = budget_total();
+
 } // namespace
 
 std::int64_t conventional_free_bytes()

@@ -1,5 +1,9 @@
 // Settings of the simulated PC, read from the project's own environment
-// variables (NUVEK_*). Every setting has a default, so nothing needs to be set.
+// variables (NUVEK_*). Every setting has a default, so nothing needs to be set;
+// a setting that is set but can't be read is never taken for its default:
+// the program says so in one line on standard error and ends with status 1.
+// The modules read their settings once before main, so that happens before
+// the program does any work.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +13,10 @@
 // The text of a setting, or nothing when it is not set (or set to "").
 std::optional<std::string> setting_text(const char* name);
 
-// A byte count: a decimal number with an optional K, M or G suffix (powers of
-// 1024). A missing or unreadable value gives the default.
+// A byte count: a decimal number, then K, M or G (powers of 1024) in either
+// case, with or without a B ("640K", "640kb", "256MB", "1g", "1000B"). A
+// missing value gives the default.
 std::int64_t setting_bytes(const char* name, std::int64_t default_value);
 
-// A plain decimal number; a missing or unreadable value gives the default.
+// A whole number 0 or more; a missing value gives the default.
 std::int64_t setting_number(const char* name, std::int64_t default_value);

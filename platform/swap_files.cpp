@@ -24,6 +24,15 @@ int drive_number(char swap_drive)
     return drive == dos_current_drive() ? 0 : drive;
 }
 
+std::int64_t swap_free_limit()
+{
+    return setting_bytes("NUVEK_SWAP_FREE", -1);
+}
+
+// Read once before main: a limit that can't be read stops the program before
+// it does anything.
+[[maybe_unused]] const std::int64_t swap_free_limit_at_start = swap_free_limit();
+
 } // namespace
 
 std::string swap_host_path(std::string_view swap_name)
@@ -51,7 +60,7 @@ std::int64_t swap_free_bytes(char swap_drive)
 {
     int drive = drive_number(swap_drive);
     std::int64_t free_bytes = drive < 0 ? -1 : disk_free_bytes(drive);
-    std::int64_t cap = setting_bytes("NUVEK_SWAP_FREE", -1);
+    std::int64_t cap = swap_free_limit();
     if (cap >= 0 && (free_bytes < 0 || free_bytes > cap))
         free_bytes = cap;
     return free_bytes;

@@ -1,6 +1,5 @@
 // DOS names on the host: case-insensitive lookup, drives, replacing files.
 #include "platform/dos_files.h"
-#include "platform/settings.h"
 #include "tests/testkit/testkit.h"
 
 #include <cstdlib>
@@ -114,18 +113,6 @@ TEST(DosFiles, FilePart)
     EXPECT_EQ(dos_file_part("../img/pic"), "pic");
     EXPECT_EQ(dos_file_part("D:PIC.TGA"), "PIC.TGA");
     EXPECT_EQ(dos_file_part("pic"), "pic");
-}
-
-TEST(Settings, ByteCountsWithSuffixes)
-{
-    setenv("NUVEK_TEST_BYTES", "64M", 1);
-    EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 1), 64 * 1024 * 1024);
-    setenv("NUVEK_TEST_BYTES", "12k", 1);
-    EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 1), 12 * 1024);
-    setenv("NUVEK_TEST_BYTES", "lots", 1);
-    EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 5), 5);
-    unsetenv("NUVEK_TEST_BYTES");
-    EXPECT_EQ(setting_bytes("NUVEK_TEST_BYTES", 7), 7);
 }
 
 TEST(DosFiles, DiscardRemovesOnlyFilesThisProgramMade)

@@ -548,3 +548,29 @@ INSTANTIATE_TEST_SUITE_P(Exits, SwapCleanupTest,
                                          ExitCase{"ReturnFromMain", "return", 0},
                                          ExitCase{"UncaughtException", "throw", 0, SIGABRT}),
                          [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+TEST(MemorySettings, UnreadableSettingStopsTheProgramBeforeItDoesAnything)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"NUVEK_MEMORY", "640KX"}, {"NUVEK_MEMORY", "1.5M"}, {"NUVEK_EMS_PAGES", "-1"},
+        {"NUVEK_EMS_PAGES", "4K"}, {"NUVEK_SWAP_FREE", "lots"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(std::string(name) + "=" + value);
+        TempDir temporary;
+        testkit::RunResult run = testkit::run_program(VM_HOLD_PATH, {"return"}, ".",
+                                                      {{"TMPDIR", temporary.path().string()}, {name, value}});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors.rfind(std::string(name) + "=" + value + " cannot be read: ", 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_TRUE(files_in(temporary.path()).empty());
+    }
+    // The forms a user writes are taken.
+    TempDir temporary;
+    testkit::RunResult run = testkit::run_program(
+        VM_HOLD_PATH, {"return"}, ".",
+        {{"TMPDIR", temporary.path().string()}, {"NUVEK_MEMORY", "640KB"}, {"NUVEK_EMS_PAGES", "0"}});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+}
