@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -48,7 +47,17 @@ constexpr std::array<std::uint8_t, 16> default_attributes = {0x00, 0x01, 0x02, 0
                                                              0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // The BIOS's 256-colour start palette: the 16 EGA colours, a grey ramp, then
-// hues at three brightness and saturation steps.
+// nine blocks of 24 hues (three saturations at each of three intensities),
+// each block going round from blue through magenta, red, yellow, green and
+// cyan, four steps between two of them. A block's steps are its levels from
+// the low one (the two channels out of a hue) to the high one; the BIOS's
+// levels are not evenly spaced, so they stand here as it has them.
+constexpr std::uint8_t hue_levels[9][5] = {
+    {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+    {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+    {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+};
+
 void load_default_256(std::array<std::uint8_t, 768>& dac)
 {
     for (int i = 0; i < 16; ++i)
@@ -57,27 +66,21 @@ void load_default_256(std::array<std::uint8_t, 768>& dac)
     for (int i = 0; i < 16; ++i)
         dac[(16 + i) * 3] = dac[(16 + i) * 3 + 1] = dac[(16 + i) * 3 + 2] = greys[i];
     int entry = 32;
-    for (int group = 0; group < 9; ++group) {
-        const double value = 63.0 * (group / 3 == 0 ? 1.0 : group / 3 == 1 ? 0.45 : 0.25);
-        const double low = value * (group % 3 == 0 ? 0.0 : group % 3 == 1 ? 0.5 : 0.7);
+    for (const auto& levels : hue_levels) {
+        const std::uint8_t low = levels[0], high = levels[4];
         for (int hue = 0; hue < 24; ++hue, ++entry) {
-            const double h = hue / 4.0; // six sectors of four steps
-            const int sector = static_cast<int>(h);
-            const double f = h - sector;
-            const double rising = low + (value - low) * f;
-            const double falling = value - (value - low) * f;
-            double r = value, g = low, b = low;
-            switch (sector) {
-            case 0: r = value; g = low; b = falling; break;
-            case 1: r = value; g = rising; b = low; break;
-            case 2: r = falling; g = value; b = low; break;
-            case 3: r = low; g = value; b = rising; break;
-            case 4: r = low; g = falling; b = value; break;
-            default: r = rising; g = low; b = value; break;
+            // Within a sixth of the circle one channel rises or falls.
+            const int step = hue % 4;
+            const std::uint8_t rising = levels[step], falling = levels[4 - step];
+            std::uint8_t* rgb = &dac[static_cast<std::size_t>(entry) * 3];
+            switch (hue / 4) {
+            case 0: rgb[0] = rising; rgb[1] = low; rgb[2] = high; break;   // blue to magenta
+            case 1: rgb[0] = high; rgb[1] = low; rgb[2] = falling; break;  // magenta to red
+            case 2: rgb[0] = high; rgb[1] = rising; rgb[2] = low; break;   // red to yellow
+            case 3: rgb[0] = falling; rgb[1] = high; rgb[2] = low; break;  // yellow to green
+            case 4: rgb[0] = low; rgb[1] = high; rgb[2] = rising; break;   // green to cyan
+            default: rgb[0] = low; rgb[1] = falling; rgb[2] = high; break; // cyan to blue
             }
-            dac[entry * 3] = static_cast<std::uint8_t>(std::lround(r));
-            dac[entry * 3 + 1] = static_cast<std::uint8_t>(std::lround(g));
-            dac[entry * 3 + 2] = static_cast<std::uint8_t>(std::lround(b));
         }
     }
     std::fill(dac.begin() + entry * 3, dac.end(), std::uint8_t{0});

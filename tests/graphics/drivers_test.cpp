@@ -295,6 +295,33 @@ TEST(Palette, EgaModeUsesPaletteRegisters)
     EXPECT_EQ(frame.colours[frame.pixels[0] * 3 + 2], 42);
 }
 
+TEST(Palette, StartPaletteOfTheVgaBios)
+{
+    struct Entry {
+        int index;
+        std::uint8_t red, green, blue;
+    };
+    // A few entries of each block of hues, with greys before them and the
+    // empty end after.
+    const Entry entries[] = {
+        {7, 42, 42, 42},    {31, 63, 63, 63},   {32, 0, 0, 63},     {33, 16, 0, 63},    {36, 63, 0, 63},
+        {40, 63, 0, 0},     {44, 63, 63, 0},    {48, 0, 63, 0},     {52, 0, 63, 63},    {55, 0, 16, 63},
+        {56, 31, 31, 63},   {57, 39, 31, 63},   {63, 63, 31, 39},   {79, 31, 39, 63},   {80, 45, 45, 63},
+        {81, 49, 45, 63},   {90, 63, 54, 45},   {104, 0, 0, 28},    {105, 7, 0, 28},    {116, 28, 28, 0},
+        {128, 14, 14, 28},  {129, 17, 14, 28},  {151, 14, 17, 28},  {152, 20, 20, 28},  {153, 22, 20, 28},
+        {176, 0, 0, 16},    {177, 4, 0, 16},    {184, 16, 0, 0},    {200, 8, 8, 16},    {201, 10, 8, 16},
+        {224, 11, 11, 16},  {225, 12, 11, 16},  {227, 15, 11, 16},  {247, 11, 12, 16},  {248, 0, 0, 0},
+    };
+    enter_mode(8);
+    std::uint8_t dac[768];
+    video_get_dac(0, 256, dac);
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.index);
+        const std::uint8_t* rgb = &dac[e.index * 3];
+        EXPECT_EQ((std::vector<int>{rgb[0], rgb[1], rgb[2]}), (std::vector<int>{e.red, e.green, e.blue}));
+    }
+}
+
 TEST(Palette, ConversionsAndRange)
 {
     Palette palette{};
