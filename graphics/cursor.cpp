@@ -197,18 +197,19 @@ void seven_init(int width, int height)
 {
     start_at_centre(seven, width, height);
     // The arrow in the 32 x 32 pattern: edge pixels AND 0 XOR 0 (index 0),
-    // inner pixels AND 0 XOR 1 (index 255), the rest AND 1 XOR 0 (clear).
+    // inner pixels AND 1 XOR 1 (the picture inverted, so that the arrow shows
+    // on any picture: a fixed index would be black in the start palette), the
+    // rest AND 1 XOR 0 (clear).
     std::array<std::uint8_t, 256> pattern{};
     std::fill(pattern.begin(), pattern.begin() + 128, std::uint8_t{0xFF});
     for (int r = 0; r < shape_rows; ++r)
         for (int c = 0; c < 16; ++c) {
             const char pixel = arrow_16[static_cast<std::size_t>(r)][c];
-            if (pixel == '.')
-                continue;
             const int byte = r * 4 + c / 8;
             const auto bit = static_cast<std::uint8_t>(0x80 >> (c % 8));
-            pattern[static_cast<std::size_t>(byte)] &= static_cast<std::uint8_t>(~bit);
-            if (pixel == 'o')
+            if (pixel == '#')
+                pattern[static_cast<std::size_t>(byte)] &= static_cast<std::uint8_t>(~bit);
+            else if (pixel == 'o')
                 pattern[static_cast<std::size_t>(128 + byte)] |= bit;
         }
     video_load_hardware_cursor(pattern.data());

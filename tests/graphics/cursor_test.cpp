@@ -135,11 +135,13 @@ TEST(Cursor, FamiliesAndHardwareCursor)
     draw_background(d);
     const auto memory_before = screen_copy();
     const CursorDriver& cursor = start_cursor(d);
+    // The edge is black, the inside the picture inverted.
     EXPECT_EQ(shown_pixel(240, 320), 0);
-    EXPECT_EQ(shown_pixel(241, 321), 255);
+    EXPECT_EQ(shown_pixel(241, 321), (100 + 241 % 50) ^ 0xFF);
+    EXPECT_EQ(shown_pixel(244, 322), (100 + 244 % 50) ^ 0xFF);
     EXPECT_EQ(shown_pixel(240, 322), 100 + 240 % 50);
     move(4, 2);
-    EXPECT_EQ(shown_pixel(243, 325), 255);
+    EXPECT_EQ(shown_pixel(243, 325), (100 + 243 % 50) ^ 0xFF);
     cursor.hide();
     EXPECT_EQ(screen_copy(), memory_before) << "display memory was never touched";
 }
