@@ -1,6 +1,7 @@
 // Host key (SDL scancode) to BIOS key code: one table, every key in one place.
 #include "platform/devices/key_table.h"
 
+#include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
 #include <array>
@@ -103,6 +104,22 @@ constexpr std::array entries = {
 
 std::span<const KeyTableEntry> key_table() { return entries; }
 
+int key_modifiers_from_host(int host_modifiers)
+{
+    int modifiers = 0;
+    if (host_modifiers & KMOD_SHIFT)
+        modifiers |= key_mod_shift;
+    if (host_modifiers & KMOD_CTRL)
+        modifiers |= key_mod_ctrl;
+    if (host_modifiers & KMOD_ALT)
+        modifiers |= key_mod_alt;
+    if (host_modifiers & KMOD_NUM)
+        modifiers |= key_mod_numlock;
+    if (host_modifiers & KMOD_CAPS)
+        modifiers |= key_mod_capslock;
+    return modifiers;
+}
+
 std::uint16_t key_table_code(const KeyTableEntry& entry, int modifiers)
 {
     if (modifiers & key_mod_alt)
@@ -113,9 +130,11 @@ std::uint16_t key_table_code(const KeyTableEntry& entry, int modifiers)
         return entry.numlock;
     if (entry.numlock != 0 && (modifiers & key_mod_numlock) && (modifiers & key_mod_shift))
         return entry.plain; // Shift undoes NumLock
-    if (modifiers & key_mod_shift)
-        return entry.shift;
-    return entry.plain;
+    const int character = entry.plain & 0xFF;
+    bool shifted = (modifiers & key_mod_shift) != 0;
+    if ((modifiers & key_mod_capslock) && character >= 'a' && character <= 'z')
+        shifted = !shifted;
+    return shifted ? entry.shift : entry.plain;
 }
 
 const KeyTableEntry* key_table_by_scancode(int host_scancode)

@@ -23,8 +23,13 @@ constexpr int key_mod_shift = 1;
 constexpr int key_mod_ctrl = 2;
 constexpr int key_mod_alt = 4;
 constexpr int key_mod_numlock = 8;
+constexpr int key_mod_capslock = 16;
+
+// The modifier flags of the host's modifier state (SDL_Keymod).
+int key_modifiers_from_host(int host_modifiers);
 
 // The code of a table entry under the modifiers; 0 when that combination
-// gives no key (the BIOS ignores it). Alt wins over Ctrl over Shift.
+// gives no key (the BIOS ignores it). Alt wins over Ctrl over Shift; CapsLock
+// turns Shift round for the letters only.
 std::uint16_t key_table_code(const KeyTableEntry& entry, int modifiers);
 const KeyTableEntry* key_table_by_scancode(int host_scancode);

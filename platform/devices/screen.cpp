@@ -208,20 +208,6 @@ void present()
     SDL_RenderPresent(m.renderer);
 }
 
-int modifiers_of(Uint16 mod)
-{
-    int modifiers = 0;
-    if (mod & KMOD_SHIFT)
-        modifiers |= key_mod_shift;
-    if (mod & KMOD_CTRL)
-        modifiers |= key_mod_ctrl;
-    if (mod & KMOD_ALT)
-        modifiers |= key_mod_alt;
-    if (mod & KMOD_NUM)
-        modifiers |= key_mod_numlock;
-    return modifiers;
-}
-
 int button_bit(Uint8 button)
 {
     switch (button) {
@@ -265,7 +251,7 @@ void handle(const SDL_Event& event)
         break;
     case SDL_KEYDOWN:
         if (const KeyTableEntry* entry = key_table_by_scancode(event.key.keysym.scancode))
-            key_push(key_table_code(*entry, modifiers_of(event.key.keysym.mod)));
+            key_push(key_table_code(*entry, key_modifiers_from_host(event.key.keysym.mod)));
         break;
     case SDL_MOUSEMOTION:
         if (m.window != nullptr && m.width > 0) {

@@ -58,6 +58,35 @@ TEST(Keyboard, KeypadFollowsNumLockAndShift)
     EXPECT_EQ(key_table_code(*seven, key_mod_ctrl), 0x7700);
 }
 
+TEST(Keyboard, CapsLockTurnsShiftRoundForLettersOnly)
+{
+    auto entry = [](const char* name) {
+        for (const KeyTableEntry& e : key_table())
+            if (std::string(e.name) == name)
+                return &e;
+        return static_cast<const KeyTableEntry*>(nullptr);
+    };
+    const int caps = key_mod_capslock;
+    const int caps_shift = key_mod_capslock | key_mod_shift;
+    const int caps_numlock = key_mod_capslock | key_mod_numlock;
+    const struct {
+        const char* key;
+        int modifiers;
+        KeyCode code;
+    } cases[] = {
+        {"A", caps, 0x1E41},          {"A", caps_shift, 0x1E61},    {"Z", caps, 0x2C5A},
+        {"A", caps | key_mod_ctrl, 0x1E01}, {"A", caps | key_mod_alt, 0x1E00},
+        {"1", caps, 0x0231},          {"1", caps_shift, 0x0221},    {";", caps, 0x273B},
+        {"Keypad-7", caps, 0x4700},   {"Keypad-7", caps_numlock, 0x4737},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " with " + std::to_string(c.modifiers));
+        const KeyTableEntry* e = entry(c.key);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(key_table_code(*e, c.modifiers), c.code);
+    }
+}
+
 TEST(Keyboard, QueueHoldsFifteenKeys)
 {
     key_flush();
