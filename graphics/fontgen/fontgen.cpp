@@ -1,12 +1,14 @@
 // Build-time font maker: turns Debian console fonts (PSF with a Unicode
 // table) into the three code-page-437 fonts of the graphics library, 8 x 8,
-// 8 x 14 and 8 x 20, and writes them as a C++ source file. Codes a font
-// lacks are taken from the next font given for that height, else resampled
-// from the 16-row font; without any font the glyphs become outlined boxes so
-// that the build never fails. The system's own marks (codes 250, 252, 253,
-// 254) are put in here.
+// 8 x 14 and 8 x 20 (the 16-row glyphs placed in 20 rows), and writes them
+// as a C++ source file. Codes a font lacks are taken from the next font given
+// for that height, else resampled from the 16-row font; without any font the
+// glyphs become outlined boxes so that the build never fails. The system's
+// own marks (codes 250, 252, 253, 254) and the square-root sign 251 are put
+// in here.
 //
 // fontgen OUTPUT.cpp [8:FILE.psf]... [14:FILE.psf]... [16:FILE.psf]...
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -224,6 +226,23 @@ Glyph raised(const std::array<std::uint8_t, 5>& rows, int height)
     return g;
 }
 
+// Code 251, the square-root sign that serves as the check mark: one shape in
+// every font (the console fonts draw it three ways), its stem as long as the
+// cell allows: the bar, the stem, then the hook down to the base line.
+Glyph square_root(int height)
+{
+    constexpr std::array<std::uint8_t, 4> hook = {0xEC, 0x6C, 0x3C, 0x1C};
+    const int top = height >= 16 ? 2 : height >= 14 ? 1 : 0;
+    const int stem = height >= 16 ? 6 : height >= 14 ? 5 : 3;
+    Glyph g(static_cast<std::size_t>(height), 0);
+    g[static_cast<std::size_t>(top)] = 0x0F;
+    for (int k = 1; k <= stem; ++k)
+        g[static_cast<std::size_t>(top + k)] = 0x0C;
+    for (std::size_t k = 0; k < hook.size(); ++k)
+        g[static_cast<std::size_t>(top + stem + 1) + k] = hook[k];
+    return g;
+}
+
 std::optional<Glyph> own_small(int code)
 {
     for (const OwnGlyph& own : own_8x8)
@@ -245,6 +264,8 @@ std::vector<Glyph> make_font(int height, const std::vector<ConsoleFont>& own, co
             g = raised(mark_t, height);
         else if (code == 253)
             g = raised(mark_m, height);
+        else if (code == 251)
+            g = square_root(height);
         else if (height == 8 && own_small(code))
             g = *own_small(code);
         else {
@@ -264,6 +285,29 @@ std::vector<Glyph> make_font(int height, const std::vector<ConsoleFont>& own, co
         glyphs.push_back(*g);
     }
     return glyphs;
+}
+
+// The 8 x 20 font: each 16-row glyph in the middle of 20 rows, so every
+// stroke keeps its width. The shades, box-drawing and block characters
+// (176 to 223) reach the edges of the cell, so they still join their
+// neighbours: the shades repeat their pattern, the lines and blocks carry
+// their first and last rows on.
+Glyph place_in_twenty(const Glyph& tall, int code)
+{
+    constexpr int margin = 2;
+    Glyph g(20, 0);
+    const int n = static_cast<int>(tall.size());
+    for (int r = 0; r < 20; ++r) {
+        const int source = r - margin;
+        int from = source;
+        if (code >= 176 && code <= 178)
+            from = (source + n) % n;
+        else if (code >= 179 && code <= 223)
+            from = std::clamp(source, 0, n - 1);
+        if (from >= 0 && from < n)
+            g[static_cast<std::size_t>(r)] = tall[static_cast<std::size_t>(from)];
+    }
+    return g;
 }
 
 void write_array(std::FILE* out, const char* name, const std::vector<Glyph>& glyphs, int height)
@@ -304,11 +348,9 @@ int main(int argc, char** argv)
     const auto f8 = make_font(8, by_height[8], tall, missing8);
     const auto f14 = make_font(14, by_height[14], tall, missing14);
     const auto f16 = make_font(16, tall, {}, missing16);
-    // 8 x 20 from the 16-row font: rows 0, 4, 8 and 12 are doubled, so lines
-    // of the box-drawing characters still meet.
     std::vector<Glyph> f20;
-    for (const Glyph& g : f16)
-        f20.push_back(resample(g, 20));
+    for (std::size_t code = 0; code < f16.size(); ++code)
+        f20.push_back(place_in_twenty(f16[code], static_cast<int>(code)));
     missing20 = missing16;
     if (missing8 + missing14 + missing20 > 0)
         std::fprintf(stderr, "fontgen: %d, %d and %d codes drawn as boxes in the 8-, 14- and 20-row fonts\n", missing8,

@@ -110,6 +110,60 @@ TEST(Text, EveryCodeHasItsOwnShape)
     }
 }
 
+// The 8 x 20 font keeps the strokes of the 16-row glyphs it is made from:
+// the lines of = and the double-line characters are alike, the shades, lines
+// and blocks reach the edges of the cell, and 251 is one shape in all fonts.
+TEST(Text, TallFontKeepsItsStrokesAndTheBoxesReachTheEdges)
+{
+    auto glyph = [](const std::uint8_t* glyphs, int height, int code) {
+        return std::vector<std::uint8_t>(glyphs + code * height, glyphs + (code + 1) * height);
+    };
+    if (glyph(gfx_glyphs_8x20, 20, 'A') == glyph(gfx_glyphs_8x20, 20, 'B'))
+        GTEST_SKIP() << "built without console fonts";
+
+    for (int code : {int{'='}, 0xCD, 0xF0}) {
+        std::vector<int> strokes; // heights of the runs of inked rows
+        bool in_stroke = false;
+        for (std::uint8_t row : glyph(gfx_glyphs_8x20, 20, code)) {
+            if (row != 0 && !in_stroke)
+                strokes.push_back(0);
+            if (row != 0)
+                ++strokes.back();
+            in_stroke = row != 0;
+        }
+        ASSERT_GE(strokes.size(), 2u) << code;
+        EXPECT_EQ(std::count(strokes.begin(), strokes.end(), strokes[0]), std::ssize(strokes))
+            << "uneven strokes in code " << code;
+    }
+
+    const struct {
+        int code;
+        int top, bottom; // the first and last rows, -1 for any ink
+    } edges[] = {{0xB3, -1, -1}, {0xC5, -1, -1}, {0xCE, -1, -1},
+                 {0xDB, 0xFF, 0xFF}, {0xDC, 0x00, 0xFF}, {0xDF, 0xFF, 0x00}};
+    for (const auto& e : edges) {
+        const auto rows = glyph(gfx_glyphs_8x20, 20, e.code);
+        EXPECT_TRUE(e.top < 0 ? rows[0] != 0 : rows[0] == e.top) << e.code << " at the top";
+        EXPECT_TRUE(e.bottom < 0 ? rows[19] != 0 : rows[19] == e.bottom) << e.code << " at the bottom";
+    }
+    for (int code : {0xB0, 0xB1, 0xB2}) {
+        const auto rows = glyph(gfx_glyphs_8x20, 20, code);
+        for (int r = 0; r + 4 < 20; ++r)
+            EXPECT_EQ(rows[static_cast<std::size_t>(r)], rows[static_cast<std::size_t>(r + 4)]) << code << " row " << r;
+    }
+
+    // 251 without its blank rows and with its stem counted once.
+    auto outline = [&](const std::uint8_t* glyphs, int height) {
+        std::vector<std::uint8_t> shape;
+        for (std::uint8_t row : glyph(glyphs, height, 251))
+            if (row != 0 && (shape.empty() || shape.back() != row))
+                shape.push_back(row);
+        return shape;
+    };
+    EXPECT_EQ(outline(gfx_glyphs_8x8, 8), outline(gfx_glyphs_8x14, 14));
+    EXPECT_EQ(outline(gfx_glyphs_8x8, 8), outline(gfx_glyphs_8x20, 20));
+}
+
 // A sheet of all 256 codes of each built-in font, kept as a PNG for a look by
 // eye: the box-drawing corners must meet their neighbours, the accented
 // letters carry their marks, 250 to 254 are the system's own signs.
