@@ -2,9 +2,14 @@
 #include "app/spot_marking.h"
 
 #include "app/program_state.h"
+#include "graphics/gfx.h"
+#include "platform/devices/timer.h"
+#include "ui/ui.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 int spot_outline_color(int text, int fill, int hot) { return text == hot ? fill : hot; }
 
@@ -165,4 +170,131 @@ void SpotMarking::erase_all()
 {
     for (int i = list.spot_area_count - 1; i >= 0; --i)
         canvas.restore_outline(list.spot_areas[static_cast<std::size_t>(i)]);
+}
+
+namespace {
+
+// The program's picture on the screen: under the menu bar when it is
+// wanted, beside the shown scrollbars.
+SpotView program_view()
+{
+    const GfxDriver& driver = gfx_driver();
+    const int cw = program.font.glyph_width;
+    const int ch = program.font.glyph_height;
+    SpotView v;
+    v.place_x = view.place_x;
+    v.place_y = view.place_y;
+    v.view_x = view.view_x;
+    v.view_y = view.view_y;
+    v.image_width = program.image_width;
+    v.image_height = program.image_height;
+    v.left = view.place_x;
+    v.top = std::max<std::int32_t>(program.bar_wanted ? ch : 0, view.place_y);
+    v.right = std::min<std::int32_t>(driver.width - (view.v_shown ? cw : 0), view.place_x + program.image_width);
+    v.bottom = std::min<std::int32_t>(driver.height - (view.h_shown ? ch : 0), view.place_y + program.image_height);
+    return v;
+}
+
+// Outlines on the display; the picture under them comes from palette_image.
+class ScreenCanvas final : public SpotCanvas {
+public:
+    explicit ScreenCanvas(const SpotView& v) : view_(v) {}
+    void draw_outline(const SpotArea& area) override
+    {
+        if (area.screen_width < 1 || area.screen_height < 1)
+            return;
+        const auto& colors = program.ui_colors;
+        const int color = spot_outline_color(colors[ui_color_text], colors[ui_color_fill], colors[ui_color_hot]);
+        ui_hide_cursor();
+        gfx_driver().frame_rect(area.screen_y, area.screen_x, area.screen_height, area.screen_width, color);
+        ui_show_cursor();
+    }
+    void restore_outline(const SpotArea& area) override
+    {
+        if (area.screen_width < 1 || area.screen_height < 1)
+            return;
+        ui_hide_cursor();
+        put_back_row(area.screen_y, area.screen_x, area.screen_width);
+        put_back_row(area.screen_y + area.screen_height - 1, area.screen_x, area.screen_width);
+        for (std::int32_t y = area.screen_y + 1; y < area.screen_y + area.screen_height - 1; ++y) {
+            put_back_row(y, area.screen_x, 1);
+            put_back_row(y, area.screen_x + area.screen_width - 1, 1);
+        }
+        ui_show_cursor();
+    }
+
+private:
+    // Screen pixels of one row put back from the picture, where they show it.
+    void put_back_row(std::int32_t y, std::int32_t x, std::int32_t count)
+    {
+        const std::int32_t first = std::max(x, view_.left);
+        const std::int32_t end = std::min(x + count, view_.right);
+        if (y < view_.top || y >= view_.bottom || first >= end)
+            return;
+        const std::uint8_t* row = vm_read_row(program.palette_image, y + view_.view_y - view_.place_y);
+        if (row == nullptr)
+            return;
+        const std::int32_t column = first + view_.view_x - view_.place_x;
+        gfx_driver().write_span(static_cast<GfxCoord>(y), static_cast<GfxCoord>(first),
+                                static_cast<GfxCoord>(end - first), row + column);
+    }
+
+    const SpotView& view_;
+};
+
+// The mouse as the menus' layer reports it, polled while the button is held.
+class ScreenPointer final : public SpotPointer {
+public:
+    bool left_held(std::int32_t& x, std::int32_t& y) override
+    {
+        int buttons = 0, mouse_x = 0, mouse_y = 0;
+        ui_mouse_position(buttons, mouse_x, mouse_y);
+        x = mouse_x;
+        y = mouse_y;
+        if ((buttons & 1) == 0)
+            return false;
+        timer_sleep(5);
+        return true;
+    }
+};
+
+template <typename Operation>
+void on_screen(Operation operation)
+{
+    if (!program.image_reduced)
+        return;
+    const SpotView v = program_view();
+    ScreenCanvas canvas(v);
+    SpotMarking marking{program.engine.spots, v, canvas};
+    operation(marking);
+}
+
+} // namespace
+
+void spot_press(int y, int x)
+{
+    on_screen([&](SpotMarking& marking) {
+        ScreenPointer pointer;
+        marking.press(y, x, pointer);
+    });
+}
+
+void spot_delete_last()
+{
+    on_screen([](SpotMarking& marking) { marking.delete_last(); });
+}
+
+void spot_shift(int dy, int dx)
+{
+    on_screen([&](SpotMarking& marking) { marking.shift(dy, dx); });
+}
+
+void spot_redraw_all()
+{
+    on_screen([](SpotMarking& marking) { marking.redraw_all(); });
+}
+
+void spot_erase_all()
+{
+    on_screen([](SpotMarking& marking) { marking.erase_all(); });
 }
