@@ -43,6 +43,9 @@ void command_restore_original();
 // Misc.
 void command_image_info();
 void command_menubar_visible();
+void command_reset_menu_colors();
+// Menu colours chosen for the palette now shown; also run after an image is
+// displayed, by Restore Original and by Emergency Bail-Out.
 void reset_menu_colors();
 void emergency_bail_out();
 void command_scrollbars_visible();

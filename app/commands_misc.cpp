@@ -51,9 +51,14 @@ void command_menubar_visible()
     repaint_bar_strip();
 }
 
-void reset_menu_colors()
+void command_reset_menu_colors()
 {
     command_trace("Reset Menu Colors");
+    reset_menu_colors();
+}
+
+void reset_menu_colors()
+{
     int cursor = 0;
     const int colors = display_colors();
     if (colors == 2) {

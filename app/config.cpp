@@ -1,6 +1,7 @@
 // Reading, checking and rewriting NUVEK.CFG.
 #include "app/config.h"
 
+#include "app/commands.h"
 #include "app/pending_stubs.h"
 #include "app/program_state.h"
 #include "platform/dos_files.h"
@@ -161,6 +162,7 @@ int config_store()
 
 void write_config()
 {
+    command_trace("Update Default Options");
     if (const int result = config_store(); result != 0)
         show_error(result);
 }

@@ -102,7 +102,7 @@ MenuItem misc_items[] = {
     action(" View Image Info.       (Alt-I)   ", 1, 'V', 0x1700, command_image_info),
     separator(),
     toggle(" Menubar Visible           (F3)   ", 1, 'M', 0, 1, command_menubar_visible),
-    action(" Reset Menu Colors     (Alt-F3)   ", 1, 'R', 0x6A00, reset_menu_colors),
+    action(" Reset Menu Colors     (Alt-F3)   ", 1, 'R', 0x6A00, command_reset_menu_colors),
     action(" Emergency Bail-Out   (Ctrl-F3)   ", 1, 'E', 0x6000, emergency_bail_out),
     separator(),
     toggle(" Scrollbars Visible        (F4)   ", 1, 'S', 0x3E00, 1, command_scrollbars_visible),

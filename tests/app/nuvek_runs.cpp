@@ -1,0 +1,77 @@
+// Running nuvek headless for the tests.
+#include "tests/app/nuvek_runs.h"
+
+#include <sstream>
+
+ConfigRecord standard_config(int mode_normal)
+{
+    ConfigRecord record;
+    for (std::size_t i = 0; i < config_signature.size(); ++i)
+        record.bytes[i] = static_cast<std::uint8_t>(config_signature[i]);
+    record.bytes[config_swap_drive_offset] = '0';
+    OptionSet normal;
+    normal.combine_mode = 1;
+    normal.target_size = 256;
+    normal.sort_mode = 1;
+    OptionSet sixteen = normal;
+    sixteen.target_size = 16;
+    OptionSet two = normal;
+    two.method = 8;
+    two.target_size = 2;
+    two.sort_mode = 0;
+    record.set_options(DisplayProfile::normal, normal);
+    record.set_options(DisplayProfile::colors_16, sixteen);
+    record.set_options(DisplayProfile::colors_2, two);
+    record.set_word(config_mode_normal_offset, static_cast<std::int16_t>(mode_normal));
+    record.set_word(config_mode_16_offset, 4);
+    record.set_word(config_mode_2_offset, 2);
+    record.set_word(config_use_ems_offset, 1);
+    return record;
+}
+
+void write_config_file(const testkit::TempDir& dir, const ConfigRecord& record, const std::string& name)
+{
+    testkit::write_file(dir.file(name), std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end()));
+}
+
+NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment)
+{
+    testkit::write_text(dir.file("run.script"), script);
+    std::map<std::string, std::string> env = {{"NUVEK_HEADLESS", "1"},
+                                              {"NUVEK_TRACE", "1"},
+                                              {"NUVEK_SCRIPT", dir.file("run.script")},
+                                              {"NUVEKCFG", dir.path().string()}};
+    for (const auto& [name, value] : environment)
+        env[name] = value;
+    NuvekRun run;
+    run.result = testkit::run_program("nuvek", arguments, dir.path().string(), env);
+    std::istringstream lines(run.result.errors);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("command: ", 0) == 0 || line.rfind("error window: ", 0) == 0)
+            run.trace.push_back(line);
+    return run;
+}
+
+std::array<int, 3> Snapshot::at(int x, int y) const
+{
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {rgb.at(i), rgb.at(i + 1), rgb.at(i + 2)};
+}
+
+Snapshot read_snapshot(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = testkit::read_file(path);
+    Snapshot shot;
+    std::string header(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 40)));
+    std::istringstream in(header);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> shot.width >> shot.height >> maximum;
+    if (magic != "P6")
+        return {};
+    const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
+    shot.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+    return shot;
+}

@@ -1,0 +1,35 @@
+// Running nuvek headless on a script in a directory of its own, with its
+// configuration there, and reading what it did: the trace of commands and
+// error windows, the exit status and output, and screen snapshots.
+#pragma once
+
+#include "app/config_file.h"
+#include "tests/testkit/testkit.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A configuration as nvsetup writes it, for the given normal-profile mode.
+ConfigRecord standard_config(int mode_normal = 8);
+void write_config_file(const testkit::TempDir& dir, const ConfigRecord& record, const std::string& name = "NUVEK.CFG");
+
+struct NuvekRun {
+    testkit::RunResult result;
+    std::vector<std::string> trace; // "command: ..." and "error window: ..." lines, in order
+};
+
+// The script runs after the program's start; nuvek's own directory is the
+// configuration's (NUVEKCFG is the directory).
+NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const std::vector<std::string>& arguments = {},
+                   const std::map<std::string, std::string>& environment = {});
+
+struct Snapshot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::array<int, 3> at(int x, int y) const;
+};
+// A PPM snapshot the script wrote.
+Snapshot read_snapshot(const std::string& path);

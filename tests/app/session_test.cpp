@@ -1,0 +1,250 @@
+// nuvek run headless on scripts: the About window at start, every menu item
+// reached by its hot letter and by its key with the command it runs (and the
+// error window that command shows before images load), the bar's key, the
+// menu colours, Ctrl-X and Exit.
+#include "tests/app/nuvek_runs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One item: the keys that reach it, the trace it leaves.
+struct ItemCase {
+    std::string keys;     // script key names, space-separated
+    std::string command;  // "" when nothing runs
+    int error;            // the error window, 0 for none
+};
+
+std::vector<std::string> expected_trace(const std::vector<ItemCase>& items)
+{
+    std::vector<std::string> trace;
+    for (const ItemCase& item : items) {
+        if (!item.command.empty())
+            trace.push_back("command: " + item.command);
+        if (item.error != 0)
+            trace.push_back("error window: " + std::to_string(item.error));
+    }
+    return trace;
+}
+
+// Each item, then Enter for the window it may have opened, then Ctrl-X.
+NuvekRun run_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {})
+{
+    testkit::TempDir dir;
+    write_config_file(dir, standard_config());
+    std::string script = "key Enter\n";
+    for (const ItemCase& item : items)
+        script += "key " + item.keys + "\nkey Enter\n";
+    script += "key Ctrl-X\n";
+    return run_nuvek(dir, script, arguments);
+}
+
+void expect_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {})
+{
+    const NuvekRun run = run_items(items, arguments);
+    EXPECT_EQ(run.result.status, 0) << run.result.output << run.result.errors;
+    EXPECT_EQ(run.trace, expected_trace(items));
+}
+
+constexpr int not_yet = -11, no_image = -8, nothing_to_save = -7;
+
+TEST(NuvekMenus, FileItemsByLetterAndKey)
+{
+    expect_items({
+        {"Alt-F L", "Load image", not_yet},
+        {"Alt-F R", "Reload current", no_image},
+        {"Alt-F S", "Save as", nothing_to_save},
+        // "a" of Save and "A" of About: the last item matching wins.
+        {"Alt-F A", "About", 0},
+        {"Alt-F P", "Preview image", not_yet},
+        {"Alt-L", "Load image", not_yet},
+        {"Ctrl-L", "Reload current", no_image},
+        {"Alt-S", "Save as", nothing_to_save},
+        {"Ctrl-S", "Save", nothing_to_save},
+        {"Alt-F9", "Preview image", not_yet},
+        {"Ctrl-A", "About", 0},
+    });
+}
+
+TEST(NuvekMenus, OptionsItemsByLetterAndKey)
+{
+    expect_items({
+        {"Alt-O R", "Reduction Method", not_yet},
+        {"Alt-O H", "Threshold/Combine", not_yet},
+        {"Alt-O C", "Target Colorspace", not_yet},
+        {"Alt-O P", "Palette Sorting", not_yet},
+        {"Alt-O D", "Dither Options", not_yet},
+        {"Alt-O T", "Preset KessaDither", not_yet},
+        {"Alt-O V", "Preset VGA 240", not_yet},
+        {"Alt-O G", "Preset VGA 256", not_yet},
+        {"Alt-O B", "Toggle Background", 0},
+        {"Alt-O E", "Set Save Type", not_yet},
+        {"Alt-O Y", "Set Rotate Type", not_yet},
+        {"Alt-O O", "Options Summary", not_yet},
+        {"Alt-O U", "Update Default Options", 0},
+        {"Alt-O S", "Save Options", not_yet},
+        {"Alt-O L", "Load Options", not_yet},
+        {"Alt-R", "Reduction Method", not_yet},
+        {"Alt-H", "Threshold/Combine", not_yet},
+        {"Alt-C", "Target Colorspace", not_yet},
+        {"Alt-Z", "Palette Sorting", not_yet},
+        {"Alt-D", "Dither Options", not_yet},
+        {"Alt-T", "Preset KessaDither", not_yet},
+        {"Alt-V", "Preset VGA 240", not_yet},
+        {"Alt-G", "Preset VGA 256", not_yet},
+        {"Alt-Q", "Toggle Background", 0},
+        {"Alt-W", "Set Save Type", not_yet},
+        {"Alt-Y", "Set Rotate Type", not_yet},
+        {"Ctrl-O", "Options Summary", not_yet},
+        {"Alt-U", "Update Default Options", 0},
+        {"F1", "Save Options", not_yet},
+        {"F2", "Load Options", not_yet},
+    });
+}
+
+TEST(NuvekMenus, PaletteItemsRefuseWithoutAnImage)
+{
+    // The error tone only: no window.
+    expect_items({
+        {"Alt-P N", "Negate Palette", 0},
+        {"Alt-P D", "Decr. Brightness", 0},
+        {"Alt-P I", "Incr. Brightness", 0},
+        // "E" of Edit Palette and "e" of Decr. Contrast: the last one wins.
+        {"Alt-P E", "Decr. Contrast", 0},
+        {"Alt-P C", "Incr. Contrast", 0},
+        {"Alt-P P", "Push Palette", 0},
+        {"Alt-P O", "Pop Palette", 0},
+        {"Alt-P R", "Restore Original", 0},
+        {"Alt-E", "Edit Palette", 0},
+        {"Alt-N", "Negate Palette", 0},
+        {"F5", "Decr. Brightness", 0},
+        {"F6", "Incr. Brightness", 0},
+        {"F7", "Decr. Contrast", 0},
+        {"F8", "Incr. Contrast", 0},
+        {"F9", "Push Palette", 0},
+        {"F10", "Pop Palette", 0},
+        {"Alt-F10", "Restore Original", 0},
+    });
+}
+
+TEST(NuvekMenus, MiscItemsByLetterAndKey)
+{
+    expect_items({
+        {"Alt-M V", "View Image Info.", no_image},
+        {"Alt-M R", "Reset Menu Colors", 0},
+        {"Alt-M E", "Emergency Bail-Out", 0},
+        {"Alt-M S", "Scrollbars Visible", 0},
+        {"Alt-M C", "Mouse Cursor Visible", 0},
+        {"Alt-M B", "Scroll Frame Buffer", not_yet},
+        {"Alt-I", "View Image Info.", no_image},
+        {"Alt-F3", "Reset Menu Colors", 0},
+        {"Ctrl-F3", "Emergency Bail-Out", 0},
+        {"F4", "Scrollbars Visible", 0},
+        {"Alt-F4", "Mouse Cursor Visible", 0},
+        {"Alt-B", "Scroll Frame Buffer", not_yet},
+        {"Alt-M M", "Menubar Visible", 0},
+    });
+}
+
+TEST(NuvekMenus, ListsOfOtherDisplaysLeaveTheirKeysDead)
+{
+    // 16 colours: no VGA presets. 2 colours: the short Options and Palette lists.
+    expect_items({{"Alt-V", "", 0}, {"Alt-G", "", 0}, {"Alt-T", "Preset KessaDither", not_yet}}, {"/1"});
+    expect_items({{"Alt-E", "", 0},
+                  {"Alt-R", "", 0},
+                  {"Alt-C", "", 0},
+                  {"Alt-Z", "", 0},
+                  {"Alt-T", "", 0},
+                  {"F5", "", 0},
+                  {"F10", "", 0},
+                  {"Alt-N", "Negate Palette", 0},
+                  {"Alt-H", "Threshold/Combine", not_yet},
+                  {"Alt-P N", "Negate Palette", 0}},
+                 {"/2"});
+}
+
+TEST(NuvekMenus, NoCaptureMenuWithoutABoard)
+{
+    expect_items({{"Alt-A", "", 0}, {"Alt-1", "", 0}, {"Alt-5", "", 0}});
+}
+
+// Snapshots: the About window over the bar at start, the bar's strip, the
+// menu colours.
+class NuvekScreens : public ::testing::Test {
+protected:
+    testkit::TempDir dir;
+    NuvekRun run(const std::string& script, const std::vector<std::string>& arguments = {})
+    {
+        write_config_file(dir, standard_config());
+        return run_nuvek(dir, script, arguments);
+    }
+    Snapshot shot(const char* name) { return read_snapshot(dir.file(name)); }
+};
+
+using Rgb = std::array<int, 3>;
+constexpr Rgb black{0, 0, 0}, blue{0, 0, 170}, red{170, 0, 0}, cyan{0, 170, 170};
+
+TEST_F(NuvekScreens, AboutWindowAtStartEndsOnAKey)
+{
+    const NuvekRun r = run("wait 10\nsnapshot about.ppm\nkey Enter\nsnapshot after.ppm\nkey Ctrl-X\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.output;
+    const Snapshot about = shot("about.ppm");
+    ASSERT_EQ(about.width, 640);
+    ASSERT_EQ(about.height, 480);
+    EXPECT_EQ(about.at(2, 2), cyan) << "the bar";
+    EXPECT_EQ(about.at(2, 100), blue) << "the cleared screen";
+    // The box is centred: its title band in the frame colour, its body in the fill colour.
+    int band = -1;
+    for (int y = 100; y < 240 && band < 0; ++y)
+        if (about.at(320, y) == red)
+            band = y;
+    ASSERT_GE(band, 0) << "no title band on the centre column";
+    EXPECT_EQ(about.at(320, band + 20), cyan);
+    const Snapshot after = shot("after.ppm");
+    EXPECT_EQ(after.at(320, band + 20), blue) << "the About window stays after its key";
+}
+
+TEST_F(NuvekScreens, BarKeyHidesAndShowsTheBar)
+{
+    const NuvekRun r = run("key Enter\nkey F3\nwait 10\nsnapshot hidden.ppm\nkey F3\nwait 10\nsnapshot shown.ppm\nkey Ctrl-X\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_EQ(shot("hidden.ppm").at(2, 2), blue);
+    EXPECT_EQ(shot("shown.ppm").at(2, 2), cyan);
+}
+
+TEST_F(NuvekScreens, ResetMenuColorsThenEmergencyBailOut)
+{
+    const NuvekRun r = run("key Enter\nkey Alt-F3\nwait 10\nsnapshot reset.ppm\nkey Ctrl-F3\nwait 10\nsnapshot bail.ppm\n"
+                           "key Ctrl-X\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.output;
+    // The default VGA palette: entry 0 black is darkest, the bar takes the
+    // middle brightness, its titles the darkest entry.
+    const Snapshot reset = shot("reset.ppm");
+    EXPECT_NE(reset.at(2, 2), cyan);
+    EXPECT_EQ(reset.at(10, 6), black) << "the first title's text";
+    const Snapshot bail = shot("bail.ppm");
+    EXPECT_EQ(bail.at(2, 2), cyan) << "the standard colours and the default menu colours";
+}
+
+TEST_F(NuvekScreens, ProfilesSelectTheirModes)
+{
+    const NuvekRun r = run("key Enter\nwait 10\nsnapshot two.ppm\nkey Ctrl-X\n", {"/1", "/2"});
+    ASSERT_EQ(r.result.status, 0) << r.result.output;
+    const Snapshot two = shot("two.ppm");
+    EXPECT_EQ(two.width, 640);
+    EXPECT_EQ(two.height, 480);
+    EXPECT_EQ(two.at(2, 2), (Rgb{255, 255, 255})) << "the bar in colour 1";
+    EXPECT_EQ(two.at(2, 100), black);
+}
+
+TEST(NuvekExit, EndsAtOnceWithAnUnchangedImage)
+{
+    testkit::TempDir dir;
+    write_config_file(dir, standard_config());
+    const NuvekRun run = run_nuvek(dir, "key Enter\nkey Alt-X\nkey Ctrl-X\n");
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"command: Exit"}));
+    EXPECT_NE(run.result.output.find("Have a pleasant day."), std::string::npos);
+}
+
+} // namespace

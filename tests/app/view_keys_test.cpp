@@ -1,0 +1,134 @@
+// Scrolling by keys and the strip a hidden menu bar leaves, on a palette
+// image the test builds (row r holds index r % 200 + 1 throughout).
+#include "app/main_loop.h"
+#include "app/program_state.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
+
+constexpr KeyCode up = 0x4800, shift_up = 0x4838, page_up = 0x4900;
+constexpr KeyCode down = 0x5000, shift_down = 0x5032, page_down = 0x5100;
+constexpr KeyCode left = 0x4B00, shift_left = 0x4B34, right = 0x4D00, shift_right = 0x4D36;
+constexpr KeyCode home = 0x4700, end = 0x4F00;
+
+struct ScrollCase {
+    const char* what;
+    std::int32_t image_width, image_height;
+    std::int32_t x, y;
+    KeyCode key;
+    bool moves;
+    std::int32_t new_x, new_y;
+};
+
+TEST(NuvekScrollKeys, FollowTheRulesOnA640By480Screen)
+{
+    const ScrollCase cases[] = {
+        {"PgDn from the top", 640, 1000, 0, 0, page_down, true, 0, 480},
+        {"PgDn near the bottom stops at h - H", 640, 1000, 0, 480, page_down, true, 0, 520},
+        {"PgDn at the bottom", 640, 1000, 0, 520, page_down, false, 0, 520},
+        {"Down by one", 640, 1000, 0, 7, down, true, 0, 8},
+        {"Shift-Down by a third", 640, 1000, 0, 0, shift_down, true, 0, 160},
+        {"Up at the top", 640, 1000, 0, 0, up, false, 0, 0},
+        {"Shift-Up stops at 0", 640, 1000, 0, 100, shift_up, true, 0, 0},
+        {"PgUp", 640, 1000, 0, 500, page_up, true, 0, 20},
+        {"Home", 640, 1000, 0, 333, home, true, 0, 0},
+        {"End", 640, 1000, 0, 3, end, true, 0, 520},
+        {"End at the end", 640, 1000, 0, 520, end, false, 0, 520},
+        {"vertical keys on a picture as tall as the screen", 640, 480, 0, 0, page_down, false, 0, 0},
+        {"End on a short picture", 800, 200, 0, 0, end, false, 0, 0},
+        {"vertical keys leave x alone", 800, 1000, 30, 0, down, true, 30, 1},
+        {"Right by one", 700, 480, 0, 0, right, true, 1, 0},
+        {"Shift-Right stops at w - W", 700, 480, 0, 0, shift_right, true, 60, 0},
+        {"Right at the right end", 700, 480, 60, 0, right, false, 60, 0},
+        {"Shift-Left by a third", 2000, 480, 500, 0, shift_left, true, 287, 0},
+        {"Left at 0", 2000, 480, 0, 0, left, false, 0, 0},
+        {"horizontal keys on a narrow picture", 640, 1000, 0, 0, right, false, 0, 0},
+        {"a key that does not scroll", 2000, 2000, 5, 5, 0x1E61, false, 5, 5},
+        // Offsets beyond 16 bits.
+        {"a very tall picture", 640, 100000, 0, 99000, page_down, true, 0, 99480},
+    };
+    for (const ScrollCase& c : cases) {
+        std::int32_t x = c.x, y = c.y;
+        const bool moved = scroll_by_key(c.key, ScrollGeometry{640, 480, c.image_width, c.image_height}, x, y);
+        EXPECT_EQ(moved, c.moves) << c.what;
+        EXPECT_EQ(x, c.new_x) << c.what;
+        EXPECT_EQ(y, c.new_y) << c.what;
+    }
+}
+
+class PaletteImageView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(gfx_select_driver(program.driver, 8), 0);
+        gfx_set_mode();
+        gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
+        program.driver.clear_screen(0);
+    }
+    void TearDown() override
+    {
+        vm_release(program.palette_image);
+        program.image_loaded = false;
+        view = ViewState{};
+    }
+    void build_image(std::int32_t width, std::int32_t height)
+    {
+        ASSERT_EQ(vm_create(program.palette_image, width, height, 0, '0', 0), 0);
+        for (std::int32_t r = 0; r < height; ++r) {
+            std::uint8_t* row = vm_get_row(program.palette_image, r);
+            for (std::int32_t c = 0; c < width; ++c)
+                row[c] = static_cast<std::uint8_t>(r % 200 + 1);
+            ASSERT_EQ(vm_put_row(program.palette_image, r), 0);
+        }
+        program.image_loaded = true;
+        program.image_width = width;
+        program.image_height = height;
+    }
+};
+
+TEST_F(PaletteImageView, StripShowsTheImageRowsAtTheScrollPosition)
+{
+    build_image(700, 1000);
+    view.view_y = 37;
+    view.view_x = 5;
+    repaint_bar_strip();
+    for (int row = 0; row < 14; ++row)
+        EXPECT_EQ(program.driver.get_pixel(static_cast<GfxCoord>(row), 100), (37 + row) % 200 + 1) << row;
+    EXPECT_EQ(program.driver.get_pixel(14, 100), 0) << "only the strip is drawn";
+}
+
+TEST_F(PaletteImageView, StripOfALowPictureIsOnlyBackground)
+{
+    build_image(320, 200);
+    view.place_x = 160;
+    view.place_y = 140;
+    repaint_bar_strip();
+    for (int row = 0; row < 14; ++row)
+        EXPECT_NE(program.driver.get_pixel(static_cast<GfxCoord>(row), 200), 1) << row;
+}
+
+TEST_F(PaletteImageView, StripWithoutAnImageDrawsNothing)
+{
+    program.driver.clear_screen(9);
+    repaint_bar_strip();
+    EXPECT_EQ(program.driver.get_pixel(0, 0), 9);
+    EXPECT_EQ(program.driver.get_pixel(13, 639), 9);
+}
+
+TEST_F(PaletteImageView, KeysScrollTheProgramsView)
+{
+    build_image(640, 1000);
+    dispatch_key(page_down);
+    dispatch_key(page_down);
+    EXPECT_EQ(view.view_y, 520);
+    dispatch_key(home);
+    EXPECT_EQ(view.view_y, 0);
+    dispatch_key(right);
+    EXPECT_EQ(view.view_x, 0) << "the picture is as wide as the screen";
+}
+
+} // namespace
