@@ -196,6 +196,14 @@ int load_with_selector(int preview)
             != 1
         || choice.name.empty())
         return result_cancelled;
+    return load_image_choice(choice, preview);
+}
+
+} // namespace
+
+int load_image_choice(const FileChoice& choice, int preview)
+{
+    FileCommands& s = state();
     int result = load_chosen(choice.type, preview, &choice);
     if (result != result_ok) {
         s.screen->show_error(result);
@@ -204,6 +212,8 @@ int load_with_selector(int preview)
     show_reduced(0);
     return result_ok;
 }
+
+namespace {
 
 // The save area: the one marked spot area, or the whole image.
 SaveArea save_area()
@@ -373,6 +383,10 @@ int save_to_file(int code, int confirm)
 int cmd_save_buffer()
 {
     FileCommands& s = state();
+    if (s.board == nullptr) {
+        s.screen->show_error(result_not_supported);
+        return result_not_supported;
+    }
     FileChoice choice{s.paths.save_directory, "", 0};
     if (s.screen->select_file(select_save_window, "Save Buffer", choice, save_buffer_types) != 1
         || choice.name.empty())

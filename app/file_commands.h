@@ -92,8 +92,12 @@ extern FileCommands file_commands;
 void file_commands_start(FileCommandScreen& screen);
 
 // Load image (preview 0) and Preview image (1): the file selector, then
-// load_source; the error window on failure, the new image on success.
+// load_image_choice.
 int cmd_load_image(int preview);
+// The load of a chosen file: load_source, then the error window on failure
+// or the new image on success. The paths take the choice only once the
+// file's reader has accepted it.
+int load_image_choice(const FileChoice& choice, int preview);
 // The Preview Image command: the load with the preview palette (grey
 // ramp, display colours from entry 0, no dither), the options put back after.
 void cmd_preview_image();

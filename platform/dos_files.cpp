@@ -500,3 +500,5 @@ std::string_view dos_file_part(std::string_view path)
         start = 2;
     return path.substr(start);
 }
+
+void dos_files_fail_past_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }

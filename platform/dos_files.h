@@ -74,5 +74,9 @@ std::string dos_drive_directory(int drive);
 // Free bytes on a drive, or -1 when the figure cannot be read.
 std::int64_t disk_free_bytes(int drive);
 
+// A write past the process's file-size limit then fails as a full disk
+// does, instead of ending the program.
+void dos_files_fail_past_size_limit();
+
 // The file-name part of a path (after the last "\", "/" or drive colon).
 std::string_view dos_file_part(std::string_view path);

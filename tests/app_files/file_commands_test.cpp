@@ -318,6 +318,25 @@ TEST_F(FileCommandsTest, SaveAsOffersTheDefaultNameAndAsksBeforeReplacing)
     EXPECT_EQ(screen.status.lines.back().text, " Saving PHOTO.GIF (\x1b) ");
 }
 
+TEST_F(FileCommandsTest, SavingOverTheSourceKeepsItsRowsReadable)
+{
+    // Without the EMS switch the rows are read from the open file on every pass.
+    program.use_ems = 0;
+    ASSERT_EQ(chmod(dir.file("photo.tga").c_str(), 0640), 0);
+    load("photo.tga");
+    ASSERT_EQ(source_image.rows_cached, 0);
+    const std::vector<std::uint8_t> before(vm_read_row(palette_image, 0), vm_read_row(palette_image, 0) + 6);
+    answer("photo.tga", save_targa16);
+    ASSERT_EQ(cmd_save_as(), result_ok);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("photo.tga").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(testkit::read_file(dir.file("photo.tga"))[16], 16); // replaced
+    cmd_reload();
+    EXPECT_TRUE(screen.errors.empty());
+    EXPECT_EQ(std::vector<std::uint8_t>(vm_read_row(palette_image, 0), vm_read_row(palette_image, 0) + 6), before);
+}
+
 TEST_F(FileCommandsTest, FailedSavesLeaveTheOldFileByteForByte)
 {
     load("photo.tga");
