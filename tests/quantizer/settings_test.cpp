@@ -38,6 +38,11 @@ TEST(QuantizerOptions, EnvironmentThenCommandLine)
         {"paradise", {}, {"/Vp"}, 0, 3, 0, 256, 1, 0, 0, 0},
         {"unknown letters ignored", {}, {"/Ax", "/Vq", "/Q", "pic", "/"}, 0, 1, 0, 256, 1, 0, 0, 0},
         {"lone /Z", {}, {"/Z"}, 0, 4, 0, 256, 1, 0, 0, 0},
+        // Host paths are file names: "/tmp/..." is not /T, "/pics/..." not /P.
+        {"absolute path after /Z", {}, {"/Z", "/tmp/pics/a.tga"}, 0, 4, 0, 256, 1, 0, 0, 0},
+        {"path starting /p", {}, {"/pics/a.tga"}, 0, 1, 0, 256, 1, 0, 0, 0},
+        {"name with a dot", {}, {"/Am", "/c5.tga"}, 1, 1, 0, 256, 1, 0, 0, 0},
+        {"dash path", {}, {"-T\\pic"}, 0, 1, 0, 256, 1, 0, 0, 0},
         {"no digits", {}, {"/P"}, 0, 1, 0, 0, 1, 0, 0, 0},
     };
     for (const ParseCase& c : cases) {

@@ -2,6 +2,7 @@
 #include "tools/quantizer/quantizer_settings.h"
 
 #include "platform/dos_files.h"
+#include "tools/common/tool_names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,7 +60,8 @@ void parse_palette_option(QuantizerSettings& settings, std::string_view rest)
 
 void parse_option(QuantizerSettings& settings, std::string_view word)
 {
-    if (word.size() < 2 || (word[0] != '/' && word[0] != '-'))
+    // A host path ("/tmp/a.tga", "/pics") is a file name, never an option.
+    if (word.size() < 2 || !tool_is_option(word, true))
         return;
     std::string_view rest = word.substr(2);
     char second = rest.empty() ? '\0' : upper(rest[0]);
