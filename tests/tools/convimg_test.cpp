@@ -44,12 +44,13 @@ TEST(Convimg, CommandLineAndNames)
         {{"/24"}, 1, usage_line},
         {{"/8", "X.PCX"}, 1, usage_line},
         {{"/24x", "X.PCX"}, 1, usage_line},
-        {{"noname"}, 0, "NONAME : File is of an unknown type.\n"},
-        {{"a.b.pcx"}, 0, "A.B.PCX : File is of an unknown type.\n"},
-        {{"picture.bmp"}, 0, "PICTURE.BMP : File is of an unknown type.\n"},
+        // A run in which any file failed ends with status 2.
+        {{"noname"}, 2, "NONAME : File is of an unknown type.\n"},
+        {{"a.b.pcx"}, 2, "A.B.PCX : File is of an unknown type.\n"},
+        {{"picture.bmp"}, 2, "PICTURE.BMP : File is of an unknown type.\n"},
         // A host path is a name, not an option.
-        {{"/nowhere/b.gif"}, 0, "/NOWHERE/B.GIF : Could not open input file.\n"},
-        {{"/32", "missing.gif", "dir.gif/x"}, 0,
+        {{"/nowhere/b.gif"}, 2, "/NOWHERE/B.GIF : Could not open input file.\n"},
+        {{"/32", "missing.gif", "dir.gif/x"}, 2,
          "MISSING.GIF : Could not open input file.\nDIR.GIF/X : File is of an unknown type.\n"},
     };
     for (const Case& c : cases) {
@@ -121,9 +122,11 @@ TEST(Convimg, DepthsAndTruncatedInput)
     std::vector<std::uint8_t> gif = testkit::read_file(dir.file("b.gif"));
     gif.resize(gif.size() / 2);
     testkit::write_file(dir.file("cut.gif"), gif);
-    auto run = run_program("convimg", {"cut.gif"}, dir.path().string());
+    // One good file and one that fails: the run fails.
+    auto run = run_program("convimg", {"b.gif", "cut.gif"}, dir.path().string());
     EXPECT_NE(run.output.find("CUT.GIF -> CUT.TGA (T16) : : Input file is truncated.\n"), std::string::npos)
         << run.output;
+    EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir.file("CUT.TGA")));
 }
 

@@ -32,6 +32,7 @@ constexpr int convert_truncated = -100;
 constexpr int convert_no_memory = -101;
 constexpr int convert_io_error = -102;
 constexpr int convert_invalid = -103;
+constexpr int convert_output_is_input = -104;
 
 int conversion_result(int decoder_result)
 {
@@ -61,7 +62,8 @@ const char* result_line(int result)
     switch (result) {
     case convert_ok: return "Converted OK.";
     case convert_cannot_open_input: return ": Could not open input file.";
-    case convert_cannot_open_output: return ": Could not open output file.";
+    case convert_cannot_open_output:
+    case convert_output_is_input: return ": Could not open output file.";
     case decode_unknown_type: return ": File is of an unknown type.";
     case decode_unsupported: return "Input file is of an unsupported type.";
     case convert_truncated: return ": Input file is truncated.";
@@ -92,7 +94,7 @@ int convert_file(const std::string& name, const std::string& output_name, Pictur
         return convert_cannot_open_input;
     if (dos_same_file(name, output_name)) {
         dos_close(input);
-        return convert_cannot_open_output;
+        return convert_output_is_input;
     }
     const int output = dos_create_replacing(output_name);
     if (output < 0) {
@@ -134,6 +136,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    bool any_failed = false;
     for (int i = first; i < argc; ++i) {
         const std::string name = argv[i];
         std::printf("%s ", tool_upper_case(name).c_str());
@@ -141,7 +144,13 @@ int main(int argc, char** argv)
         const int result =
             kind == PictureKind::unknown ? decode_unknown_type : convert_file(name, targa_output_name(name), kind, depth);
         std::puts(result_line(result));
+        // Files that could not be made or written say why.
+        if (result == convert_cannot_open_output || result == convert_io_error)
+            print_failure_reason();
         std::fflush(stdout);
+        if (result != convert_ok)
+            any_failed = true;
     }
-    return 0;
+    // Scripts can tell a run in which any file failed.
+    return any_failed ? 2 : 0;
 }
