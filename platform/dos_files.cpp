@@ -42,8 +42,17 @@ std::map<int, std::string>& created_files()
     return files;
 }
 
-int error_from_errno(int error)
+// The host's error number of the last file service that failed.
+int& last_failure()
 {
+    static int error = 0;
+    return error;
+}
+
+// Remembers the host's reason and gives the DOS code for it.
+int failed_with(int error)
+{
+    last_failure() = error;
     switch (error) {
     case ENOENT: return dos_error_file_not_found;
     case ENOTDIR: return dos_error_path_not_found;
@@ -251,14 +260,14 @@ int dos_open(std::string_view name, DosAccess access)
 {
     auto path = dos_host_path(name);
     if (!path)
-        return dos_error_path_not_found;
+        return failed_with(ENOENT);
     int flags = access == DosAccess::read ? O_RDONLY : access == DosAccess::write ? O_WRONLY : O_RDWR;
     struct stat info {};
     if (stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return dos_error_access_denied;
+        return failed_with(EISDIR);
     int fd = open(path->c_str(), flags | O_CLOEXEC);
     if (fd < 0)
-        return error_from_errno(errno);
+        return failed_with(errno);
     return fd;
 }
 
@@ -266,10 +275,10 @@ int dos_create(std::string_view name)
 {
     auto path = dos_host_path(name);
     if (!path)
-        return dos_error_path_not_found;
+        return failed_with(ENOENT);
     int fd = open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return error_from_errno(errno);
+        return failed_with(errno);
     created_files()[fd] = *path;
     return fd;
 }
@@ -278,18 +287,23 @@ int dos_create_replacing(std::string_view name)
 {
     auto path = dos_host_path(name);
     if (!path)
-        return dos_error_path_not_found;
+        return failed_with(ENOENT);
     struct stat old_info {};
     bool had_old = stat(path->c_str(), &old_info) == 0;
     if (had_old && S_ISDIR(old_info.st_mode))
-        return dos_error_access_denied;
+        return failed_with(EISDIR);
     // A file without write permission is a read-only file, also to a
     // superuser whom the host would let through.
     if (had_old && (access(path->c_str(), W_OK) != 0 || (old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
-        return dos_error_access_denied;
+        return failed_with(EACCES);
 
     std::string directory = directory_of(*path);
     std::string base = path->substr(path->rfind('/') == std::string::npos ? 0 : path->rfind('/') + 1);
+    // The final name must be one the directory can hold, or the work would
+    // be done only to fail at the rename.
+    long name_limit = pathconf(directory.c_str(), _PC_NAME_MAX);
+    if (base.size() > static_cast<std::size_t>(name_limit > 0 ? name_limit : 255))
+        return failed_with(ENAMETOOLONG);
     std::string prefix = temporary_prefix(base);
     remove_abandoned_temporaries(directory, prefix);
     std::string temporary = join(directory, prefix + temporary_owner() + "-XXXXXX");
@@ -298,7 +312,7 @@ int dos_create_replacing(std::string_view name)
     CleanupSignalsHeld held;
     int fd = mkstemp(temporary.data());
     if (fd < 0)
-        return error_from_errno(errno);
+        return failed_with(errno);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     mode_t mode;
     if (had_old) {
@@ -314,7 +328,7 @@ int dos_create_replacing(std::string_view name)
     if (slot < 0) {
         close(fd);
         unlink(temporary.c_str());
-        return dos_error_too_many_files;
+        return failed_with(EMFILE);
     }
     replacing_files()[fd] = ReplacingFile{temporary, *path, slot};
     return fd;
@@ -329,6 +343,7 @@ std::int64_t dos_read(int handle, void* buffer, std::size_t count)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            last_failure() = errno;
             return done > 0 ? static_cast<std::int64_t>(done) : dos_error_read_fault;
         }
         if (got == 0)
@@ -347,10 +362,13 @@ std::int64_t dos_write(int handle, const void* buffer, std::size_t count)
         if (put < 0) {
             if (errno == EINTR)
                 continue;
+            last_failure() = errno;
             return done > 0 ? static_cast<std::int64_t>(done) : dos_error_write_fault;
         }
-        if (put == 0)
+        if (put == 0) {
+            last_failure() = ENOSPC;
             break;
+        }
         done += static_cast<std::size_t>(put);
     }
     return static_cast<std::int64_t>(done);
@@ -371,7 +389,7 @@ std::int64_t dos_seek(int handle, std::int64_t offset, DosSeek whence)
     int how = whence == DosSeek::from_start ? SEEK_SET : whence == DosSeek::from_current ? SEEK_CUR : SEEK_END;
     off_t position = lseek(handle, static_cast<off_t>(offset), how);
     if (position < 0)
-        return error_from_errno(errno);
+        return failed_with(errno);
     return position;
 }
 
@@ -384,7 +402,7 @@ std::int64_t dos_length(int handle)
 {
     struct stat info {};
     if (fstat(handle, &info) != 0)
-        return error_from_errno(errno);
+        return failed_with(errno);
     return info.st_size;
 }
 
@@ -394,13 +412,22 @@ int dos_close(int handle)
     auto it = files.find(handle);
     if (it == files.end()) {
         created_files().erase(handle);
-        return close(handle) == 0 ? 0 : dos_error_invalid_handle;
+        if (close(handle) == 0)
+            return 0;
+        last_failure() = errno;
+        return dos_error_invalid_handle;
     }
     ReplacingFile file = it->second;
     files.erase(it);
-    bool written = fsync(handle) == 0 || errno == EINVAL;
-    bool closed = close(handle) == 0;
-    if (!written || !closed || rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0) {
+    int error = 0;
+    if (fsync(handle) != 0 && errno != EINVAL)
+        error = errno;
+    if (close(handle) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        last_failure() = error;
         unlink(file.temporary_path.c_str());
         cleanup_forget_file(file.cleanup_slot);
         return dos_error_write_fault;
@@ -434,7 +461,7 @@ int dos_delete(std::string_view name)
     if (!path)
         return dos_error_path_not_found;
     if (unlink(path->c_str()) != 0)
-        return error_from_errno(errno);
+        return failed_with(errno);
     return 0;
 }
 
@@ -502,3 +529,8 @@ std::string_view dos_file_part(std::string_view path)
 }
 
 void dos_files_fail_past_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
+
+std::string dos_error_reason()
+{
+    return last_failure() != 0 ? std::strerror(last_failure()) : std::string();
+}

@@ -56,6 +56,10 @@ std::int64_t dos_length(int handle);
 // Closes the handle; for a replacing file this puts the new file in place.
 // A negative result means the file could not be completed.
 int dos_close(int handle);
+// The host's reason for the last file service that failed ("No space left
+// on device", "File too large", "Permission denied"), so that a program can
+// tell its user what to fix; empty when none has failed.
+std::string dos_error_reason();
 // Closes a file made by dos_create_replacing or dos_create and removes it,
 // leaving whatever the name held before. Any other handle is only closed.
 void dos_discard(int handle);

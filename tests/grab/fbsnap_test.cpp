@@ -98,7 +98,7 @@ TEST_F(Fbsnap, UsageAfterTheBoardSetUp)
 TEST_F(Fbsnap, UnwritableFileIsReported)
 {
     auto result = snap({"NO_SUCH_DIR/OUT.TGA"}, board());
-    EXPECT_EQ(result.output, "Unable to save NO_SUCH_DIR/OUT.TGA.\n");
+    EXPECT_EQ(result.output, "Unable to save NO_SUCH_DIR/OUT.TGA.\nNo such file or directory\n") << "with the host's reason";
     EXPECT_NE(result.status, 0);
 }
 

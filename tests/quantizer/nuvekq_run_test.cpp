@@ -187,8 +187,10 @@ TEST(QuantizerRun, FailedWriteIsReportedAndLeavesNoPcx)
     testkit::RunResult run = testkit::run_shell("cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 1 && NUVEK= '"
                                                 + testkit::program_path("nuvekq") + "' /Z pic");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(tail_line(run.output), "Error: I/O Error writing output file.\n");
-    EXPECT_NE(run.output.find("Writing PCX file....\nError:"), std::string::npos) << run.output;
+    // The host's reason follows the message.
+    EXPECT_NE(run.output.find("Writing PCX file....\nError: I/O Error writing output file.\nFile too large\n"),
+              std::string::npos)
+        << run.output;
     EXPECT_FALSE(any_pcx(dir));
 }
 
@@ -209,8 +211,9 @@ TEST(QuantizerRun, OutputThatCannotBeMade)
     fs::create_directory(dir.file("PIC.PCX"));
     testkit::RunResult run = nuvekq(dir, {"/Z", "pic"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(tail_line(run.output), "Error: Could not open output file.\n");
-    // The input is never the output, whatever the extension says.
+    EXPECT_NE(run.output.find("Error: Could not open output file.\nIs a directory\n"), std::string::npos) << run.output;
+    // The input is never the output, whatever the extension says; the host
+    // has no reason to give for that.
     write_targa(dir.file("shot.pcx"), solid(5, 4, RgbTriple{1, 2, 3}));
     std::size_t size = testkit::read_file(dir.file("shot.pcx")).size();
     run = nuvekq(dir, {"/Z", "shot"}, {{"NUVEK", ""}, {"TGAEXT", "pcx"}});

@@ -30,6 +30,17 @@ inline void print_tool_banner(const char* tool, const char* what)
     std::puts("");
 }
 
+// After the message about an output file that could not be made or
+// written: the host's reason on a line of its own ("No space left on
+// device", "File too large", "Permission denied"), so that the user knows
+// what to fix.
+inline void print_failure_reason()
+{
+    const std::string reason = dos_error_reason();
+    if (!reason.empty())
+        std::printf("%s\n", reason.c_str());
+}
+
 enum class PictureKind { unknown, pcx, tiff, gif, pic, vmg };
 
 inline std::string tool_upper_case(std::string_view text)

@@ -23,13 +23,16 @@ constexpr int scan_unsupported = -1;
 constexpr int scan_cannot_open_input = -2;
 constexpr int scan_cannot_open_output = -3;
 
-[[noreturn]] void fail(int code, const char* message, int input, int output)
+// give_reason: the host refused to make or write the output, and says why.
+[[noreturn]] void fail(int code, const char* message, int input, int output, bool give_reason = false)
 {
     if (output >= 0)
         dos_discard(output);
     if (input >= 0)
         dos_close(input);
     std::puts(message);
+    if (give_reason)
+        print_failure_reason();
     std::exit(code);
 }
 
@@ -52,7 +55,7 @@ void convert_file(const std::string& name)
     if (supported) {
         output = dos_create_replacing(output_name);
         if (output < 0)
-            fail(scan_cannot_open_output, "Could not open output file.", input, -1);
+            fail(scan_cannot_open_output, "Could not open output file.", input, -1, true);
     }
     std::printf("Converting %s -> %s ...", shown.c_str(), output_name.c_str());
     std::fflush(stdout);
@@ -82,11 +85,11 @@ void convert_file(const std::string& name)
     dos_close(input);
     if (!written || !out.flush()) {
         std::puts("");
-        fail(scan_cannot_open_output, "Could not write output file.", -1, output);
+        fail(scan_cannot_open_output, "Could not write output file.", -1, output, true);
     }
     if (dos_close(output) != 0) {
         std::puts("");
-        fail(scan_cannot_open_output, "Could not write output file.", -1, -1);
+        fail(scan_cannot_open_output, "Could not write output file.", -1, -1, true);
     }
     std::puts("done.");
 }

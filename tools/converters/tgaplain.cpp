@@ -24,11 +24,14 @@ struct Run {
     bool started = false;   // the "Uncompressing" line is out
 };
 
-[[noreturn]] void fail(Run& run, const char* message)
+// give_reason: the host refused to make or write the output, and says why.
+[[noreturn]] void fail(Run& run, const char* message, bool give_reason = false)
 {
     if (run.started)
         std::puts("");
     std::puts(message);
+    if (give_reason)
+        print_failure_reason();
     if (run.output >= 0)
         dos_discard(run.output);
     if (run.input >= 0)
@@ -45,7 +48,7 @@ void copy_bytes(Run& run, ToolInput& in, ToolOutput& out, std::uint64_t count)
         if (!in.read(buffer, part))
             fail(run, "Input file is truncated.");
         if (!out.write(buffer, part))
-            fail(run, "Could not write output file.");
+            fail(run, "Could not write output file.", true);
         count -= part;
     }
 }
@@ -88,7 +91,7 @@ int main(int argc, char** argv)
         fail(run, "Could not open output file.");
     run.output = dos_create_replacing(output_name);
     if (run.output < 0)
-        fail(run, "Could not open output file.");
+        fail(run, "Could not open output file.", true);
     ToolOutput out(run.output);
 
     TargaHeader plain = header;
@@ -96,7 +99,7 @@ int main(int argc, char** argv)
     ByteWriter plain_head;
     write_targa_header_fields(plain_head, plain);
     if (!out.write(plain_head.data().data(), plain_head.size()))
-        fail(run, "Could not write output file.");
+        fail(run, "Could not write output file.", true);
     copy_bytes(run, in, out, std::uint64_t{header.id_length} + targa_map_bytes(header));
 
     std::printf("Uncompressing %s to %s...", input_name.c_str(), output_name.c_str());
@@ -122,7 +125,7 @@ int main(int argc, char** argv)
             fail(run, "Input file is truncated.");
         }
         if (!out.write(packet.data(), bytes))
-            fail(run, "Could not write output file.");
+            fail(run, "Could not write output file.", true);
         written += static_cast<std::uint64_t>(count);
     }
 
@@ -134,11 +137,13 @@ int main(int argc, char** argv)
         dos_discard(output);
         std::puts("");
         std::puts("Could not write output file.");
+        print_failure_reason();
         return 1;
     }
     if (dos_close(output) != 0) {
         std::puts("");
         std::puts("Could not write output file.");
+        print_failure_reason();
         return 1;
     }
     std::puts("done.");

@@ -1,6 +1,7 @@
 // FBSNAP: saves the picture an EV680 board holds as a 16-bit TARGA file,
 // plain or run-length encoded. It neither switches live video nor grabs.
 #include "capture/fb_board.h"
+#include "tools/common/tool_names.h"
 #include "tools/grab/snap_file.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     int status = 0;
     if (!snap_save(argv[1], packed)) {
         std::printf("Unable to save %s.\n", argv[1]);
+        print_failure_reason();
         status = 5;
     }
     fb_shutdown();

@@ -18,7 +18,8 @@
 
 namespace {
 
-[[noreturn]] void fail(int code, const std::string& name, const std::vector<int>& open_files)
+// give_reason: the host refused to open or write a file for writing, and says why.
+[[noreturn]] void fail(int code, const std::string& name, const std::vector<int>& open_files, bool give_reason = false)
 {
     for (int handle : open_files)
         dos_close(handle);
@@ -29,6 +30,8 @@ namespace {
     case palmix_conflict: std::puts("Cannot merge palettes due to conflicts."); break;
     default: std::printf("Unknown error while processing file %s\n", name.c_str()); break;
     }
+    if (give_reason)
+        print_failure_reason();
     std::exit(1);
 }
 
@@ -70,7 +73,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const int handle = dos_open(argv[i], DosAccess::read_write);
         if (handle < 0)
-            fail(palmix_cannot_open, tool_upper_case(argv[i]), handles);
+            fail(palmix_cannot_open, tool_upper_case(argv[i]), handles, true);
         handles.push_back(handle);
     }
     for (int i = 1; i < argc; ++i) {
@@ -78,7 +81,7 @@ int main(int argc, char** argv)
         const int handle = handles[file];
         if (write_file_palette(handle, palettes[file], merge.palette) != 0 || dos_close(handle) != 0) {
             handles.erase(handles.begin(), handles.begin() + static_cast<std::ptrdiff_t>(file) + 1);
-            fail(palmix_io_error, tool_upper_case(argv[i]), handles);
+            fail(palmix_io_error, tool_upper_case(argv[i]), handles, true);
         }
         std::printf("     %s\n", tool_upper_case(argv[i]).c_str());
     }

@@ -193,6 +193,12 @@ int nuvekq_main(const std::vector<std::string>& arguments, Console& console)
     int result = run(arguments, settings, extension, console);
     if (result != 0) {
         console.error_line(quantizer_error_message(result));
+        // An output the host would not make or write: its reason too.
+        if (result == quantizer_cannot_open_output || result == quantizer_write_error) {
+            const std::string reason = dos_error_reason();
+            if (!reason.empty())
+                console.text(reason + "\n");
+        }
         return 1;
     }
     return 0;

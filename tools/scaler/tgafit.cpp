@@ -71,11 +71,14 @@ bool parse_dimension(const char* text, int& value)
 struct Run {
     int input = -1;
     int output = -1;
+    bool output_failed = false; // the host refused to make or write the output
 };
 
 [[noreturn]] void fail(Run& run, int code, const char* message)
 {
     std::printf("\nError: %s\n", message);
+    if (code == error_open_output && run.output_failed)
+        print_failure_reason();
     if (run.output >= 0)
         dos_discard(run.output);
     if (run.input >= 0)
@@ -109,8 +112,10 @@ private:
 
 void write_all(Run& run, const std::uint8_t* bytes, std::size_t count)
 {
-    if (!dos_write_exact(run.output, bytes, count))
+    if (!dos_write_exact(run.output, bytes, count)) {
+        run.output_failed = true;
         fail(run, error_open_output, "Could not write output file.");
+    }
 }
 
 } // namespace
@@ -177,8 +182,10 @@ int main(int argc, char** argv)
     if (dos_same_file(input_name, output_name))
         fail(run, error_open_output, "Could not open output file.");
     run.output = dos_create_replacing(output_name);
-    if (run.output < 0)
+    if (run.output < 0) {
+        run.output_failed = true;
         fail(run, error_open_output, "Could not open output file.");
+    }
 
     TargaHeader out_header;
     out_header.image_type = targa_true_color;
@@ -284,8 +291,10 @@ int main(int argc, char** argv)
     run.input = -1;
     const int output = run.output;
     run.output = -1;
-    if (dos_close(output) != 0)
+    if (dos_close(output) != 0) {
+        run.output_failed = true;
         fail(run, error_open_output, "Could not write output file.");
+    }
     std::puts("\r100%");
     return 0;
 }
