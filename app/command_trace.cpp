@@ -19,6 +19,12 @@ void command_trace(const char* name)
         std::fprintf(stderr, "command: %s\n", name);
 }
 
+void command_trace_event(const char* what)
+{
+    if (tracing())
+        std::fprintf(stderr, "event: %s\n", what);
+}
+
 void command_error(int code)
 {
     if (tracing())

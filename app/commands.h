@@ -67,5 +67,7 @@ void load_option_file_argument(const char* path);
 // With NUVEK_TRACE set, each command and each error window it shows is
 // written to standard error, so that scripted runs can tell which ran.
 void command_trace(const char* name);
+// Other moments worth a line in the trace ("event: ...").
+void command_trace_event(const char* what);
 // The error window of a failed command, once.
 void command_error(int code);

@@ -153,6 +153,7 @@ void show_about_splash()
     for (std::size_t j = 0; j < lines.size(); ++j)
         gfx_draw_text(top + ch * static_cast<int>(j + 2) + 4, centred(lines[j]), text, font, lines[j].c_str());
     ui_show_cursor();
+    command_trace_event("About window drawn");
 
     wait_or_input(200);
 

@@ -1,0 +1,91 @@
+#!/bin/sh
+# nuvek in a real window under Xvfb with a window manager: the About window
+# appears at start and goes on a key, Alt-M opens the Misc. menu, and the
+# window's close button ends the program at once (no image changed); in a
+# second run Alt-X ends it. Screenshots are checked at known pixels. Skips
+# (77) when Xvfb, the X tools, openbox or wmctrl are missing.
+set -u
+bin=$1
+. "$(dirname "$0")/../devices/xvfb_session.sh"
+xvfb_session 700 import convert openbox wmctrl
+
+tries=0
+until wmctrl -m >/dev/null 2>&1; do
+  if [ -z "$manager" ] || ! kill -0 "$manager" 2>/dev/null; then
+    HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    manager=$!
+  fi
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "openbox did not start: $(cat "$work/openbox.log")"; sleep 0.1
+done
+
+cd "$work" || exit 1
+NUVEKCFG= "$bin/nvsetup" --mode 8 >/dev/null || fail "nvsetup"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+# A pixel of the 640 x 480 mode, through the window's whole-factor scale.
+mode_colour() { colour $((X + $1 * WIDTH / 640 + WIDTH / 1280)) $((Y + $2 * HEIGHT / 480 + HEIGHT / 960)); }
+# Screenshots until the mode pixel shows the colour, for up to 10 s.
+until_colour() { # x y colour
+  tries=0
+  while :; do
+    import -window root "$work/shot.png" 2>/dev/null && [ "$(mode_colour "$1" "$2")" = "$3" ] && return 0
+    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
+    sleep 0.2
+  done
+}
+cyan="0,170,170"
+blue="0,0,170"
+
+start() {
+  NUVEKCFG= NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= "$bin/nuvek" >"$work/out.txt" 2>&1 &
+  program=$!
+  window=""
+  tries=0
+  while [ -z "$window" ]; do
+    window=$(xdotool search --name '^nuvek' 2>/dev/null | head -n 1)
+    tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
+    [ -z "$window" ] && sleep 0.1
+  done
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool windowfocus --sync "$window" 2>/dev/null
+}
+ended() { # what ended it
+  tries=0
+  while kill -0 "$program" 2>/dev/null; do
+    tries=$((tries + 1)); [ $tries -gt 100 ] && fail "$1 did not end nuvek"; sleep 0.1
+  done
+  wait "$program"
+  status=$?
+  program=""
+  [ $status -eq 0 ] || fail "nuvek ended with $status after $1: $(cat "$work/out.txt")"
+  grep -q "Have a pleasant day." "$work/out.txt" || fail "no farewell after $1: $(cat "$work/out.txt")"
+}
+
+# The About window covers the middle of the screen (left of the mouse
+# cursor, which starts in the centre), over the cleared screen.
+start
+until_colour 260 250 "$cyan" || fail "no About window: the middle shows $(mode_colour 260 250)"
+[ "$(mode_colour 320 400)" = "$blue" ] || fail "the screen around the About window shows $(mode_colour 320 400)"
+xdotool key Return
+until_colour 260 250 "$blue" || fail "the About window stayed"
+# Alt-M opens the Misc. menu under its title.
+xdotool key alt+m
+until_colour 260 60 "$cyan" || fail "no Misc. menu: $(mode_colour 260 60)"
+xdotool key Escape
+until_colour 260 60 "$blue" || fail "the Misc. menu stayed open"
+# The close button: no image has changed, so the program ends at once.
+tries=0
+while kill -0 "$program" 2>/dev/null; do
+  [ $((tries % 20)) -eq 0 ] && wmctrl -i -c "$window"
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "the close button did not end nuvek"; sleep 0.1
+done
+ended "the close button"
+
+start
+until_colour 260 250 "$cyan" || fail "no About window in the second run"
+xdotool key Return
+until_colour 260 250 "$blue" || fail "the About window stayed in the second run"
+xdotool key alt+x
+ended "Alt-X"
+echo "passed"
