@@ -1,7 +1,9 @@
 // Row stores over expanded memory, conventional memory and a swap file.
 //
 // A store's blocks are chained in row order: at most one EMS block first
-// (whole pages, so it may reach past the last row), then conventional blocks
+// (whole pages, so it may reach past the last row; a row of up to 16384 bytes
+// lies within one page, a longer one of up to 64 KiB spans as many pages as
+// it needs, all mapped into the frame at once), then conventional blocks
 // of at most 50000 bytes (or one row, when a row is longer), then at most one
 // disk block. Every transfer goes through the store's row buffer, so callers
 // never see where a row lives.
@@ -29,7 +31,8 @@ struct VmBlock {
     std::int64_t file_position = 0; // -1 when unknown after a failed transfer
     // EMS tier
     std::uint16_t ems_handle = 0;
-    std::int32_t rows_per_page = 0;
+    std::int32_t rows_per_page = 0; // 1 for a row of more than one page
+    std::int32_t pages_per_row = 1;
     std::uint8_t* page_frame = nullptr;
 };
 
@@ -93,33 +96,37 @@ void chain(VmBlock**& tail, VmBlock* block)
 
 void place_in_ems(VmStore& store, VmBlock**& tail, std::int32_t& rows_placed)
 {
-    if (store.row_bytes > ems_page_bytes || store.row_count == 0)
+    constexpr std::int32_t frame_bytes = ems_physical_pages * ems_page_bytes;
+    if (store.row_bytes > frame_bytes || store.row_count == 0)
         return;
-    std::int32_t rows_per_page = ems_page_bytes / store.row_bytes;
-    std::int64_t pages = (std::int64_t{store.row_count} + rows_per_page - 1) / rows_per_page;
+    // A unit is one page of whole rows, or the pages of one long row.
+    const std::int32_t rows_per_page = std::max(1, ems_page_bytes / store.row_bytes);
+    const std::int32_t pages_per_row = (store.row_bytes + ems_page_bytes - 1) / ems_page_bytes;
+    std::int64_t units = (std::int64_t{store.row_count} + rows_per_page - 1) / rows_per_page;
     // More than the free pages can never be had; start the search there.
-    pages = std::min<std::int64_t>(pages, ems_free_pages());
+    units = std::min<std::int64_t>(units, ems_free_pages() / pages_per_row);
     std::uint8_t* frame = ems_page_frame();
-    if (frame == nullptr || pages <= 0)
+    if (frame == nullptr || units <= 0)
         return;
     // Fewer pages are tried only while too few pages is the reason; no
     // handle left, say, fails the same way for every count.
     std::uint16_t handle = 0;
     for (;;) {
-        int status = ems_allocate(static_cast<int>(pages), &handle);
+        int status = ems_allocate(static_cast<int>(units * pages_per_row), &handle);
         if (status == ems_status_ok)
             break;
-        if (pages <= 1 || (status != ems_status_too_few_free && status != ems_status_too_few_total))
+        if (units <= 1 || (status != ems_status_too_few_free && status != ems_status_too_few_total))
             return;
-        --pages;
+        --units;
     }
-    VmBlock* block = new_block(VmTier::ems, 0, static_cast<std::int32_t>(pages * rows_per_page));
+    VmBlock* block = new_block(VmTier::ems, 0, static_cast<std::int32_t>(units * rows_per_page));
     if (block == nullptr) {
         ems_release(handle);
         return;
     }
     block->ems_handle = handle;
     block->rows_per_page = rows_per_page;
+    block->pages_per_row = pages_per_row;
     block->page_frame = frame;
     chain(tail, block);
     rows_placed = block->row_count;
@@ -201,17 +208,19 @@ VmBlock* find_block(VmStore& store, std::int32_t row)
     return nullptr;
 }
 
-// The row's place in memory (conventional or EMS, the page mapped into
-// physical page 0), or null when the EMS page cannot be mapped.
+// The row's place in memory (conventional or EMS, its page mapped into
+// physical page 0, or the pages of a long row into physical pages 0 on), or
+// null when an EMS page cannot be mapped.
 std::uint8_t* row_address(const VmStore& store, const VmBlock& block, std::int32_t k)
 {
     if (block.tier == VmTier::conventional)
         return block.memory + static_cast<std::size_t>(k) * static_cast<std::size_t>(store.row_bytes);
-    std::int32_t page = k / block.rows_per_page;
-    if (ems_map_page(block.ems_handle, page, 0) != 0)
-        return nullptr;
+    std::int32_t unit = k / block.rows_per_page;
+    for (std::int32_t p = 0; p < block.pages_per_row; ++p)
+        if (ems_map_page(block.ems_handle, unit * block.pages_per_row + p, p) != 0)
+            return nullptr;
     return block.page_frame
-           + static_cast<std::size_t>(k - page * block.rows_per_page) * static_cast<std::size_t>(store.row_bytes);
+           + static_cast<std::size_t>(k - unit * block.rows_per_page) * static_cast<std::size_t>(store.row_bytes);
 }
 
 // One row to or from the swap file; false when it was not wholly moved.

@@ -177,9 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
         TierCase{"EmsOneRowAPage", "100", "64M", 1, 16384, 5, {5 * 16384, 0, 0}},
         TierCase{"EmsFlagOff", "100", "64M", 0, 768, 5, {0, 5 * 768, 0}},
         TierCase{"NoEmsManager", "0", "64M", 1, 768, 5, {0, 5 * 768, 0}},
-        // Rows longer than a page skip EMS; rows longer than a block get a block each.
-        TierCase{"RowLongerThanAPage", "100", "64M", 1, 18000, 7, {0, 7 * 18000, 0}},
-        TierCase{"RowLongerThanABlock", "100", "64M", 1, 60001, 3, {0, 3 * 60001, 0}},
+        // A row longer than a page takes whole pages of its own, up to the
+        // four of the frame; a longer one skips EMS.
+        TierCase{"RowOfTwoPages", "100", "64M", 1, 18000, 7, {7 * 18000, 0, 0}},
+        TierCase{"RowOfFourPages", "100", "64M", 1, 65536, 3, {3 * 65536, 0, 0}},
+        TierCase{"RowLongerThanTheFrame", "100", "64M", 1, 65537, 3, {0, 3 * 65537, 0}},
+        // Pages for two wide rows, the fifth left over; the rest in memory.
+        TierCase{"WideRowsEmsFirst", "5", "64M", 1, 18000, 4, {2 * 18000, 2 * 18000, 0}},
+        // Rows longer than a block get a block each.
+        TierCase{"RowLongerThanABlock", "0", "64M", 1, 60001, 3, {0, 3 * 60001, 0}},
         TierCase{"Conventional", "0", "64M", 0, 12000, 300, {0, 300 * 12000, 0}},
         TierCase{"Disk", "0", tight_memory, 0, 999, 250, {0, 0, 250 * 999}},
         TierCase{"EmptyStore", "100", "64M", 1, 50, 0, {0, 0, 0}},
@@ -228,12 +234,14 @@ TEST(VmStore, RowsOutOfRangeAreRefusedAndReadAsZeros)
 
 TEST(VmStore, ReadModifyWriteAndInterleavedStores)
 {
-    // Two EMS stores share physical page 0; the returned row is the store's
-    // own buffer, so interleaving them is safe.
+    // Two EMS stores share physical page 0 (the second's rows of three
+    // pages take pages 1 and 2 as well); the returned row is the store's own
+    // buffer, so interleaving them is safe.
     Setting ems("NUVEK_EMS_PAGES", "100");
     VmStore first, second;
     ASSERT_EQ(vm_create(first, 5000, 20, 1, '0', 0), 0);
-    ASSERT_EQ(vm_create(second, 5000, 20, 1, '0', 0), 0);
+    ASSERT_EQ(vm_create(second, 40000, 20, 1, '0', 0), 0);
+    ASSERT_EQ(usage_of(second), (Usage{20 * 40000, 0, 0}));
     for (std::int32_t row = 0; row < 20; ++row) {
         fill_row(first, row);
         ASSERT_EQ(vm_put_row(first, row), 0);
@@ -244,7 +252,7 @@ TEST(VmStore, ReadModifyWriteAndInterleavedStores)
         std::uint8_t* a = vm_get_row(first, row);
         std::uint8_t* b = vm_get_row(second, row);
         EXPECT_TRUE(row_matches(a, row, 5000));
-        EXPECT_TRUE(row_matches(b, 19 - row, 5000));
+        EXPECT_TRUE(row_matches(b, 19 - row, 40000));
         a[0] ^= 0xFF;
         ASSERT_EQ(vm_put_row(first, row), 0);
     }
