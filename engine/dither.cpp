@@ -327,12 +327,14 @@ const ShareTable& share_table(int filter)
     return tables[static_cast<std::size_t>(std::clamp(filter, 1, 6))];
 }
 
+bool dither_needs_clamp(const ShareTable& table) { return table.reach > 255; }
+
 namespace {
 
 template <class Filter>
 int dither_with(ColorEngine& engine, const ShareTable& table, bool always_clamp)
 {
-    if (always_clamp || table.reach > 255)
+    if (always_clamp || dither_needs_clamp(table))
         return dither_rows<Filter, true>(engine, table);
     return dither_rows<Filter, false>(engine, table);
 }

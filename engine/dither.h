@@ -27,6 +27,10 @@ struct ShareTable {
 // The table of a filter (1 ... 6), built once by the share rule.
 const ShareTable& share_table(int filter);
 
+// Whether dither_image clamps after every addition with this table: only
+// where an accumulator could pass +-255.
+bool dither_needs_clamp(const ShareTable& table);
+
 // Maps the picture into palette_image with the filter chosen by `dither`.
 // 0, -2 or the code of a failed row read.
 [[nodiscard]] int dither_image(ColorEngine& engine);

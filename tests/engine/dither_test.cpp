@@ -147,41 +147,6 @@ TEST(Dither, FirstPixelOfAKeyDecidesItsIndex)
     EXPECT_EQ(rig.engine.table.cell(make_key(200, 10, 10)), color_table_unset);
 }
 
-TEST(Dither, UnclampedPathOnlyWhereNoAccumulatorCanPass255)
-{
-    // Floyd-Steinberg: 16 + 48 + 80 + 111 reach 255 at most.
-    EXPECT_EQ(share_table(2).reach, 255);
-    for (int filter = 1; filter <= 6; ++filter)
-        EXPECT_GE(share_table(filter).reach, 255) << filter;
-
-    // Both paths agree on a picture of strong colours and a sparse palette,
-    // where the errors are large.
-    for (int filter = 1; filter <= 6; ++filter) {
-        SCOPED_TRACE(filter);
-        EngineRig rig(47, 29);
-        std::uint32_t state = 12345;
-        for (int y = 0; y < 29; ++y)
-            for (int x = 0; x < 47; ++x) {
-                state = state * 1103515245u + 12345u;
-                rig.source.set_rgb(x, y, static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
-                                   static_cast<std::uint8_t>(x * 5));
-            }
-        rig.palette[3] = RgbTriple{0, 0, 0};
-        rig.palette[4] = RgbTriple{255, 255, 255};
-        rig.palette[5] = RgbTriple{255, 0, 0};
-        rig.options.begin_location = 3;
-        rig.options.target_size = 3;
-        rig.options.dither = static_cast<std::int16_t>(filter);
-        ASSERT_EQ(dither_image_clamping(rig.engine), 0);
-        std::vector<std::vector<std::uint8_t>> clamped;
-        for (int y = 0; y < 29; ++y)
-            clamped.push_back(rig.image_row(y));
-        ASSERT_EQ(dither_image(rig.engine), 0);
-        for (int y = 0; y < 29; ++y)
-            EXPECT_EQ(rig.image_row(y), clamped[static_cast<std::size_t>(y)]) << y;
-    }
-}
-
 namespace {
 
 struct Position {
@@ -246,6 +211,53 @@ std::vector<std::uint8_t> reference_dither(const EngineRig& rig, MemoryRowSource
 }
 
 } // namespace
+
+TEST(Dither, UnclampedPathOnlyWhereNoAccumulatorCanPass255)
+{
+    // The most one accumulator can receive, from the filter's positions and
+    // the shares of every error: the unclamped path is taken exactly where
+    // that stays within 255. Floyd-Steinberg: 16 + 48 + 80 + 111 = 255.
+    for (int filter = 1; filter <= 6; ++filter) {
+        int most = 0;
+        for (const Position& at : filter_positions[filter]) {
+            int largest = 0;
+            for (int e = -255; e <= 255; ++e)
+                largest = std::max(largest, std::abs(int{share_table(filter).shares(e)[at.slot]}));
+            most += largest;
+        }
+        EXPECT_EQ(dither_needs_clamp(share_table(filter)), most > 255) << filter << " reaches " << most;
+        if (filter == 2) {
+            EXPECT_EQ(most, 255);
+        }
+    }
+
+    // Both paths agree on a picture of strong colours and a sparse palette,
+    // where the errors are large.
+    for (int filter = 1; filter <= 6; ++filter) {
+        SCOPED_TRACE(filter);
+        EngineRig rig(47, 29);
+        std::uint32_t state = 12345;
+        for (int y = 0; y < 29; ++y)
+            for (int x = 0; x < 47; ++x) {
+                state = state * 1103515245u + 12345u;
+                rig.source.set_rgb(x, y, static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                                   static_cast<std::uint8_t>(x * 5));
+            }
+        rig.palette[3] = RgbTriple{0, 0, 0};
+        rig.palette[4] = RgbTriple{255, 255, 255};
+        rig.palette[5] = RgbTriple{255, 0, 0};
+        rig.options.begin_location = 3;
+        rig.options.target_size = 3;
+        rig.options.dither = static_cast<std::int16_t>(filter);
+        ASSERT_EQ(dither_image_clamping(rig.engine), 0);
+        std::vector<std::vector<std::uint8_t>> clamped;
+        for (int y = 0; y < 29; ++y)
+            clamped.push_back(rig.image_row(y));
+        ASSERT_EQ(dither_image(rig.engine), 0);
+        for (int y = 0; y < 29; ++y)
+            EXPECT_EQ(rig.image_row(y), clamped[static_cast<std::size_t>(y)]) << y;
+    }
+}
 
 TEST(Dither, EveryFilterMatchesTheWrittenOutDiffusion)
 {
