@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tool_fixtures;
@@ -120,17 +123,71 @@ TEST(Palmix, RefusalsChangeNoFile)
     EXPECT_EQ(testkit::read_file(dir.file("big.gif")), big);
 }
 
+namespace {
+
+constexpr uid_t unprivileged_user = 65534;
+
+// Runs palmix in the directory as a user whom file permissions bind: the
+// superuser (as in CI) runs it from a child that has given root up, with the
+// directory and its files handed to that user. Status -2 when the child
+// could not give root up.
+testkit::RunResult run_unprivileged(const std::vector<std::string>& arguments, const TempDir& dir)
+{
+    if (geteuid() != 0)
+        return run_program("palmix", arguments, dir.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (chown(entry.path().c_str(), unprivileged_user, unprivileged_user) != 0)
+            return {};
+    if (chown(dir.path().c_str(), unprivileged_user, unprivileged_user) != 0)
+        return {};
+    int report[2];
+    if (pipe(report) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(unprivileged_user) != 0 || setuid(unprivileged_user) != 0 ||
+            setuid(0) == 0)
+            _exit(125);
+        const testkit::RunResult run = run_program("palmix", arguments, dir.path().string());
+        const std::string text = std::to_string(run.status) + "\n" + run.output;
+        const bool sent = write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    testkit::RunResult run;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 125) {
+        run.status = -2;
+        return run;
+    }
+    const std::size_t line_end = text.find('\n');
+    if (line_end == std::string::npos)
+        return run;
+    run.status = std::stoi(text.substr(0, line_end));
+    run.output = text.substr(line_end + 1);
+    return run;
+}
+
+} // namespace
+
 TEST(Palmix, UnwritableFileStopsBeforeAnyWrite)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
     TempDir dir;
     const Bytes indices = some_indices(9 * 3, 16);
     testkit::write_file(dir.file("a.pcx"), four_plane_pcx(9, 3, indices, colors16(0, 8)));
     testkit::write_file(dir.file("b.pcx"), four_plane_pcx(9, 3, indices, colors16(8, 16)));
     ASSERT_EQ(chmod(dir.file("b.pcx").c_str(), 0444), 0);
     const Bytes a = testkit::read_file(dir.file("a.pcx"));
-    auto run = run_program("palmix", {"a.pcx", "b.pcx"}, dir.path().string());
+    auto run = run_unprivileged({"a.pcx", "b.pcx"}, dir);
+    if (run.status == -2)
+        GTEST_SKIP() << "running as the superuser, and root could not be given up here";
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Could not open B.PCX\n"), std::string::npos) << run.output;
     EXPECT_EQ(testkit::read_file(dir.file("a.pcx")), a);
