@@ -5,9 +5,9 @@
 #pragma once
 
 #include "platform/dos_files.h"
+#include "tools/common/console.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -23,22 +23,22 @@ inline bool tool_is_option(std::string_view argument, bool dash_too)
 
 // The banner every tool prints first: its product line with the version,
 // the rights line, and an empty line.
-inline void print_tool_banner(const char* tool, const char* what)
+inline void print_tool_banner(Console& console, const char* tool, const char* what)
 {
-    std::printf("%s  %s, version 1.0 (NUVEK colour reduction suite)\n", tool, what);
-    std::puts("Copyright (c) the NUVEK developers. All rights reserved.");
-    std::puts("");
+    console.print("%s  %s, version 1.0 (NUVEK colour reduction suite)\n", tool, what);
+    console.line("Copyright (c) the NUVEK developers. All rights reserved.");
+    console.line("");
 }
 
 // After the message about an output file that could not be made or
 // written: the host's reason on a line of its own ("No space left on
 // device", "File too large", "Permission denied"), so that the user knows
 // what to fix.
-inline void print_failure_reason()
+inline void print_failure_reason(Console& console)
 {
     const std::string reason = dos_error_reason();
     if (!reason.empty())
-        std::printf("%s\n", reason.c_str());
+        console.line(reason);
 }
 
 enum class PictureKind { unknown, pcx, tiff, gif, pic, vmg };

@@ -5,6 +5,8 @@
 //
 // Each output replaces a file of its name only when it is complete, so a
 // picture that cannot be decoded to its end leaves nothing behind.
+#include "tools/converters/convimg.h"
+
 #include "formats/byte_source.h"
 #include "formats/format_codes.h"
 #include "formats/gif.h"
@@ -13,13 +15,11 @@
 #include "formats/tiff.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
-#include "tools/converters/targa_rows.h"
 #include "tools/common/tool_names.h"
+#include "tools/converters/targa_rows.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,16 +45,15 @@ int conversion_result(int decoder_result)
     }
 }
 
-void print_usage()
+void print_usage(Console& console)
 {
-    std::fputs("Usage: convimg [options] filename(s)...\n"
+    console.text("Usage: convimg [options] filename(s)...\n"
                "\n"
                "options: /16 - output a TARGA 16 file (default)\n"
                "         /24 - output a TARGA 24 file\n"
                "         /32 - output a TARGA 32 file\n"
                "\n"
-               "Supported input file types are: PCX, GIF, TIF, PIC, and VMG.\n",
-               stdout);
+               "Supported input file types are: PCX, GIF, TIF, PIC, and VMG.\n");
 }
 
 const char* result_line(int result)
@@ -87,7 +86,8 @@ int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink)
 }
 
 // Converts one file; the "->" part of its line is printed once both files are open.
-int convert_file(const std::string& name, const std::string& output_name, PictureKind kind, int depth)
+int convert_file(const std::string& name, const std::string& output_name, PictureKind kind, int depth,
+                 Console& console)
 {
     const int input = dos_open(name, DosAccess::read);
     if (input < 0)
@@ -101,8 +101,7 @@ int convert_file(const std::string& name, const std::string& output_name, Pictur
         dos_close(input);
         return convert_cannot_open_output;
     }
-    std::printf("-> %s (T%d) : ", output_name.c_str(), depth);
-    std::fflush(stdout);
+    console.print("-> %s (T%d) : ", output_name.c_str(), depth);
 
     DosFileSource source(input);
     TargaRowWriter rows(output, depth);
@@ -119,35 +118,32 @@ int convert_file(const std::string& name, const std::string& output_name, Pictur
 
 } // namespace
 
-int main(int argc, char** argv)
+int convimg_main(const std::vector<std::string>& arguments, Console& console)
 {
-    print_tool_banner("CONVIMG", "palette picture to TARGA converter");
-    int first = 1, depth = 16;
-    if (argc > 1 && tool_is_option(argv[1], false)) {
-        const char* number = argv[1] + 1;
-        if (std::strcmp(number, "16") == 0 || std::strcmp(number, "24") == 0 || std::strcmp(number, "32") == 0)
-            depth = std::atoi(number);
-        else
-            depth = 0;
-        first = 2;
+    print_tool_banner(console, "CONVIMG", "palette picture to TARGA converter");
+    std::size_t first = 0;
+    int depth = 16;
+    if (!arguments.empty() && tool_is_option(arguments[0], false)) {
+        const std::string_view number = std::string_view(arguments[0]).substr(1);
+        depth = number == "16" ? 16 : number == "24" ? 24 : number == "32" ? 32 : 0;
+        first = 1;
     }
-    if (depth == 0 || first >= argc) {
-        print_usage();
+    if (depth == 0 || first >= arguments.size()) {
+        print_usage(console);
         return 1;
     }
 
     bool any_failed = false;
-    for (int i = first; i < argc; ++i) {
-        const std::string name = argv[i];
-        std::printf("%s ", tool_upper_case(name).c_str());
+    for (std::size_t i = first; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        console.print("%s ", tool_upper_case(name).c_str());
         const PictureKind kind = picture_kind(name);
-        const int result =
-            kind == PictureKind::unknown ? decode_unknown_type : convert_file(name, targa_output_name(name), kind, depth);
-        std::puts(result_line(result));
+        const int result = kind == PictureKind::unknown ? decode_unknown_type
+                                                        : convert_file(name, targa_output_name(name), kind, depth, console);
+        console.line(result_line(result));
         // Files that could not be made or written say why.
         if (result == convert_cannot_open_output || result == convert_io_error)
-            print_failure_reason();
-        std::fflush(stdout);
+            print_failure_reason(console);
         if (result != convert_ok)
             any_failed = true;
     }

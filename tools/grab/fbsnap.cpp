@@ -1,41 +1,41 @@
 // FBSNAP: saves the picture an EV680 board holds as a 16-bit TARGA file,
 // plain or run-length encoded. It neither switches live video nor grabs.
+#include "tools/grab/fbsnap.h"
+
 #include "capture/fb_board.h"
 #include "tools/common/tool_names.h"
 #include "tools/grab/snap_file.h"
 
-#include <cstdio>
-
-int main(int argc, char** argv)
+int fbsnap_main(const std::vector<std::string>& arguments, Console& console)
 {
     // The board comes first: without one, not even the usage text appears.
     switch (fb_setup_ev680()) {
     case fb_setup_done:
         break;
     case fb_setup_bad_string:
-        std::printf("Your SET EV680=settup string is bad.\n");
+        console.line("Your SET EV680=settup string is bad.");
         return 1;
     case fb_setup_rom_conflict:
-        std::printf("Your memory address conflicts with an EGA ROM.\n");
+        console.line("Your memory address conflicts with an EGA ROM.");
         return 2;
     case fb_setup_ems_conflict:
-        std::printf("Your memory address conflicts with an EMS board.\n");
+        console.line("Your memory address conflicts with an EMS board.");
         return 3;
     default:
-        std::printf("I can't find your frame buffer memory.\n");
+        console.line("I can't find your frame buffer memory.");
         return 4;
     }
-    if (argc < 2) {
-        std::printf("FBSNAP  EV680 frame buffer snapshot, version 1.2 (NUVEK colour reduction suite)\n");
-        std::printf("Copyright (c) the NUVEK developers. All rights reserved.\n");
-        std::printf("Usage:FBSNAP filename.ext \n");
+    if (arguments.empty()) {
+        console.line("FBSNAP  EV680 frame buffer snapshot, version 1.2 (NUVEK colour reduction suite)");
+        console.line("Copyright (c) the NUVEK developers. All rights reserved.");
+        console.line("Usage:FBSNAP filename.ext ");
         return 2;
     }
-    const bool packed = argc > 2 && (argv[2][0] == 'c' || argv[2][0] == 'C');
+    const bool packed = arguments.size() > 1 && (arguments[1].starts_with('c') || arguments[1].starts_with('C'));
     int status = 0;
-    if (!snap_save(argv[1], packed)) {
-        std::printf("Unable to save %s.\n", argv[1]);
-        print_failure_reason();
+    if (!snap_save(arguments[0], packed)) {
+        console.print("Unable to save %s.\n", arguments[0].c_str());
+        print_failure_reason(console);
         status = 5;
     }
     fb_shutdown();

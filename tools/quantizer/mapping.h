@@ -1,7 +1,7 @@
 // The mapping table: each colour of the picture to its nearest entry.
 #pragma once
 
-#include "tools/quantizer/console.h"
+#include "tools/common/console.h"
 #include "tools/quantizer/quantizer_types.h"
 
 // Sets the cell of every colour of the list to its nearest entry among

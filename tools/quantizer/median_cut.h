@@ -1,7 +1,7 @@
 // Median cut and its brightness-biased form over the colour list.
 #pragma once
 
-#include "tools/quantizer/console.h"
+#include "tools/common/console.h"
 #include "tools/quantizer/quantizer_types.h"
 
 // Fills entries 0 ... boxes - 1 by median cut (biased: ranges weighed by

@@ -1,18 +1,6 @@
 // nuvekq: batch colour reduction of a true-colour TARGA file, shown on a
 // screen or written as a PCX file.
+#include "tools/common/tool_main.h"
 #include "tools/quantizer/quantizer_run.h"
 
-#include "platform/cleanup.h"
-
-#include <cstdio>
-#include <string>
-#include <vector>
-
-int main(int argc, char** argv)
-{
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    Console console(stdout);
-    int status = nuvekq_main(arguments, console);
-    cleanup_run();
-    return status;
-}
+int main(int argc, char** argv) { return run_tool(argc, argv, nuvekq_main); }

@@ -2,7 +2,7 @@
 // the palette, the mapping and the output.
 #pragma once
 
-#include "tools/quantizer/console.h"
+#include "tools/common/console.h"
 #include "tools/quantizer/quantizer_settings.h"
 #include "tools/quantizer/row_sink.h"
 #include "tools/quantizer/targa_input.h"

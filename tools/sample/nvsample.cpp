@@ -4,15 +4,15 @@
 //
 //   nvsample [-w WIDTH] [-h HEIGHT] [-d 16|24|32] [-b] [-s SEED] out.tga
 //   -b writes the bottom row first (descriptor bit 5 clear).
+#include "tools/sample/nvsample.h"
+
 #include "formats/byte_io.h"
 #include "formats/targa.h"
 #include "platform/dos_files.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,100 +56,124 @@ struct Noise {
     }
 };
 
-int usage()
+int usage(Console& console)
 {
-    std::fputs("usage: nvsample [-w width] [-h height] [-d 16|24|32] [-b] [-s seed] out.tga\n", stderr);
+    console.error_print("usage: nvsample [-w width] [-h height] [-d 16|24|32] [-b] [-s seed] out.tga\n");
     return 1;
+}
+
+struct Request {
+    int width = 640, height = 480, depth = 24;
+    bool bottom_up = false;
+    std::uint32_t seed = 1;
+    std::string output;
+};
+
+// False when the usage text is due.
+bool parse_request(const std::vector<std::string>& arguments, Request& request)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // The number after an option, within its range.
+        auto value = [&](int low, int high, int& number) {
+            if (i + 1 >= arguments.size())
+                return false;
+            number = std::atoi(arguments[++i].c_str());
+            return number >= low && number <= high;
+        };
+        int seed = 0;
+        bool good = true;
+        if (argument == "-w") {
+            good = value(1, 65535, request.width);
+        } else if (argument == "-h") {
+            good = value(1, 65535, request.height);
+        } else if (argument == "-d") {
+            good = value(16, 32, request.depth);
+        } else if (argument == "-s") {
+            good = value(0, 1 << 30, seed);
+            request.seed = static_cast<std::uint32_t>(seed);
+        } else if (argument == "-b") {
+            request.bottom_up = true;
+        } else if (argument.starts_with('-') || !request.output.empty()) {
+            good = false;
+        } else {
+            request.output = argument;
+        }
+        if (!good)
+            return false;
+    }
+    return !request.output.empty() && (request.depth == 16 || request.depth == 24 || request.depth == 32);
+}
+
+// Picture row y in the file's pixel layout.
+void sample_row(const Request& request, int y, std::vector<std::uint8_t>& row)
+{
+    const std::uint32_t seed = request.seed;
+    const Noise red{seed * 3 + 11}, green{seed * 5 + 23}, blue{seed * 7 + 37};
+    const int pixel_bytes = targa_pixel_bytes(request.depth);
+    const double scale = 6.0 / std::max(request.width, request.height);
+    for (int x = 0; x < request.width; ++x) {
+        double u = x * scale, v = y * scale;
+        double base = Noise{seed}.fractal(u * 0.5, v * 0.5);
+        double r = 0.55 * red.fractal(u, v) + 0.45 * base;
+        double g = 0.50 * green.fractal(u + 3.1, v) + 0.5 * base * (0.6 + 0.4 * y / double(request.height));
+        double b = 0.60 * blue.fractal(u, v + 7.3) + 0.4 * (1.0 - base);
+        auto channel = [](double c) {
+            c = (c - 0.2) * 1.7;
+            return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+        };
+        std::uint8_t R = channel(r), G = channel(g), B = channel(b);
+        std::uint8_t* p = row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(pixel_bytes);
+        if (pixel_bytes == 2) {
+            store_u16(p, make_key(R, G, B));
+        } else {
+            p[0] = B;
+            p[1] = G;
+            p[2] = R;
+            if (pixel_bytes == 4)
+                p[3] = 255;
+        }
+    }
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int nvsample_main(const std::vector<std::string>& arguments, Console& console)
 {
-    int width = 640, height = 480, depth = 24;
-    bool bottom_up = false;
-    std::uint32_t seed = 1;
-    const char* output = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        auto value = [&](int low, int high) {
-            if (i + 1 >= argc)
-                std::exit(usage());
-            int v = std::atoi(argv[++i]);
-            if (v < low || v > high)
-                std::exit(usage());
-            return v;
-        };
-        if (std::strcmp(argv[i], "-w") == 0)
-            width = value(1, 65535);
-        else if (std::strcmp(argv[i], "-h") == 0)
-            height = value(1, 65535);
-        else if (std::strcmp(argv[i], "-d") == 0)
-            depth = value(16, 32);
-        else if (std::strcmp(argv[i], "-s") == 0)
-            seed = static_cast<std::uint32_t>(value(0, 1 << 30));
-        else if (std::strcmp(argv[i], "-b") == 0)
-            bottom_up = true;
-        else if (argv[i][0] == '-' || output != nullptr)
-            return usage();
-        else
-            output = argv[i];
-    }
-    if (output == nullptr || (depth != 16 && depth != 24 && depth != 32))
-        return usage();
+    Request request;
+    if (!parse_request(arguments, request))
+        return usage(console);
+    const int width = request.width, height = request.height, depth = request.depth;
 
     TargaHeader header;
     header.image_type = targa_true_color;
     header.width = static_cast<std::uint16_t>(width);
     header.height = static_cast<std::uint16_t>(height);
     header.pixel_depth = static_cast<std::uint8_t>(depth);
-    header.descriptor = static_cast<std::uint8_t>((bottom_up ? 0 : 0x20) | (depth == 32 ? 8 : depth == 16 ? 1 : 0));
+    header.descriptor =
+        static_cast<std::uint8_t>((request.bottom_up ? 0 : 0x20) | (depth == 32 ? 8 : depth == 16 ? 1 : 0));
     ByteWriter head;
     write_targa_header_fields(head, header);
 
-    int file = dos_create_replacing(output);
+    const char* output = request.output.c_str();
+    int file = dos_create_replacing(request.output);
     if (file < 0) {
-        std::fprintf(stderr, "nvsample: cannot create %s\n", output);
+        console.error_print("nvsample: cannot create %s\n", output);
         return 1;
     }
     bool ok = dos_write_exact(file, head.data().data(), head.size());
-
-    Noise red{seed * 3 + 11}, green{seed * 5 + 23}, blue{seed * 7 + 37};
-    const int pixel_bytes = targa_pixel_bytes(depth);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * pixel_bytes);
-    const double scale = 6.0 / std::max(width, height);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(targa_pixel_bytes(depth)));
     for (int file_row = 0; file_row < height && ok; ++file_row) {
-        int y = bottom_up ? height - 1 - file_row : file_row;
-        for (int x = 0; x < width; ++x) {
-            double u = x * scale, v = y * scale;
-            double base = Noise{seed}.fractal(u * 0.5, v * 0.5);
-            double r = 0.55 * red.fractal(u, v) + 0.45 * base;
-            double g = 0.50 * green.fractal(u + 3.1, v) + 0.5 * base * (0.6 + 0.4 * y / double(height));
-            double b = 0.60 * blue.fractal(u, v + 7.3) + 0.4 * (1.0 - base);
-            auto channel = [](double c) {
-                c = (c - 0.2) * 1.7;
-                return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
-            };
-            std::uint8_t R = channel(r), G = channel(g), B = channel(b);
-            std::uint8_t* p = row.data() + static_cast<std::size_t>(x) * pixel_bytes;
-            if (pixel_bytes == 2) {
-                store_u16(p, make_key(R, G, B));
-            } else {
-                p[0] = B;
-                p[1] = G;
-                p[2] = R;
-                if (pixel_bytes == 4)
-                    p[3] = 255;
-            }
-        }
+        sample_row(request, request.bottom_up ? height - 1 - file_row : file_row, row);
         ok = dos_write_exact(file, row.data(), row.size());
     }
     if (!ok) {
         dos_discard(file);
-        std::fprintf(stderr, "nvsample: cannot write %s\n", output);
+        console.error_print("nvsample: cannot write %s\n", output);
         return 1;
     }
     if (dos_close(file) != 0) {
-        std::fprintf(stderr, "nvsample: cannot write %s\n", output);
+        console.error_print("nvsample: cannot write %s\n", output);
         return 1;
     }
     return 0;

@@ -9,6 +9,8 @@
 // resulting row through the horizontal pass, and the output is written in the
 // same order. The output replaces a file of its name only once it is
 // complete, so an error never leaves half a picture behind.
+#include "tools/scaler/tgafit.h"
+
 #include "formats/byte_io.h"
 #include "formats/targa.h"
 #include "platform/dos_files.h"
@@ -16,9 +18,8 @@
 #include "tools/scaler/scaler.h"
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,21 +30,20 @@ constexpr int error_open_input = -1;
 constexpr int error_open_output = -2;
 constexpr int error_unsupported = -3;
 
-void print_usage()
+void print_usage(Console& console)
 {
-    std::fputs("Usage: tgafit [options] inputname outputname [destwidth destheight]\n"
-               "\n"
-               "options: /A  - scale to destwidth x destheight file, but keep aspect\n"
-               "               ratio of original image intact.\n"
-               "         /P  - use simple, fast pixel scaling instead of color averaging.\n"
-               "         /16 - output a TARGA 16 file\n"
-               "         /24 - output a TARGA 24 file\n"
-               "         /32 - output a TARGA 32 file\n"
-               "\n"
-               "\n"
-               "If destwidth and destheight are omitted, they are assumed to be the same as\n"
-               "the input file.\n",
-               stdout);
+    console.text("Usage: tgafit [options] inputname outputname [destwidth destheight]\n"
+                 "\n"
+                 "options: /A  - scale to destwidth x destheight file, but keep aspect\n"
+                 "               ratio of original image intact.\n"
+                 "         /P  - use simple, fast pixel scaling instead of color averaging.\n"
+                 "         /16 - output a TARGA 16 file\n"
+                 "         /24 - output a TARGA 24 file\n"
+                 "         /32 - output a TARGA 32 file\n"
+                 "\n"
+                 "\n"
+                 "If destwidth and destheight are omitted, they are assumed to be the same as\n"
+                 "the input file.\n");
 }
 
 const char* depth_text(int pixel_bytes)
@@ -52,15 +52,15 @@ const char* depth_text(int pixel_bytes)
 }
 
 // A destination size: a decimal number from 1 to 65535.
-bool parse_dimension(const char* text, int& value)
+bool parse_dimension(const std::string& text, int& value)
 {
-    if (*text == '\0')
+    if (text.empty())
         return false;
     long number = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (!std::isdigit(static_cast<unsigned char>(*p)))
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
             return false;
-        number = number * 10 + (*p - '0');
+        number = number * 10 + (c - '0');
         if (number > 65535)
             return false;
     }
@@ -68,22 +68,112 @@ bool parse_dimension(const char* text, int& value)
     return value >= 1;
 }
 
+// What the command line asks for. A file size of 0 is the input's.
+struct Request {
+    std::string input_name;
+    std::string output_name;
+    int file_width = 0;
+    int file_height = 0;
+    int output_bytes = 0; // 0: the input's depth
+    bool keep_aspect = false;
+    bool pick_pixels = false;
+};
+
+// False when the usage text is due.
+bool parse_request(const std::vector<std::string>& arguments, Request& request)
+{
+    std::size_t first = 0;
+    for (; first < arguments.size() && tool_is_option(arguments[first], true); ++first) {
+        switch (std::toupper(static_cast<unsigned char>(arguments[first][1]))) {
+        case '1': request.output_bytes = 2; break;
+        case '2': request.output_bytes = 3; break;
+        case '3': request.output_bytes = 4; break;
+        case 'A': request.keep_aspect = true; break;
+        case 'P': request.pick_pixels = true; break;
+        default: break;
+        }
+    }
+    const std::size_t names = arguments.size() - first;
+    if (names < 2 || names == 3)
+        return false;
+    request.input_name = arguments[first];
+    request.output_name = arguments[first + 1];
+    return names < 4
+           || (parse_dimension(arguments[first + 2], request.file_width)
+               && parse_dimension(arguments[first + 3], request.file_height));
+}
+
+// The files of a run; a failure discards the output and closes the input.
 struct Run {
+    Console& console;
     int input = -1;
     int output = -1;
     bool output_failed = false; // the host refused to make or write the output
+
+    // Shows the error; the code is the tool's status.
+    int fail(int code, const char* message)
+    {
+        console.print("\nError: %s\n", message);
+        if (code == error_open_output && output_failed)
+            print_failure_reason(console);
+        if (output >= 0)
+            dos_discard(output);
+        if (input >= 0)
+            dos_close(input);
+        output = input = -1;
+        return code;
+    }
+    bool write_all(const std::uint8_t* bytes, std::size_t count)
+    {
+        if (dos_write_exact(output, bytes, count))
+            return true;
+        output_failed = true;
+        return false;
+    }
 };
 
-[[noreturn]] void fail(Run& run, int code, const char* message)
+// Opens the input and reads its header; the file is left at the first pixel.
+// The whole picture must be there before anything is written.
+int open_source(Run& run, const std::string& name, TargaHeader& header)
 {
-    std::printf("\nError: %s\n", message);
-    if (code == error_open_output && run.output_failed)
-        print_failure_reason();
-    if (run.output >= 0)
-        dos_discard(run.output);
-    if (run.input >= 0)
-        dos_close(run.input);
-    std::exit(code);
+    run.input = dos_open(name, DosAccess::read);
+    if (run.input < 0)
+        return run.fail(error_open_input, "Could not open input file.");
+    std::uint8_t head_bytes[targa_header_bytes];
+    ByteReader head_reader(head_bytes);
+    if (!dos_read_exact(run.input, head_bytes, sizeof head_bytes) || !read_targa_header_fields(head_reader, header))
+        return run.fail(error_unsupported, "Input file is of an unsupported type.");
+    if (targa_check_true_color(header, false) != TargaHeaderCheck::usable)
+        return run.fail(error_unsupported, "Input file is of an unsupported type.");
+    if (!targa_rows_fit(header, dos_length(run.input)))
+        return run.fail(error_unsupported, "Input file is truncated.");
+    if (dos_seek(run.input, static_cast<std::int64_t>(targa_data_offset(header)), DosSeek::from_start) < 0)
+        return run.fail(error_unsupported, "Input file is truncated.");
+    return 0;
+}
+
+// Creates the output (never over the input) and writes its header: the
+// input's orientation, no attribute bits, as the written pixels carry none.
+int open_output(Run& run, const Request& request, const TargaHeader& source)
+{
+    if (dos_same_file(request.input_name, request.output_name))
+        return run.fail(error_open_output, "Could not open output file.");
+    run.output = dos_create_replacing(request.output_name);
+    if (run.output < 0) {
+        run.output_failed = true;
+        return run.fail(error_open_output, "Could not open output file.");
+    }
+    TargaHeader header;
+    header.image_type = targa_true_color;
+    header.width = static_cast<std::uint16_t>(request.file_width);
+    header.height = static_cast<std::uint16_t>(request.file_height);
+    header.pixel_depth = static_cast<std::uint8_t>(request.output_bytes * 8);
+    header.descriptor = static_cast<std::uint8_t>(source.descriptor & 0x30);
+    ByteWriter head;
+    write_targa_header_fields(head, header);
+    if (!run.write_all(head.data().data(), head.size()))
+        return run.fail(error_open_output, "Could not write output file.");
+    return 0;
 }
 
 // Reads the source rows one after the other. Past the last row of the
@@ -92,16 +182,18 @@ class SourceRows {
 public:
     SourceRows(Run& run, int rows, std::size_t row_bytes) : run_(run), rows_left_(rows), last_(row_bytes) {}
 
-    void read(std::vector<std::uint8_t>& row)
+    // False when the file ends early.
+    [[nodiscard]] bool read(std::vector<std::uint8_t>& row)
     {
         if (rows_left_ == 0) {
             row = last_;
-            return;
+            return true;
         }
         if (!dos_read_exact(run_.input, row.data(), row.size()))
-            fail(run_, error_unsupported, "Input file is truncated.");
+            return false;
         if (--rows_left_ == 0)
             last_ = row;
+        return true;
     }
 
 private:
@@ -110,112 +202,18 @@ private:
     std::vector<std::uint8_t> last_;
 };
 
-void write_all(Run& run, const std::uint8_t* bytes, std::size_t count)
+// The scaling loop: the input is read once, top of the file to its end, in
+// groups of rows; each group goes through the vertical pass, each resulting
+// row through the horizontal pass into the output, with the percentage shown
+// every ten rows. 0 or the tool's status.
+int scale_picture(Run& run, const Request& request, const TargaHeader& header, const ScaleFrame& frame)
 {
-    if (!dos_write_exact(run.output, bytes, count)) {
-        run.output_failed = true;
-        fail(run, error_open_output, "Could not write output file.");
-    }
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    print_tool_banner("TGAFIT", "TARGA picture scaler");
-
-    int output_bytes = 0;
-    bool keep_aspect = false, pick_pixels = false;
-    int first = 1;
-    for (; first < argc && tool_is_option(argv[first], true); ++first) {
-        switch (std::toupper(static_cast<unsigned char>(argv[first][1]))) {
-        case '1': output_bytes = 2; break;
-        case '2': output_bytes = 3; break;
-        case '3': output_bytes = 4; break;
-        case 'A': keep_aspect = true; break;
-        case 'P': pick_pixels = true; break;
-        default: break;
-        }
-    }
-    const int names = argc - first;
-    if (names < 2 || names == 3) {
-        print_usage();
-        return 1;
-    }
-    const char* input_name = argv[first];
-    const char* output_name = argv[first + 1];
-    int file_width = 0, file_height = 0;
-    const bool sized = names >= 4;
-    if (sized && (!parse_dimension(argv[first + 2], file_width) || !parse_dimension(argv[first + 3], file_height))) {
-        print_usage();
-        return 1;
-    }
-
-    Run run;
-    run.input = dos_open(input_name, DosAccess::read);
-    if (run.input < 0)
-        fail(run, error_open_input, "Could not open input file.");
-    std::uint8_t head_bytes[targa_header_bytes];
-    TargaHeader header;
-    ByteReader head_reader(head_bytes);
-    if (!dos_read_exact(run.input, head_bytes, sizeof head_bytes) || !read_targa_header_fields(head_reader, header))
-        fail(run, error_unsupported, "Input file is of an unsupported type.");
-    if (targa_check_true_color(header, false) != TargaHeaderCheck::usable)
-        fail(run, error_unsupported, "Input file is of an unsupported type.");
     const int source_width = header.width, source_height = header.height;
     const int source_bytes = targa_pixel_bytes(header.pixel_depth);
-    const std::size_t source_row_bytes = static_cast<std::size_t>(source_width) * source_bytes;
-    // The whole picture must be there before anything is written.
-    const std::uint64_t data_offset = targa_data_offset(header);
-    if (!targa_rows_fit(header, dos_length(run.input)))
-        fail(run, error_unsupported, "Input file is truncated.");
-    if (dos_seek(run.input, static_cast<std::int64_t>(data_offset), DosSeek::from_start) < 0)
-        fail(run, error_unsupported, "Input file is truncated.");
-
-    if (!sized) {
-        file_width = source_width;
-        file_height = source_height;
-    }
-    if (output_bytes == 0)
-        output_bytes = source_bytes;
-
-    if (dos_same_file(input_name, output_name))
-        fail(run, error_open_output, "Could not open output file.");
-    run.output = dos_create_replacing(output_name);
-    if (run.output < 0) {
-        run.output_failed = true;
-        fail(run, error_open_output, "Could not open output file.");
-    }
-
-    TargaHeader out_header;
-    out_header.image_type = targa_true_color;
-    out_header.width = static_cast<std::uint16_t>(file_width);
-    out_header.height = static_cast<std::uint16_t>(file_height);
-    out_header.pixel_depth = static_cast<std::uint8_t>(output_bytes * 8);
-    // The input's orientation; no attribute bits, as the written pixels carry none.
-    out_header.descriptor = static_cast<std::uint8_t>(header.descriptor & 0x30);
-    ByteWriter out_head;
-    write_targa_header_fields(out_head, out_header);
-    write_all(run, out_head.data().data(), out_head.size());
-
-    const ScaleFrame frame = scale_frame(source_width, source_height, file_width, file_height, keep_aspect);
-    const std::size_t file_row_bytes = static_cast<std::size_t>(file_width) * output_bytes;
-    const std::vector<std::uint8_t> blank_row(file_row_bytes, 0);
-    for (int r = 0; r < frame.margin_top; ++r)
-        write_all(run, blank_row.data(), blank_row.size());
-
+    const int output_bytes = request.output_bytes;
+    const std::size_t source_row_bytes = static_cast<std::size_t>(source_width) * static_cast<std::size_t>(source_bytes);
     const int picture_width = frame.picture_width, picture_height = frame.picture_height;
     const ScaleTables tables = scale_tables(source_width, source_height, picture_width, picture_height);
-
-    std::printf("Input : %s, a %d x %d TARGA%s file.\n", input_name, source_width, source_height,
-                depth_text(source_bytes));
-    if (keep_aspect)
-        std::printf("Output: %s, a %d x %d image in a %d x %d TARGA%s file.\n\n", output_name, picture_width,
-                    picture_height, file_width, file_height, depth_text(output_bytes));
-    else
-        std::printf("Output: %s, a %d x %d TARGA%s file.\n\n", output_name, file_width, file_height,
-                    depth_text(output_bytes));
-    std::fflush(stdout);
 
     // The first row of the current group, the row after the group (the
     // look-ahead), a row being read, and the row the vertical pass makes.
@@ -224,10 +222,11 @@ int main(int argc, char** argv)
         middle(source_row_bytes);
     ScaleRowSums sums(source_width, source_bytes);
     // One output row with its margins already blank.
-    std::vector<std::uint8_t> out_row(file_row_bytes, 0);
-    std::uint8_t* const picture = out_row.data() + static_cast<std::size_t>(frame.margin_left) * output_bytes;
-    const bool averaging = !pick_pixels && tables.ratio_y >= 1.0f;
-    const bool interpolating = !pick_pixels && tables.ratio_y < 1.0f;
+    std::vector<std::uint8_t> out_row(static_cast<std::size_t>(request.file_width) * static_cast<std::size_t>(output_bytes), 0);
+    std::uint8_t* const picture =
+        out_row.data() + static_cast<std::size_t>(frame.margin_left) * static_cast<std::size_t>(output_bytes);
+    const bool averaging = !request.pick_pixels && tables.ratio_y >= 1.0f;
+    const bool interpolating = !request.pick_pixels && tables.ratio_y < 1.0f;
 
     bool first_group = true;
     int consumed = 0, last_progress = 0;
@@ -236,8 +235,9 @@ int main(int argc, char** argv)
         const int n = end - consumed > 0 ? end - consumed : 1;
         // The group: the previous look-ahead (or, at the start, the first
         // row) and n - 1 rows after it; then the next look-ahead.
+        bool read = true;
         if (first_group)
-            source.read(current);
+            read = source.read(current);
         else
             std::swap(current, look_ahead);
         first_group = false;
@@ -245,18 +245,21 @@ int main(int argc, char** argv)
             sums.clear();
             sums.add(current.data());
         }
-        for (int i = 1; i < n; ++i) {
-            source.read(reading);
+        for (int i = 1; read && i < n; ++i) {
+            read = source.read(reading);
             if (averaging)
                 sums.add(reading.data());
         }
-        source.read(look_ahead);
+        if (!read || !source.read(look_ahead))
+            return run.fail(error_unsupported, "Input file is truncated.");
 
-        const bool one_row = pick_pixels ? tables.ratio_y > 1.0f : averaging;
+        const bool one_row = request.pick_pixels ? tables.ratio_y > 1.0f : averaging;
         const int k = one_row ? 1 : scale_run_length(tables.y_table, y, picture_height);
         if (k <= 0) {
-            std::puts("error!");
+            run.console.line("error!");
             dos_discard(run.output);
+            dos_close(run.input);
+            run.output = run.input = -1;
             return 1;
         }
         if (averaging)
@@ -270,22 +273,78 @@ int main(int argc, char** argv)
                                       middle.data());
                 row = middle.data();
             }
-            if (pick_pixels)
+            if (request.pick_pixels)
                 scale_row_pick(row, source_bytes, tables, picture, output_bytes);
             else
                 scale_row_average(row, source_width, source_bytes, tables, picture, output_bytes);
-            write_all(run, out_row.data(), out_row.size());
+            if (!run.write_all(out_row.data(), out_row.size()))
+                return run.fail(error_open_output, "Could not write output file.");
         }
         if (y >= last_progress + 10) {
-            std::printf("\r%d%%", static_cast<int>(static_cast<long long>(y) * 100 / picture_height));
-            std::fflush(stdout);
+            run.console.print("\r%d%%", static_cast<int>(static_cast<long long>(y) * 100 / picture_height));
             last_progress = y;
         }
         consumed = end;
         y += k;
     }
-    for (int r = 0; r < frame.margin_bottom; ++r)
-        write_all(run, blank_row.data(), blank_row.size());
+    return 0;
+}
+
+// Blank rows of the margin above or below the picture.
+bool write_blank_rows(Run& run, const std::vector<std::uint8_t>& blank_row, int rows)
+{
+    for (int r = 0; r < rows; ++r)
+        if (!run.write_all(blank_row.data(), blank_row.size()))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int tgafit_main(const std::vector<std::string>& arguments, Console& console)
+{
+    print_tool_banner(console, "TGAFIT", "TARGA picture scaler");
+    Request request;
+    if (!parse_request(arguments, request)) {
+        print_usage(console);
+        return 1;
+    }
+
+    Run run{console};
+    TargaHeader header;
+    if (const int status = open_source(run, request.input_name, header); status != 0)
+        return status;
+    const int source_bytes = targa_pixel_bytes(header.pixel_depth);
+    if (request.file_width == 0) {
+        request.file_width = header.width;
+        request.file_height = header.height;
+    }
+    if (request.output_bytes == 0)
+        request.output_bytes = source_bytes;
+    if (const int status = open_output(run, request, header); status != 0)
+        return status;
+
+    const ScaleFrame frame =
+        scale_frame(header.width, header.height, request.file_width, request.file_height, request.keep_aspect);
+    const std::vector<std::uint8_t> blank_row(
+        static_cast<std::size_t>(request.file_width) * static_cast<std::size_t>(request.output_bytes), 0);
+    if (!write_blank_rows(run, blank_row, frame.margin_top))
+        return run.fail(error_open_output, "Could not write output file.");
+
+    console.print("Input : %s, a %d x %d TARGA%s file.\n", request.input_name.c_str(), header.width, header.height,
+                  depth_text(source_bytes));
+    if (request.keep_aspect)
+        console.print("Output: %s, a %d x %d image in a %d x %d TARGA%s file.\n\n", request.output_name.c_str(),
+                      frame.picture_width, frame.picture_height, request.file_width, request.file_height,
+                      depth_text(request.output_bytes));
+    else
+        console.print("Output: %s, a %d x %d TARGA%s file.\n\n", request.output_name.c_str(), request.file_width,
+                      request.file_height, depth_text(request.output_bytes));
+
+    if (const int status = scale_picture(run, request, header, frame); status != 0)
+        return status;
+    if (!write_blank_rows(run, blank_row, frame.margin_bottom))
+        return run.fail(error_open_output, "Could not write output file.");
 
     dos_close(run.input);
     run.input = -1;
@@ -293,8 +352,8 @@ int main(int argc, char** argv)
     run.output = -1;
     if (dos_close(output) != 0) {
         run.output_failed = true;
-        fail(run, error_open_output, "Could not write output file.");
+        return run.fail(error_open_output, "Could not write output file.");
     }
-    std::puts("\r100%");
+    console.line("\r100%");
     return 0;
 }
