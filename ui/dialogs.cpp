@@ -1,0 +1,310 @@
+// Message windows with their push buttons, and choice dialogs.
+#include "ui/dialogs.h"
+
+#include "ui/keys.h"
+#include "ui/mouse_layer.h"
+#include "ui/ui.h"
+#include "ui/ui_state.h"
+#include "ui/window_frame.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr char bullet = 7;
+constexpr int full_block = 219;
+
+struct Button {
+    int top = 0;
+    int left = 0;
+    int height = 0;
+    int width = 0;
+    const char* label = "";
+    int letter = 0;
+    int hot_index = 0; // the first letter of the label presses it
+};
+
+struct ButtonRow {
+    const char* labels[3];
+    int count;
+    int minimum_width; // in cells
+    int offsets[3];    // in cells from the first button
+};
+
+// By window kind: Yes/No/Cancel, Proceed/Cancel, OK.
+constexpr std::array<ButtonRow, 3> button_rows = {{
+    {{"Yes", "No", "Cancel"}, 3, 19, {0, 6, 11}},
+    {{"Proceed", "Cancel"}, 2, 18, {0, 10}},
+    {{"OK"}, 1, 4, {0}},
+}};
+
+int line_count(TextLines lines)
+{
+    int count = 0;
+    while (lines != nullptr && lines[count] != nullptr)
+        ++count;
+    return count;
+}
+
+// The greatest length of the lines and of the title.
+int widest_line(const WindowSpec& spec, TextLines lines)
+{
+    int widest = text_length(spec.title);
+    for (int j = 0; lines != nullptr && lines[j] != nullptr; ++j)
+        widest = std::max(widest, text_length(lines[j]));
+    return widest;
+}
+
+// The lines, each centred in the window's text width.
+void draw_lines(const WindowSpec& spec, TextLines lines, const WindowPlace& place, int widest)
+{
+    const UiState& s = ui_state();
+    for (int j = 0; lines != nullptr && lines[j] != nullptr; ++j) {
+        const int column = place.left + s.cell_width + (s.cell_width * (widest - text_length(lines[j]))) / 2;
+        window_text(place.top + (j + 2) * s.cell_height + 2, column, spec.text_color, lines[j]);
+    }
+}
+
+void draw_button(const WindowSpec& spec, const Button& button)
+{
+    const int cell = ui_state().cell_width;
+    ui_hide_cursor();
+    window_frame(button.top, button.left, button.height, button.width, spec.text_color);
+    window_text(button.top + 3, button.left + cell, spec.text_color, button.label);
+    window_char(button.top + 3, button.left + cell + button.hot_index * cell, spec.hot_color,
+                static_cast<unsigned char>(button.label[button.hot_index]));
+    ui_show_cursor();
+}
+
+void draw_focus(const Button& button, int colour)
+{
+    ui_hide_cursor();
+    window_frame(button.top + 2, button.left + 2, button.height - 4, button.width - 4, colour);
+    ui_show_cursor();
+}
+
+void draw_pressed(const WindowSpec& spec, const Button& button)
+{
+    ui_hide_cursor();
+    window_fill(button.top + 2, button.left + 2, button.height - 4, button.width - 4, spec.text_color);
+    window_text(button.top + 3, button.left + ui_state().cell_width, spec.fill_color, button.label);
+    ui_show_cursor();
+}
+
+bool inside(const Button& button, int x, int y)
+{
+    return button.left <= x && x <= button.left + button.width && button.top <= y && y <= button.top + button.height;
+}
+
+constexpr int no_result = -2;
+
+// The button chosen (its index), or -1 for a cancel.
+int run_buttons(const WindowSpec& spec, const Button* buttons, int count)
+{
+    const UiState& s = ui_state();
+    int focus = 0;
+    if (count > 0)
+        draw_focus(buttons[0], spec.hot_color);
+    auto move_focus = [&](int to) {
+        draw_focus(buttons[focus], spec.fill_color);
+        focus = to;
+        draw_focus(buttons[focus], spec.hot_color);
+    };
+    for (;;) {
+        int result = no_result;
+        if (ui_key_ready()) {
+            const KeyCode key = ui_read_key();
+            if (key == key_esc) {
+                result = -1;
+            } else if (count == 0) {
+                continue;
+            } else if (key == key_tab) {
+                move_focus((focus + 1) % count);
+            } else if (key == key_shift_tab) {
+                move_focus((focus + count - 1) % count);
+            } else if (key == key_enter || key == key_space) {
+                result = focus;
+            } else {
+                const int letter = ui_key_letter(key);
+                for (int i = 0; i < count && result == no_result; ++i)
+                    if (letter != 0 && letter == buttons[i].letter)
+                        result = i;
+            }
+        } else if (s.has_mouse != 0) {
+            if (left_button_down()) {
+                int held = 0, x = 0, y = 0;
+                ui_mouse_position(held, x, y);
+                for (int i = 0; i < count && result == no_result; ++i)
+                    if (inside(buttons[i], x, y))
+                        result = i;
+            } else if (right_button_down()) {
+                result = -1;
+            }
+        }
+        if (result == no_result)
+            continue;
+        const int pressed = result >= 0 ? result : count - 1;
+        if (pressed >= 0) {
+            if (pressed != focus)
+                move_focus(pressed);
+            draw_pressed(spec, buttons[pressed]);
+        }
+        window_wait_release();
+        return result;
+    }
+}
+
+std::int16_t message_result(int kind, int button)
+{
+    switch (kind) {
+    case window_yes_no_cancel: return static_cast<std::int16_t>(button == 0 ? 1 : button == 1 ? 0 : -1);
+    case window_proceed_cancel: return static_cast<std::int16_t>(button == 0 ? 1 : -1);
+    case window_ok: return 1;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
+{
+    const UiState& s = ui_state();
+    const bool has_buttons = spec.kind >= 0 && spec.kind < static_cast<int>(button_rows.size());
+    const ButtonRow* row = has_buttons ? &button_rows[static_cast<std::size_t>(spec.kind)] : nullptr;
+    const int n = line_count(lines);
+    const int widest = widest_line(spec, lines);
+    const int minimum_width = row != nullptr ? row->minimum_width * s.cell_width : 0;
+    const int width = std::max((widest + 2) * s.cell_width, minimum_width);
+    const int height = (n + 6) * s.cell_height + 2;
+
+    WindowPlace place;
+    if (!window_open(spec, height, width, false, ui_storage_message_window, place)) {
+        ui_show_cursor();
+        return message_result(spec.kind, -1);
+    }
+    draw_lines(spec, lines, place, widest);
+    ui_show_cursor();
+
+    std::array<Button, 3> buttons{};
+    const int count = row != nullptr ? row->count : 0;
+    for (int i = 0; i < count; ++i) {
+        Button& button = buttons[static_cast<std::size_t>(i)];
+        button.label = row->labels[i];
+        button.letter = button.label[0];
+        button.height = s.cell_height + 6;
+        button.width = (text_length(button.label) + 2) * s.cell_width;
+        button.top = place.top + (n + 3) * s.cell_height + 2;
+        button.left = place.left + (width - minimum_width) / 2 + row->offsets[i] * s.cell_width;
+        draw_button(spec, button);
+    }
+    const int result = run_buttons(spec, buttons.data(), count);
+    window_close();
+    return message_result(spec.kind, result);
+}
+
+std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* choices, int current)
+{
+    const UiState& s = ui_state();
+    const int n = line_count(lines);
+    int m = 0;
+    int widest_choice = 0;
+    while (choices != nullptr && choices[m].text != nullptr) {
+        widest_choice = std::max(widest_choice, text_length(choices[m].text));
+        ++m;
+    }
+    const int widest = widest_line(spec, lines);
+    const int width = (widest + 2) * s.cell_width;
+    const int height = (n + m + 4) * s.cell_height + 2;
+    const auto unchanged = static_cast<std::int16_t>(current);
+
+    WindowPlace place;
+    if (!window_open(spec, height, width, false, ui_storage_message_window, place)) {
+        ui_show_cursor();
+        return unchanged;
+    }
+    draw_lines(spec, lines, place, widest);
+    const int column_top = place.top + (n + 3) * s.cell_height + 2;
+    const int column_left = place.left + s.cell_width + (s.cell_width * (widest - widest_choice - 4)) / 2;
+    const int column_width = (widest_choice + 4) * s.cell_width;
+    std::vector<int> hot_letters(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        const int row = column_top + i * s.cell_height;
+        const Choice& choice = choices[i];
+        window_text(row, column_left, spec.text_color, "( ) ");
+        window_text(row, column_left + 4 * s.cell_width, spec.text_color, choice.text);
+        const int hot = std::clamp<int>(choice.hot_index, 0, std::max(text_length(choice.text) - 1, 0));
+        const int letter = static_cast<unsigned char>(choice.text[hot]);
+        window_char(row, column_left + (hot + 4) * s.cell_width, spec.hot_color, letter);
+        hot_letters[static_cast<std::size_t>(i)] = ui_upper(letter);
+    }
+    ui_show_cursor();
+
+    auto draw_mark = [&](int i, bool on) {
+        if (i < 0 || i >= m)
+            return;
+        ui_hide_cursor();
+        const int row = column_top + i * s.cell_height;
+        window_char(row, column_left + s.cell_width, on ? spec.text_color : spec.fill_color,
+                    on ? bullet : full_block);
+        ui_show_cursor();
+    };
+    int marked = current >= 0 && current < m ? current : 0;
+    draw_mark(marked, true);
+    auto move_mark = [&](int to) {
+        draw_mark(marked, false);
+        marked = to;
+        draw_mark(marked, true);
+    };
+
+    bool clicked_before = false;
+    std::uint64_t last_click = 0;
+    int taken = -1;
+    bool cancelled = false;
+    while (taken < 0 && !cancelled) {
+        if (ui_key_ready()) {
+            const KeyCode key = ui_read_key();
+            if (key == key_esc) {
+                cancelled = true;
+            } else if (m == 0) {
+                continue;
+            } else if (key == key_up || key == key_shift_tab) {
+                move_mark((marked + m - 1) % m);
+            } else if (key == key_down || key == key_tab) {
+                move_mark((marked + 1) % m);
+            } else if (key == key_enter || key == key_space) {
+                taken = marked;
+            } else {
+                const int letter = ui_key_letter(key);
+                for (int i = 0; i < m; ++i)
+                    if (letter != 0 && hot_letters[static_cast<std::size_t>(i)] == letter)
+                        taken = i;
+            }
+        } else if (s.has_mouse != 0) {
+            if (left_button_down()) {
+                window_wait_release();
+                int held = 0, x = 0, y = 0;
+                ui_mouse_position(held, x, y);
+                if (x < column_left || x >= column_left + column_width || y < column_top
+                    || y >= column_top + m * s.cell_height)
+                    continue;
+                const int r = (y - column_top) / s.cell_height;
+                const std::uint64_t now = ui_milliseconds();
+                if (r == marked && clicked_before && now - last_click <= ui_double_click_ms) {
+                    taken = r;
+                } else {
+                    move_mark(r);
+                    clicked_before = true;
+                    last_click = now;
+                }
+            } else if (right_button_down()) {
+                cancelled = true;
+            }
+        }
+    }
+    if (!cancelled && taken != marked)
+        move_mark(taken);
+    window_close();
+    return cancelled ? unchanged : static_cast<std::int16_t>(taken);
+}

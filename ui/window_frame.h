@@ -1,0 +1,38 @@
+// What the library's modal windows share: placing a window on the screen,
+// saving the area under it, its frame, title band and title, and closing
+// it again. Internal to ui/.
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <string_view>
+
+struct WindowPlace {
+    int top = 0;    // where the window's layout starts (may lie above or left of
+    int left = 0;   // the screen only when the window is larger than it)
+    int height = 0; // the window's full size; what lies off the screen is clipped
+    int width = 0;
+};
+
+// Places a window of the size at the spec's position (centred where it
+// holds -1, or always with `centred`), kept on the screen: one larger than
+// the screen goes to the top left and is clipped. Saves the area, fills and
+// frames it, draws the title band and the title. With the cursor hidden
+// (the caller shows it again). False when the area could not be saved: the
+// storage-exhausted handler has been called with the code.
+[[nodiscard]] bool window_open(const WindowSpec& spec, int height, int width, bool centred, int storage_code,
+                               WindowPlace& place);
+// Puts back the screen under the most recent window.
+void window_close();
+
+// Characters of a text, as the windows measure their lines.
+int text_length(std::string_view text);
+// Draws a text in the library's font.
+void window_text(int row, int column, int colour, const char* text);
+void window_char(int row, int column, int colour, int code);
+// Fill and outline of a rectangle, clipped to the screen by the driver.
+void window_fill(int row, int column, int height, int width, int colour);
+void window_frame(int row, int column, int height, int width, int colour);
+
+// With a mouse, waits until every button is up.
+void window_wait_release();
