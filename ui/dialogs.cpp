@@ -100,17 +100,18 @@ bool inside(const Button& button, int x, int y)
 
 constexpr int no_result = -2;
 
-// The button chosen (its index), or -1 for a cancel.
+// The button chosen (its index), or -1 for a cancel. The focus is on the
+// first button.
 int run_buttons(const WindowSpec& spec, const Button* buttons, int count)
 {
     const UiState& s = ui_state();
     int focus = 0;
-    if (count > 0)
-        draw_focus(buttons[0], spec.hot_color);
     auto move_focus = [&](int to) {
+        ui_hide_cursor();
         draw_focus(buttons[focus], spec.fill_color);
         focus = to;
         draw_focus(buttons[focus], spec.hot_color);
+        ui_show_cursor();
     };
     for (;;) {
         int result = no_result;
@@ -147,9 +148,11 @@ int run_buttons(const WindowSpec& spec, const Button* buttons, int count)
             continue;
         const int pressed = result >= 0 ? result : count - 1;
         if (pressed >= 0) {
+            ui_hide_cursor();
             if (pressed != focus)
                 move_focus(pressed);
             draw_pressed(spec, buttons[pressed]);
+            ui_show_cursor();
         }
         window_wait_release();
         return result;
@@ -185,7 +188,6 @@ std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
         return message_result(spec.kind, -1);
     }
     draw_lines(spec, lines, place, widest);
-    ui_show_cursor();
 
     std::array<Button, 3> buttons{};
     const int count = row != nullptr ? row->count : 0;
@@ -199,6 +201,9 @@ std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
         button.left = place.left + (width - minimum_width) / 2 + row->offsets[i] * s.cell_width;
         draw_button(spec, button);
     }
+    if (count > 0)
+        draw_focus(buttons[0], spec.hot_color);
+    ui_show_cursor();
     const int result = run_buttons(spec, buttons.data(), count);
     window_close();
     return message_result(spec.kind, result);
@@ -239,7 +244,6 @@ std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* ch
         window_char(row, column_left + (hot + 4) * s.cell_width, spec.hot_color, letter);
         hot_letters[static_cast<std::size_t>(i)] = ui_upper(letter);
     }
-    ui_show_cursor();
 
     auto draw_mark = [&](int i, bool on) {
         if (i < 0 || i >= m)
@@ -252,10 +256,13 @@ std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* ch
     };
     int marked = current >= 0 && current < m ? current : 0;
     draw_mark(marked, true);
+    ui_show_cursor();
     auto move_mark = [&](int to) {
+        ui_hide_cursor();
         draw_mark(marked, false);
         marked = to;
         draw_mark(marked, true);
+        ui_show_cursor();
     };
 
     bool clicked_before = false;

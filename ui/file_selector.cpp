@@ -194,9 +194,11 @@ void FileSelector::set_focus(int field)
 {
     if (field == focus_)
         return;
+    ui_hide_cursor();
     draw_focus(focus_, spec_.fill_color);
     focus_ = field;
     draw_focus(focus_, spec_.hot_color);
+    ui_show_cursor();
 }
 
 void FileSelector::draw_window()
@@ -619,10 +621,10 @@ std::int16_t FileSelector::run()
         ui_show_cursor();
         return -1;
     }
-    ui_show_cursor();
     layout();
     read_directory();
     draw_window();
+    ui_show_cursor();
     for (;;) {
         int result = carry_on;
         if (ui_key_ready()) {
@@ -634,11 +636,21 @@ std::int16_t FileSelector::run()
             } else if (key == key_shift_tab) {
                 set_focus((focus_ + field_count - 1) % field_count);
             } else {
+                // The list and type fields redraw without waiting: the
+                // cursor stays off until they are done.
                 switch (focus_) {
                 case field_path: result = path_key(key); break;
                 case field_name: result = name_key(key); break;
-                case field_list: result = list_key(key); break;
-                case field_types: result = types_key(key); break;
+                case field_list:
+                    ui_hide_cursor();
+                    result = list_key(key);
+                    ui_show_cursor();
+                    break;
+                case field_types:
+                    ui_hide_cursor();
+                    result = types_key(key);
+                    ui_show_cursor();
+                    break;
                 case field_accept:
                 case field_cancel:
                     if (key == key_enter || key == key_space)
@@ -655,6 +667,7 @@ std::int16_t FileSelector::run()
                 for (int i = 0; i < field_count && clicked < 0; ++i)
                     if (fields_[static_cast<std::size_t>(i)].holds(x, y, 2))
                         clicked = i;
+                ui_hide_cursor();
                 if (clicked >= 0)
                     set_focus(clicked);
                 if (clicked == field_accept)
@@ -665,6 +678,7 @@ std::int16_t FileSelector::run()
                     result = list_click(x, y);
                 else if (clicked == field_types)
                     result = types_click(x, y);
+                ui_show_cursor();
                 if (result == carry_on)
                     window_wait_release();
             } else if (right_button_down()) {

@@ -1,0 +1,222 @@
+// Message windows and choice dialogs, run headless in the 1024 x 768 mode
+// (8 x 14 cells) with the script's keys and clicks.
+#include "window_fixture.h"
+#include "graphics/save_under.h"
+
+namespace {
+
+// "Please Confirm" over "Save changes?": 14 characters at most, so every kind
+// has its minimum width. Yes/No/Cancel: 152 pixels at column 436, buttons in
+// row 392 (20 high) at 436, 484 and 524; Proceed/Cancel: 144 at 440, buttons
+// at 440 and 520; OK: 128 at 448, its button at 496.
+const char* const confirm_lines[] = {"Save changes?", nullptr};
+
+TEST(MessageWindow, AnswersByKindKeyAndClick)
+{
+    TestMenus program;
+    start_windows(program, 27, true);
+    struct Case {
+        int kind;
+        const char* script;
+        int answer;
+    };
+    const Case cases[] = {
+        {0, "type n", 0}, // letters are compared in upper case
+        {0, "type Y", 1},
+        {0, "type c", -1},
+        {0, "key Esc", -1},
+        {0, "key Enter", 1},                 // the focus starts on Yes
+        {0, "key Tab Tab Tab Enter", 1},     // Tab from Cancel goes back to Yes
+        {0, "key Shift-Tab Enter", -1},      // and Shift-Tab from Yes to Cancel
+        {0, "key Tab Space", 0},
+        {0, "key Alt-N F9 Down\ntype x\nkey Enter", 1}, // keys of no button are dropped
+        {0, "moveto 500 400\nclick left", 0},
+        {0, "moveto 550 411\nclick left", -1},
+        {0, "moveto 480 400\nclick left\nmoveto 300 300\nclick left\nkey Esc", -1}, // between buttons: nothing
+        {0, "click right", -1},
+        {1, "key Esc", -1}, // the same as Cancel
+        {1, "type c", -1},
+        {1, "type p", 1},
+        {1, "type y\nkey Tab Enter", -1},
+        {1, "moveto 470 400\nclick left", 1},
+        {2, "key Esc", 1}, // OK answers 1 whatever ends it
+        {2, "type o", 1},
+        {2, "click right", 1},
+        {2, "moveto 500 400\nclick left", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        script_load_text(std::string(c.script) + "\n");
+        EXPECT_EQ(ui_message_box(window_spec(c.kind, "Please Confirm"), confirm_lines), c.answer);
+        EXPECT_EQ(save_under_depth(), 0);
+        EXPECT_EQ(pixel_at(340, 440), colour_screen) << "the screen under the window is back";
+    }
+    ui_shutdown();
+}
+
+TEST(MessageWindow, LayoutTitleBandButtonsAndFocus)
+{
+    TestMenus program;
+    start_windows(program, 27, false);
+    testkit::TempDir dir;
+
+    // Up to 17 characters the Yes/No/Cancel window keeps its 19 cells.
+    const char* const short_lines[] = {"12345678901234567", nullptr};
+    script_load_text("snapshot " + dir.file("a.ppm") + "\nkey Tab\nsnapshot " + dir.file("b.ppm") + "\nkey Esc\n");
+    EXPECT_EQ(ui_message_box(window_spec(0, "Please Confirm"), short_lines), -1);
+    const Shot a = read_shot(dir.file("a.ppm"));
+    EXPECT_EQ(a.at(360, 435), colour_screen);
+    EXPECT_EQ(a.at(360, 436), colour_frame);
+    EXPECT_EQ(a.at(360, 587), colour_frame) << "152 pixels wide";
+    EXPECT_EQ(a.at(360, 588), colour_screen);
+    EXPECT_EQ(a.at(334, 500), colour_frame) << "title band";
+    EXPECT_GT(a.count(335, 436, 14, 152, colour_text), 0) << "the title in the band";
+    EXPECT_GT(a.count(364, 444, 14, 136, colour_text), 0) << "the line";
+    EXPECT_GT(a.count(395, 444, 14, 8, colour_hot), 0) << "Y of Yes in the hot colour";
+    EXPECT_EQ(a.count(395, 444, 14, 8, colour_text), 0);
+    EXPECT_GT(a.count(395, 452, 14, 16, colour_text), 0) << "es of Yes in the text colour";
+    EXPECT_EQ(a.at(392, 436), colour_text) << "outline of Yes";
+    EXPECT_EQ(a.at(394, 440), colour_hot) << "Yes has the focus";
+    EXPECT_EQ(a.at(394, 488), colour_fill);
+    const Shot b = read_shot(dir.file("b.ppm"));
+    EXPECT_EQ(b.at(394, 440), colour_fill) << "Tab moved the focus";
+    EXPECT_EQ(b.at(394, 488), colour_hot);
+
+    // One more character and the window grows by a cell on each side.
+    const char* const longer_lines[] = {"123456789012345678", nullptr};
+    script_load_text("snapshot " + dir.file("c.ppm") + "\nkey Esc\n");
+    EXPECT_EQ(ui_message_box(window_spec(0, "Please Confirm"), longer_lines), -1);
+    const Shot c = read_shot(dir.file("c.ppm"));
+    EXPECT_EQ(c.at(360, 432), colour_frame);
+    EXPECT_EQ(c.at(360, 591), colour_frame);
+
+    // An empty title: the band is drawn, and nothing in it.
+    const char* const done[] = {"Done", nullptr};
+    script_load_text("snapshot " + dir.file("d.ppm") + "\nkey Enter\n");
+    EXPECT_EQ(ui_message_box(window_spec(2, ""), done), 1);
+    const Shot d = read_shot(dir.file("d.ppm"));
+    EXPECT_EQ(d.count(334, 488, 16, 48, colour_frame), 16 * 48);
+    ui_shutdown();
+}
+
+TEST(MessageWindow, KeptOnTheScreen)
+{
+    TestMenus program;
+    start_windows(program, 5, false); // 320 x 200, 8 x 8 cells
+    testkit::TempDir dir;
+
+    // 376 x 290 pixels: at the top left, cut off at the right and bottom.
+    std::vector<std::string> texts(30, std::string(45, 'x'));
+    std::vector<const char*> lines;
+    for (const std::string& text : texts)
+        lines.push_back(text.c_str());
+    lines.push_back(nullptr);
+    script_load_text("snapshot " + dir.file("big.ppm") + "\nkey Enter\n");
+    EXPECT_EQ(ui_message_box(window_spec(2, "Big"), lines.data()), 1);
+    const Shot big = read_shot(dir.file("big.ppm"));
+    EXPECT_EQ(big.at(0, 0), colour_frame);
+    EXPECT_EQ(big.at(100, 0), colour_frame);
+    EXPECT_EQ(big.at(199, 160), colour_frame) << "framed where it is cut";
+    EXPECT_EQ(big.at(100, 319), colour_frame);
+    EXPECT_GT(big.count(18, 8, 8, 312, colour_text), 0) << "the first line from its first cell";
+    EXPECT_EQ(pixel_at(0, 0), colour_screen);
+    EXPECT_EQ(pixel_at(199, 319), colour_screen);
+
+    // Placed past the bottom right corner: moved in whole.
+    WindowSpec placed = window_spec(2, "");
+    placed.top = 190;
+    placed.left = 300;
+    const char* const one[] = {"OK?", nullptr};
+    script_load_text("snapshot " + dir.file("placed.ppm") + "\nkey Enter\n");
+    EXPECT_EQ(ui_message_box(placed, one), 1);
+    const Shot p = read_shot(dir.file("placed.ppm")); // 40 x 58 at (142, 280)
+    EXPECT_EQ(p.at(141, 290), colour_screen);
+    EXPECT_EQ(p.at(142, 290), colour_frame);
+    EXPECT_EQ(p.at(170, 279), colour_screen);
+    EXPECT_EQ(p.at(170, 280), colour_frame);
+    EXPECT_EQ(p.at(199, 319), colour_frame);
+    ui_shutdown();
+}
+
+// "Choose a method:" over four choices of up to 10 characters: 144 x 128
+// pixels at (320, 440); the choice column at (378, 456), rows of 14.
+const char* const method_lines[] = {"Choose a method:", nullptr};
+const Choice methods[] = {
+    {"Popularity", 'P', 0}, {"Median cut", 'M', 0}, {"Fixed", 'F', 0}, {"Mixed", 'X', 0}, {nullptr, 0, 0}};
+
+std::string click_choice(int row)
+{
+    return "moveto 480 " + std::to_string(378 + row * 14 + 7) + "\nclick left\nwait 50\n";
+}
+
+TEST(ChoiceDialog, TakesKeysAndClicksAndKeepsCurrentOnCancel)
+{
+    TestMenus program;
+    start_windows(program, 27, true);
+    struct Case {
+        std::string script;
+        int answer;
+    };
+    const Case cases[] = {
+        {"key Esc", 1},
+        {"key Down Down Esc", 1}, // Esc gives current even after the mark moved
+        {"key Down Enter", 2},
+        {"key Up Up Enter", 3}, // from the first to the last
+        {"key Down Down Down Space", 0},
+        {"key Tab Space", 2},
+        {"key Shift-Tab Enter", 0},
+        {"type m", 3}, // the last choice with the letter, at once
+        {"type f", 2},
+        {"type z\nkey Enter", 1},
+        {"click right", 1},
+        {click_choice(3) + "key Esc", 1}, // one click only marks
+        {click_choice(3) + "key Enter", 3},
+        {click_choice(3) + "wait 100\n" + click_choice(3), 3}, // a double click takes it
+        {click_choice(3) + "wait 700\n" + click_choice(3) + "key Esc", 1},
+        {click_choice(1) + "wait 100\n" + click_choice(3) + "key Esc", 1}, // two rows: no double click
+        {"moveto 300 300\nclick left\nkey Enter", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        script_load_text(c.script + "\n");
+        EXPECT_EQ(ui_choose(window_spec(0, "Method"), method_lines, methods, 1), c.answer);
+        EXPECT_EQ(save_under_depth(), 0);
+    }
+    ui_shutdown();
+}
+
+TEST(ChoiceDialog, MarksBetweenTheParentheses)
+{
+    TestMenus program;
+    start_windows(program, 27, false);
+    testkit::TempDir dir;
+    script_load_text("snapshot " + dir.file("a.ppm") + "\nkey Down\nsnapshot " + dir.file("b.ppm") + "\nkey Esc\n");
+    EXPECT_EQ(ui_choose(window_spec(0, "Method"), method_lines, methods, 0), 0);
+    const Shot a = read_shot(dir.file("a.ppm"));
+    const Shot b = read_shot(dir.file("b.ppm"));
+    EXPECT_GT(a.count(378, 464, 14, 8, colour_text), 0) << "the bullet on the current choice";
+    EXPECT_EQ(a.count(392, 464, 14, 8, colour_text), 0);
+    EXPECT_GT(a.count(378, 456, 14, 8, colour_text), 0) << "its parenthesis";
+    EXPECT_GT(a.count(378, 488, 14, 8, colour_hot), 0) << "the P of Popularity";
+    EXPECT_EQ(b.count(378, 464, 14, 8, colour_text), 0) << "the mark moved off";
+    EXPECT_GT(b.count(392, 464, 14, 8, colour_text), 0) << "and on";
+    ui_shutdown();
+}
+
+TEST(Windows, AnAreaThatCannotBeSavedGoesToTheHandler)
+{
+    TestMenus program;
+    start_windows(program, 27, true);
+    for (int i = 0; i < save_under_depth_limit; ++i)
+        ASSERT_EQ(save_under_open(0, 0, 2, 2, 0, 0, 0), 0);
+    EXPECT_EQ(ui_message_box(window_spec(0, "Full"), confirm_lines), -1);
+    EXPECT_EQ(calls.exhausted_code, ui_storage_message_window);
+    EXPECT_EQ(ui_choose(window_spec(0, "Full"), method_lines, methods, 2), 2);
+    EXPECT_EQ(calls.exhausted, 2);
+    EXPECT_EQ(ui_state().cursor_level, 1) << "the bracketing stays balanced";
+    for (int i = 0; i < save_under_depth_limit; ++i)
+        save_under_close();
+    ui_shutdown();
+}
+
+} // namespace
