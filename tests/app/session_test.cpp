@@ -5,6 +5,7 @@
 #include "tests/app/nuvek_runs.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -27,23 +28,38 @@ std::vector<std::string> expected_trace(const std::vector<ItemCase>& items)
     return trace;
 }
 
+// The boards' variables unset: no board unless a test asks for one.
+const std::map<std::string, std::string> no_board = {
+    {"TARGASET", ""}, {"TARGA", ""}, {"EV680", ""}, {"EV683", ""}, {"NUVEK_BOARD", ""}};
+
 // Each item, then Enter for the window it may have opened, then Ctrl-X.
-NuvekRun run_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {})
+NuvekRun run_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {},
+                   const std::map<std::string, std::string>& board = no_board)
 {
     testkit::TempDir dir;
-    write_config_file(dir, standard_config());
+    ConfigRecord record = standard_config();
+    record.set_word(config_frame_buffer_offset, 1);
+    write_config_file(dir, record);
     std::string script = "key Enter\n";
     for (const ItemCase& item : items)
         script += "key " + item.keys + "\nkey Enter\n";
     script += "key Ctrl-X\n";
-    return run_nuvek(dir, script, arguments);
+    std::map<std::string, std::string> environment = no_board;
+    for (const auto& [name, value] : board)
+        environment[name] = value;
+    return run_nuvek(dir, script, arguments, environment);
 }
 
-void expect_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {})
+void expect_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {},
+                  const std::map<std::string, std::string>& board = no_board,
+                  const std::vector<std::string>& first = {})
 {
-    const NuvekRun run = run_items(items, arguments);
+    const NuvekRun run = run_items(items, arguments, board);
     EXPECT_EQ(run.result.status, 0) << run.result.output << run.result.errors;
-    EXPECT_EQ(run.trace, expected_trace(items));
+    std::vector<std::string> expected = first;
+    for (const std::string& line : expected_trace(items))
+        expected.push_back(line);
+    EXPECT_EQ(run.trace, expected);
 }
 
 constexpr int not_yet = -11, no_image = -8, nothing_to_save = -7;
@@ -163,9 +179,39 @@ TEST(NuvekMenus, ListsOfOtherDisplaysLeaveTheirKeysDead)
                  {"/2"});
 }
 
-TEST(NuvekMenus, NoCaptureMenuWithoutABoard)
+TEST(NuvekMenus, CaptureMenuOnlyWithACaptureBoard)
 {
     expect_items({{"Alt-A", "", 0}, {"Alt-1", "", 0}, {"Alt-5", "", 0}});
+    expect_items({{"Alt-A T", "Toggle Live Mode", not_yet},
+                  {"Alt-A G", "Grab Live Image", not_yet},
+                  {"Alt-A A", "Adjust Image Parameters", not_yet},
+                  {"Alt-A R", "Reduce Buffer Image", not_yet},
+                  {"Alt-A S", "Save Buffer Image", not_yet},
+                  {"Alt-1", "Toggle Live Mode", not_yet},
+                  {"Alt-2", "Grab Live Image", not_yet},
+                  {"Alt-3", "Adjust Image Parameters", not_yet},
+                  {"Alt-4", "Reduce Buffer Image", not_yet},
+                  {"Alt-5", "Save Buffer Image", not_yet}},
+                 {}, {{"NUVEK_BOARD", "EV680"}, {"EV680", "H 1"}});
+}
+
+TEST(NuvekStart, ABoardsBadVariablesAreShownOnceStartUpIsDone)
+{
+    // TARGASET that names no model: "Either the TARGA or TARGASET variable is not set correctly."
+    expect_items({{"Alt-A", "", 0}}, {}, {{"TARGASET", "no model"}, {"TARGA", "A D000"}}, {"error window: -13"});
+    expect_items({}, {}, {{"EV680", "H 3 X"}}, {"error window: -14"});
+}
+
+TEST(NuvekStart, PictureArgumentsByTheirExtension)
+{
+    // Loading comes with the image commands: until then "Feature not supported yet."
+    expect_items({}, {"photo.tga"}, no_board, {"command: Load image argument", "error window: -11"});
+    expect_items({}, {"/home/me/Photo.Tif"}, no_board, {"command: Load image argument", "error window: -11"});
+    expect_items({}, {"--", "/fotos/a.PIX"}, no_board, {"command: Load image argument", "error window: -11"});
+    expect_items({}, {"photo.pcx"}, no_board, {"command: Load image argument", "error window: -5"});
+    expect_items({}, {"photo"}, no_board, {"command: Load image argument", "error window: -5"});
+    // An unknown switch is no picture.
+    expect_items({}, {"/Q"}, no_board, {});
 }
 
 // Snapshots: the About window over the bar at start, the bar's strip, the
