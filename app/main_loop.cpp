@@ -5,6 +5,7 @@
 #include "app/menus.h"
 #include "app/pending_stubs.h"
 #include "app/program_state.h"
+#include "app/spot_marking.h"
 
 #include <algorithm>
 #include <vector>

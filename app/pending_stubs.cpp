@@ -34,7 +34,6 @@ void scrollbars_setup() {}
 void scrollbars_draw() {}
 void scrollbars_toggle() {}
 void view_mouse(int, int, int) {}
-void spot_shift(int, int) {}
 int pending_yes_no_cancel(const char*, const char* const*)
 {
     const KeyCode key = read_key();

@@ -23,5 +23,4 @@ void scrollbars_setup();
 void scrollbars_draw();
 void scrollbars_toggle();
 void view_mouse(int x, int y, int buttons);
-void spot_shift(int dy, int dx);
 int pending_yes_no_cancel(const char* title, const char* const* lines);

@@ -106,10 +106,10 @@ bool write_pcx_file(const std::string& path, int width, int height, const Palett
     return std::fclose(file.release()) == 0 && written;
 }
 
-bool benchmark_picture(TargaPicture& picture, std::string& error)
+std::string benchmark_picture_path(std::string& error)
 {
     if (const char* chosen = std::getenv("NUVEK_BENCH_PICTURE"); chosen && *chosen)
-        return picture.load(chosen, error);
+        return chosen;
     const std::filesystem::path sample = std::filesystem::temp_directory_path() / "nuvek_bench_3840x2160.tga";
     if (!std::filesystem::exists(sample)) {
         // nvsample lands in bin/ beside bench/.
@@ -121,8 +121,14 @@ bool benchmark_picture(TargaPicture& picture, std::string& error)
         const std::string command = "'" + maker.string() + "' -w 3840 -h 2160 -d 24 -s 7 '" + sample.string() + "'";
         if (!quotable || std::system(command.c_str()) != 0) {
             error = "could not make the sample picture with " + maker.string();
-            return false;
+            return {};
         }
     }
-    return picture.load(sample.string(), error);
+    return sample.string();
+}
+
+bool benchmark_picture(TargaPicture& picture, std::string& error)
+{
+    const std::string path = benchmark_picture_path(error);
+    return !path.empty() && picture.load(path, error);
 }

@@ -40,3 +40,5 @@ bool write_pcx_file(const std::string& path, int width, int height, const Palett
 // A picture for the benchmarks: NUVEK_BENCH_PICTURE when set, else a
 // 3840 x 2160 sample made once by nvsample in the temporary directory.
 bool benchmark_picture(TargaPicture& picture, std::string& error);
+// Its file; empty with a message in `error` when it cannot be made.
+std::string benchmark_picture_path(std::string& error);
