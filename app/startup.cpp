@@ -11,6 +11,7 @@
 #include "app/menus.h"
 #include "app/pending_stubs.h"
 #include "app/program_state.h"
+#include "capture/board_files.h"
 #include "capture/fb_board.h"
 #include "graphics/save_under.h"
 #include "platform/break_keys.h"
@@ -64,6 +65,7 @@ void detect_board()
     program.board_error = 0;
     if (program.config.frame_buffer() == 0)
         return;
+    fb_load_board_files();
     const int result = fb_detect();
     if (result == 0)
         program.board_present = 1;

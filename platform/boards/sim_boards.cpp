@@ -1,16 +1,16 @@
 // TARGA 16/24/32, EV680 and EV683 boards of the simulated machine.
 #include "platform/boards/sim_boards.h"
 
-#include "formats/targa.h"
-
 #include <algorithm>
 
 namespace {
 
-void store_pixel(std::uint8_t* pixel, int pixel_bytes, const RgbTriple& color)
+// 16-bit boards keep five bits a channel, red highest; 32-bit boards blue,
+// green, red and a fourth byte.
+void store_pixel(std::uint8_t* pixel, int pixel_bytes, const SimColor& color)
 {
     if (pixel_bytes == 2) {
-        auto word = make_key(color.red, color.green, color.blue);
+        const auto word = static_cast<std::uint16_t>(((color.red >> 3) << 10) | ((color.green >> 3) << 5) | (color.blue >> 3));
         pixel[0] = static_cast<std::uint8_t>(word);
         pixel[1] = static_cast<std::uint8_t>(word >> 8);
     } else {
@@ -270,7 +270,7 @@ void SimBoard::follow_input()
 
 void SimBoard::put_picture(const PictureSource& picture, std::int64_t frame)
 {
-    std::vector<RgbTriple> line(static_cast<std::size_t>(record_.row_pixels));
+    std::vector<SimColor> line(static_cast<std::size_t>(record_.row_pixels));
     for (int y = 0; y < record_.rows; ++y) {
         picture.row(frame, y, record_.row_pixels, line.data());
         for (int x = 0; x < record_.row_pixels; ++x)
@@ -283,20 +283,6 @@ void SimBoard::fill_memory(const PictureSource& picture)
 {
     put_picture(picture, 0);
     record_.frame_in_memory = -1;
-}
-
-std::vector<std::uint8_t> SimBoard::memory_as_targa() const
-{
-    TargaHeader header;
-    header.image_type = targa_true_color;
-    header.width = static_cast<std::uint16_t>(record_.row_pixels);
-    header.height = static_cast<std::uint16_t>(record_.rows);
-    header.pixel_depth = static_cast<std::uint8_t>(record_.pixel_bytes * 8);
-    header.descriptor = 0x20;  // top row first; the fourth byte is no alpha
-    ByteWriter writer;
-    write_targa_header_fields(writer, header);
-    writer.bytes(record_.memory.data(), record_.memory.size());
-    return std::move(writer.data());
 }
 
 void SimBoard::serial_write(std::uint8_t value, std::uint8_t select, std::uint8_t clock, std::uint8_t data)

@@ -25,10 +25,7 @@ public:
 
     std::int64_t current_frame() const;
 
-    // The memory as a TARGA file (16 or 32 bits as the board holds pixels,
-    // top row first), and memory filled from a picture, for the memory file
-    // that keeps a board's contents between runs.
-    std::vector<std::uint8_t> memory_as_targa() const;
+    // Memory filled from a picture: what a board kept from an earlier run.
     void fill_memory(const PictureSource& picture);
 
 protected:

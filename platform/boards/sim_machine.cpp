@@ -2,13 +2,12 @@
 // installed board and holds the adapter ROMs.
 #include "platform/boards/pc_bus.h"
 #include "platform/boards/sim_boards.h"
-#include "platform/dos_files.h"
 #include "platform/settings.h"
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -90,49 +89,13 @@ void add_option_roms(Machine& machine)
     }
 }
 
-// NUVEK_BOARD_MEMORY: a TARGA file that holds the board's memory between
-// runs, as a real board keeps its picture from one program to the next. It
-// is read at power-up and written when the program ends normally.
-void save_board_memory()
-{
-    auto path = setting_text("NUVEK_BOARD_MEMORY");
-    if (!path || machine_state.board == nullptr)
-        return;
-    const auto bytes = machine_state.board->memory_as_targa();
-    // Written beside the old file and put in its place only when complete.
-    const int file = dos_create_replacing(*path);
-    bool written = file >= 0 && dos_write_exact(file, bytes.data(), bytes.size());
-    if (file >= 0) {
-        if (written)
-            written = dos_close(file) == 0;
-        else
-            dos_discard(file);
-    }
-    if (!written)
-        std::fprintf(stderr, "NUVEK_BOARD_MEMORY: %s could not be written.\n", path->c_str());
-}
+// What the program handed in; kept across power-ups.
+struct HandedIn {
+    SimPicture video;
+    SimPicture kept_memory;
+};
 
-void keep_memory_between_runs(SimBoard& board)
-{
-    auto path = setting_text("NUVEK_BOARD_MEMORY");
-    if (!path)
-        return;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        std::atexit(save_board_memory);
-    }
-    std::FILE* existing = std::fopen(path->c_str(), "rb");
-    if (existing == nullptr)
-        return;  // a new file: the board starts with a frame of its input
-    std::fclose(existing);
-    PictureSource memory;
-    std::string reason;
-    if (memory.load_targa(*path, reason))
-        board.fill_memory(memory);
-    else
-        std::fprintf(stderr, "NUVEK_BOARD_MEMORY: %s: %s; the board starts afresh.\n", path->c_str(), reason.c_str());
-}
+HandedIn handed_in;
 
 void power_up(Machine& machine)
 {
@@ -148,8 +111,9 @@ void power_up(Machine& machine)
         std::fprintf(stderr, "NUVEK_BOARD: \"%s\" names no board; the slot stays empty.\n", text->c_str());
         return;
     }
-    machine.board = make_sim_board(config, PictureSource::from_settings());
-    keep_memory_between_runs(*machine.board);
+    machine.board = make_sim_board(config, PictureSource::still(handed_in.video));
+    if (!handed_in.kept_memory.empty())
+        machine.board->fill_memory(PictureSource::still(handed_in.kept_memory));
 }
 
 Machine& machine()
@@ -225,6 +189,23 @@ bool sim_parse_board_setting(std::string_view text, SimBoardConfig& config)
 }
 
 void sim_machine_reset() { machine_state = Machine{}; }
+
+void sim_set_video_picture(SimPicture picture)
+{
+    handed_in.video = std::move(picture);
+    sim_machine_reset();
+}
+
+void sim_set_kept_memory(SimPicture memory)
+{
+    handed_in.kept_memory = std::move(memory);
+    sim_machine_reset();
+}
+
+const SimBoardRecord* sim_board_at_end()
+{
+    return machine_state.powered && machine_state.board != nullptr ? &machine_state.board->record() : nullptr;
+}
 
 SimBoardRecord* sim_board()
 {

@@ -1,10 +1,14 @@
 // The simulated machine behind the PC bus: which frame-buffer board sits in
 // it (NUVEK_BOARD), which adapter ROMs (a VGA BIOS at C000h, more from
-// NUVEK_OPTION_ROMS), and the picture the boards' video input sees
-// (NUVEK_VIDEO). The machine powers up on first use; tests change the
-// settings and power it up again with sim_machine_reset. The record of a
-// board lets tests look at what the programs sent it.
+// NUVEK_OPTION_ROMS), and the pictures the program hands it: what the
+// boards' video input sees and what a board's memory kept from an earlier
+// run. The machine reads no picture files itself. It powers up on first
+// use; tests change the settings and power it up again with
+// sim_machine_reset. The record of a board lets tests look at what the
+// programs sent it.
 #pragma once
+
+#include "platform/boards/picture_source.h"
 
 #include <array>
 #include <cstdint>
@@ -64,6 +68,17 @@ struct SimBoardRecord {
 
 // Powers the machine up again from the settings (on the next bus access).
 void sim_machine_reset();
+
+// The picture the boards' video input sees (empty: moving colour bars) and
+// the memory a board kept from an earlier run (empty: the board powers up
+// holding a frame of its input). Each holds from the next power-up on, also
+// across sim_machine_reset, and powers the machine up again.
+void sim_set_video_picture(SimPicture picture);
+void sim_set_kept_memory(SimPicture memory);
+// The installed board at the end of a run, for its memory to be kept; null
+// when the machine has not powered up or its slot is empty. Never powers the
+// machine up.
+const SimBoardRecord* sim_board_at_end();
 // The installed board's record, or null when the slot is empty.
 SimBoardRecord* sim_board();
 // The video frame the board's input shows now (frames since power-up).

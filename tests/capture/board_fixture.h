@@ -1,6 +1,6 @@
-// A clean simulated machine for each test: the board variables and the
-// machine's settings are cleared, set by the test, and the machine is
-// powered up again.
+// A clean simulated machine for each test: the board variables, the
+// machine's settings and the pictures handed to it are cleared, set by the
+// test, and the machine is powered up again.
 #pragma once
 
 #include "capture/fb_board.h"
@@ -16,11 +16,12 @@ class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"TARGASET", "TARGA", "EV680", "EV683", "NUVEK_BOARD", "NUVEK_VIDEO",
-                                 "NUVEK_OPTION_ROMS", "NUVEK_EMS_FRAME", "NUVEK_EMS_PAGES"})
+        for (const char* name : {"TARGASET", "TARGA", "EV680", "EV683", "NUVEK_BOARD", "NUVEK_OPTION_ROMS",
+                                 "NUVEK_EMS_FRAME", "NUVEK_EMS_PAGES"})
             unsetenv(name);
         fb_board = FbBoard{};
-        sim_machine_reset();
+        sim_set_video_picture({});
+        sim_set_kept_memory({});
     }
     void TearDown() override { SetUp(); }
 

@@ -2,6 +2,7 @@
 // plain or run-length encoded. It neither switches live video nor grabs.
 #include "tools/grab/fbsnap.h"
 
+#include "capture/board_files.h"
 #include "capture/fb_board.h"
 #include "tools/common/tool_names.h"
 #include "tools/grab/snap_file.h"
@@ -9,6 +10,7 @@
 int fbsnap_main(const std::vector<std::string>& arguments, Console& console)
 {
     // The board comes first: without one, not even the usage text appears.
+    fb_load_board_files();
     switch (fb_setup_ev680()) {
     case fb_setup_done:
         break;
