@@ -49,6 +49,33 @@ int& last_failure()
     return error;
 }
 
+DosCriticalHandler& critical_handler()
+{
+    static DosCriticalHandler handler = nullptr;
+    return handler;
+}
+
+// The drive of every handle open for writing, for the critical-error
+// handler of a failed write.
+std::map<int, int>& write_handle_drives()
+{
+    static std::map<int, int> drives;
+    return drives;
+}
+
+void report_critical(int drive, int host_error)
+{
+    const int code = dos_critical_code(host_error);
+    if (code >= 0 && critical_handler() != nullptr)
+        critical_handler()(drive, code);
+}
+
+int handle_drive(int handle)
+{
+    auto it = write_handle_drives().find(handle);
+    return it != write_handle_drives().end() ? it->second : dos_current_drive() - 1;
+}
+
 // Remembers the host's reason and gives the DOS code for it.
 int failed_with(int error)
 {
@@ -61,6 +88,14 @@ int failed_with(int error)
     case EBADF: return dos_error_invalid_handle;
     default: return dos_error_access_denied;
     }
+}
+
+// A write-side failure on a drive: the critical-error handler hears of a
+// device's fault first.
+int failed_writing(int drive, int error)
+{
+    report_critical(drive, error);
+    return failed_with(error);
 }
 
 char current_drive_letter()
@@ -267,7 +302,9 @@ int dos_open(std::string_view name, DosAccess access)
         return failed_with(EISDIR);
     int fd = open(path->c_str(), flags | O_CLOEXEC);
     if (fd < 0)
-        return failed_with(errno);
+        return access == DosAccess::read ? failed_with(errno) : failed_writing(dos_drive_of(name), errno);
+    if (access != DosAccess::read)
+        write_handle_drives()[fd] = dos_drive_of(name);
     return fd;
 }
 
@@ -278,8 +315,9 @@ int dos_create(std::string_view name)
         return failed_with(ENOENT);
     int fd = open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return failed_with(errno);
+        return failed_writing(dos_drive_of(name), errno);
     created_files()[fd] = *path;
+    write_handle_drives()[fd] = dos_drive_of(name);
     return fd;
 }
 
@@ -294,7 +332,9 @@ int dos_create_replacing(std::string_view name)
         return failed_with(EISDIR);
     // A file without write permission is a read-only file, also to a
     // superuser whom the host would let through.
-    if (had_old && (access(path->c_str(), W_OK) != 0 || (old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+    if (had_old && access(path->c_str(), W_OK) != 0)
+        return failed_writing(dos_drive_of(name), errno == EROFS ? EROFS : EACCES);
+    if (had_old && (old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return failed_with(EACCES);
 
     std::string directory = directory_of(*path);
@@ -307,12 +347,28 @@ int dos_create_replacing(std::string_view name)
     std::string prefix = temporary_prefix(base);
     remove_abandoned_temporaries(directory, prefix);
     std::string temporary = join(directory, prefix + temporary_owner() + "-XXXXXX");
-    // Made and remembered with no signal in between, or one could leave
-    // the temporary file beside the user's.
-    CleanupSignalsHeld held;
-    int fd = mkstemp(temporary.data());
+    int fd = -1;
+    int slot = -1;
+    int error = 0;
+    {
+        // Made and remembered with no signal in between, or one could leave
+        // the temporary file beside the user's.
+        CleanupSignalsHeld held;
+        fd = mkstemp(temporary.data());
+        if (fd < 0)
+            error = errno;
+        else
+            slot = cleanup_remember_file(temporary);
+    }
+    // Reported once the signals are let through again: the handler shows a window.
     if (fd < 0)
-        return failed_with(errno);
+        return failed_writing(dos_drive_of(name), error);
+    // A temporary file that could not be remembered would outlive a killed run.
+    if (slot < 0) {
+        close(fd);
+        unlink(temporary.c_str());
+        return failed_with(EMFILE);
+    }
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     mode_t mode;
     if (had_old) {
@@ -323,14 +379,8 @@ int dos_create_replacing(std::string_view name)
         mode = 0666 & ~mask;
     }
     fchmod(fd, mode);
-    int slot = cleanup_remember_file(temporary);
-    // A temporary file that could not be remembered would outlive a killed run.
-    if (slot < 0) {
-        close(fd);
-        unlink(temporary.c_str());
-        return failed_with(EMFILE);
-    }
     replacing_files()[fd] = ReplacingFile{temporary, *path, slot};
+    write_handle_drives()[fd] = dos_drive_of(name);
     return fd;
 }
 
@@ -362,7 +412,7 @@ std::int64_t dos_write(int handle, const void* buffer, std::size_t count)
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            last_failure() = errno;
+            failed_writing(handle_drive(handle), errno);
             return done > 0 ? static_cast<std::int64_t>(done) : dos_error_write_fault;
         }
         if (put == 0) {
@@ -410,6 +460,8 @@ int dos_close(int handle)
 {
     auto& files = replacing_files();
     auto it = files.find(handle);
+    const int drive = handle_drive(handle);
+    write_handle_drives().erase(handle);
     if (it == files.end()) {
         created_files().erase(handle);
         if (close(handle) == 0)
@@ -427,7 +479,7 @@ int dos_close(int handle)
     if (error == 0 && rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        last_failure() = error;
+        failed_writing(drive, error);
         unlink(file.temporary_path.c_str());
         cleanup_forget_file(file.cleanup_slot);
         return dos_error_write_fault;
@@ -438,6 +490,7 @@ int dos_close(int handle)
 
 void dos_discard(int handle)
 {
+    write_handle_drives().erase(handle);
     auto& files = replacing_files();
     auto it = files.find(handle);
     if (it == files.end()) {
@@ -461,7 +514,7 @@ int dos_delete(std::string_view name)
     if (!path)
         return dos_error_path_not_found;
     if (unlink(path->c_str()) != 0)
-        return failed_with(errno);
+        return failed_writing(dos_drive_of(name), errno);
     return 0;
 }
 
@@ -533,4 +586,33 @@ void dos_files_fail_past_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 std::string dos_error_reason()
 {
     return last_failure() != 0 ? std::strerror(last_failure()) : std::string();
+}
+
+DosCriticalHandler dos_set_critical_handler(DosCriticalHandler handler)
+{
+    DosCriticalHandler previous = critical_handler();
+    critical_handler() = handler;
+    return previous;
+}
+
+int dos_critical_code(int host_error)
+{
+    switch (host_error) {
+    case EROFS: return dos_critical_write_protected;
+    case ENXIO:
+    case ENODEV:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+        return dos_critical_not_ready;
+    case EIO: return dos_critical_general;
+    default: return -1;
+    }
+}
+
+int dos_drive_of(std::string_view name)
+{
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return std::toupper(static_cast<unsigned char>(name[0])) - 'A';
+    return dos_current_drive() - 1;
 }

@@ -82,5 +82,23 @@ std::int64_t disk_free_bytes(int drive);
 // does, instead of ending the program.
 void dos_files_fail_past_size_limit();
 
+// The critical-error handler (interrupt 24h): told when a write to a drive
+// fails through the device itself, with the drive number (0 = A) and the
+// error code below. A full disk or a file-size limit is not a device error
+// and is never reported here. The operation still fails as usual once the
+// handler returns (it is neither retried nor the program stopped).
+constexpr int dos_critical_write_protected = 0;
+constexpr int dos_critical_not_ready = 2;
+constexpr int dos_critical_general = 12;
+using DosCriticalHandler = void (*)(int drive, int error_code);
+// Installs the handler (null: none); gives back the one it replaces.
+DosCriticalHandler dos_set_critical_handler(DosCriticalHandler handler);
+// The critical-error code a host error number stands for, or -1 when that
+// error is not the device's (no space, too large, no permission...).
+int dos_critical_code(int host_error);
+// The drive a DOS name is on: its "X:" prefix, else the current drive
+// (0 = A).
+int dos_drive_of(std::string_view name);
+
 // The file-name part of a path (after the last "\", "/" or drive colon).
 std::string_view dos_file_part(std::string_view path);

@@ -2,6 +2,7 @@
 #include "platform/dos_files.h"
 #include "tests/testkit/testkit.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -128,4 +129,54 @@ TEST(DosFiles, DiscardRemovesOnlyFilesThisProgramMade)
     ASSERT_GE(created, 0);
     dos_discard(created);
     EXPECT_FALSE(std::filesystem::exists(dir.file("made.pcx")));
+}
+
+namespace {
+
+struct CriticalCall {
+    int drive = -1;
+    int code = -1;
+    int calls = 0;
+};
+CriticalCall critical_seen;
+
+void record_critical(int drive, int code)
+{
+    critical_seen = {drive, code, critical_seen.calls + 1};
+}
+
+} // namespace
+
+TEST(DosFiles, CriticalErrorsAreTheDevicesOnly)
+{
+    struct Case {
+        int host_error;
+        int code;
+    };
+    for (Case c : {Case{EROFS, dos_critical_write_protected}, Case{EIO, dos_critical_general},
+                   Case{ENXIO, dos_critical_not_ready}, Case{ENOSPC, -1}, Case{EFBIG, -1}, Case{EDQUOT, -1},
+                   Case{EACCES, -1}, Case{ENOENT, -1}})
+        EXPECT_EQ(dos_critical_code(c.host_error), c.code) << "host error " << c.host_error;
+
+    EXPECT_EQ(dos_drive_of("a:\\PIC.TGA"), 0);
+    EXPECT_EQ(dos_drive_of("D:PIC.TGA"), 3);
+    EXPECT_EQ(dos_drive_of("/home/me/pic.tga"), dos_current_drive() - 1);
+    setenv("NUVEK_CURRENT_DRIVE", "E", 1);
+    EXPECT_EQ(dos_drive_of("pic.tga"), 4);
+    unsetenv("NUVEK_CURRENT_DRIVE");
+}
+
+TEST(DosFiles, FullDiskFailsWithoutCriticalError)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    critical_seen = {};
+    DosCriticalHandler previous = dos_set_critical_handler(record_critical);
+    int handle = dos_open("/dev/full", DosAccess::write);
+    ASSERT_GE(handle, 0);
+    const char bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(dos_write(handle, bytes, sizeof bytes), dos_error_write_fault);
+    dos_close(handle);
+    EXPECT_EQ(critical_seen.calls, 0);
+    EXPECT_EQ(dos_set_critical_handler(previous), record_critical);
 }
