@@ -26,14 +26,6 @@ const char* about_title() { return "About NUVEK\xFC\xFD"; }
 std::vector<std::string> about_lines() { return {"NUVEK\xFC\xFD colour reduction", "", "Version 1.0"}; }
 void critical_error_install() {}
 
-void view_place() {}
-void view_background(int, int, int, int) {}
-void view_clear() {}
-void view_draw() {}
-void scrollbars_setup() {}
-void scrollbars_draw() {}
-void scrollbars_toggle() {}
-void view_mouse(int, int, int) {}
 int pending_yes_no_cancel(const char*, const char* const*)
 {
     const KeyCode key = read_key();

@@ -1,6 +1,8 @@
 // Stand-ins for the message and view services until they land.
 #pragma once
 
+#include "app/view.h"
+
 #include <string>
 #include <vector>
 
@@ -15,12 +17,4 @@ const char* about_title();
 std::vector<std::string> about_lines();
 void critical_error_install();
 
-void view_place();
-void view_background(int top, int left, int height, int width);
-void view_clear();
-void view_draw();
-void scrollbars_setup();
-void scrollbars_draw();
-void scrollbars_toggle();
-void view_mouse(int x, int y, int buttons);
 int pending_yes_no_cancel(const char* title, const char* const* lines);
