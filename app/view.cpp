@@ -3,8 +3,8 @@
 #include "app/view.h"
 
 #include "app/commands.h"
-#include "app/pending_stubs.h"
 #include "app/program_state.h"
+#include "app/spot_marking.h"
 #include "engine/spot_areas.h"
 #include "graphics/font.h"
 #include "graphics/gfx.h"
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-ViewHooks view_hooks;
+void (*view_show_on_board)() = nullptr;
 
 namespace {
 
@@ -313,8 +313,7 @@ void view_draw()
     ui_hide_cursor();
     draw_picture(layout());
     draw_thumbs();
-    if (view_hooks.spot_redraw_all != nullptr)
-        view_hooks.spot_redraw_all();
+    spot_redraw_all();
     ui_show_cursor();
 }
 
@@ -399,8 +398,8 @@ void view_show_new_image(int keep_view)
     scrollbars_draw();
     view_clear();
     view_draw();
-    if (program.board_present && keep_view == 0 && !program.image_from_board && view_hooks.show_on_board != nullptr)
-        view_hooks.show_on_board();
+    if (program.board_present && keep_view == 0 && !program.image_from_board && view_show_on_board != nullptr)
+        view_show_on_board();
     program.image_reduced = 1;
     program.image_changed = 1;
 }
@@ -447,11 +446,9 @@ void view_mouse(int x, int y, int buttons)
         return;
     }
     if (x >= view.place_x && x < view.place_x + l.w && y >= view.place_y && y < view.place_y + l.h) {
-        if (left) {
-            if (view_hooks.spot_press != nullptr)
-                view_hooks.spot_press(y, x);
-        } else if (view_hooks.spot_delete_last != nullptr) {
-            view_hooks.spot_delete_last();
-        }
+        if (left)
+            spot_press(y, x);
+        else
+            spot_delete_last();
     }
 }

@@ -6,17 +6,9 @@
 
 #include <cstdint>
 
-// The spot-area marking and the frame-buffer board as the view calls on
-// them: presses on the picture, the outlines after a redraw, the new picture
-// shown on the board too. A slot left empty does nothing. (Scrolling tells
-// the marking through spot_shift.)
-struct ViewHooks {
-    void (*spot_press)(int y, int x) = nullptr;
-    void (*spot_delete_last)() = nullptr;
-    void (*spot_redraw_all)() = nullptr;
-    void (*show_on_board)() = nullptr;
-};
-extern ViewHooks view_hooks;
+// Shows a newly reduced picture's true-colour image on the frame-buffer
+// board too; set by the capture commands (null: nothing to show it on).
+extern void (*view_show_on_board)();
 
 // Where a picture smaller than the screen goes: centred, else 0.
 void view_place();
