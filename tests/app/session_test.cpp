@@ -5,6 +5,7 @@
 #include "tests/app/nuvek_runs.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -291,6 +292,35 @@ TEST(NuvekExit, EndsAtOnceWithAnUnchangedImage)
     EXPECT_EQ(run.result.status, 0);
     EXPECT_EQ(run.trace, (std::vector<std::string>{"command: Exit"}));
     EXPECT_NE(run.result.output.find("Have a pleasant day."), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Signals from outside: the interrupt (Ctrl-C at the terminal) is ignored;
+// a terminating signal ends the run and its swap files go with it.
+TEST(NuvekSignals, InterruptIgnoredTerminationRemovesSwapFiles)
+{
+    testkit::TempDir dir;
+    ConfigRecord record = standard_config();
+    record.set_word(config_use_ems_offset, 0);
+    write_config_file(dir, record);
+    std::filesystem::create_directory(dir.path() / "tmp");
+    testkit::write_text(dir.file("long.script"), "key Enter\nwait 20000\nkey Ctrl-X\n");
+    // Little memory, no EMS: the palette stacks go to a swap file.
+    const std::string start = "cd '" + dir.path().string() + "'; NUVEKCFG=. TMPDIR='" + dir.file("tmp") +
+                              "' NUVEK_MEMORY=200K NUVEK_HEADLESS=1 NUVEK_SCRIPT=long.script '" +
+                              testkit::program_path("nuvek") + "' >out.txt 2>&1 & pid=$!; ";
+    for (const char* signal : {"TERM", "HUP"}) {
+        const auto run = testkit::run_shell(
+            start + "for i in $(seq 200); do [ -n \"$(find tmp -name 'VM*')\" ] && break; sleep 0.05; done; "
+                    "find tmp -name 'VM*' | wc -l; kill -INT $pid; sleep 0.3; kill -0 $pid && echo alive; kill -" +
+            signal + " $pid; wait $pid; echo status $?; find tmp -mindepth 1 | wc -l");
+        EXPECT_EQ(run.output, "1\nalive\nstatus " + std::to_string(128 + (std::string(signal) == "TERM" ? 15 : 1)) +
+                                  "\n0\n")
+            << signal;
+    }
 }
 
 } // namespace
