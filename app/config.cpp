@@ -13,16 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
-std::string config_path()
-{
-    std::string path;
-    if (auto directory = setting_text("NUVEKCFG")) {
-        path = *directory;
-        if (path.back() != '/' && path.back() != '\\')
-            path += '/';
-    }
-    return path + std::string(config_file_name);
-}
+std::string config_path() { return config_file_in(setting_text("NUVEKCFG")); }
 
 std::string config_directory(std::string_view field)
 {

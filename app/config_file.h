@@ -7,11 +7,23 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 constexpr int config_file_bytes = 322;
 constexpr std::string_view config_signature = "NUVEK(tm) Configuration File";
 constexpr std::string_view config_file_name = "NUVEK.CFG";
+
+// NUVEK.CFG in a directory (NUVEKCFG's value): joined with "/" unless the
+// directory already ends in "/" or "\"; with no directory, the current one.
+inline std::string config_file_in(const std::optional<std::string>& directory)
+{
+    std::string path = directory.value_or("");
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
+        path += '/';
+    return path + std::string(config_file_name);
+}
 
 constexpr int config_signature_offset = 0;
 constexpr int config_signature_bytes = 30;

@@ -9,22 +9,14 @@ bin=$1
 . "$(dirname "$0")/../devices/xvfb_session.sh"
 xvfb_session 700 import convert openbox wmctrl
 
-tries=0
-until wmctrl -m >/dev/null 2>&1; do
-  if [ -z "$manager" ] || ! kill -0 "$manager" 2>/dev/null; then
-    HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    manager=$!
-  fi
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "openbox did not start: $(cat "$work/openbox.log")"; sleep 0.1
-done
+xvfb_window_manager
 
 cd "$work" || exit 1
 NUVEKCFG= "$bin/nvsetup" --mode 8 >/dev/null || fail "nvsetup"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
 # A pixel of the 640 x 480 mode, through the window's whole-factor scale.
-mode_colour() { colour $((X + $1 * WIDTH / 640 + WIDTH / 1280)) $((Y + $2 * HEIGHT / 480 + HEIGHT / 960)); }
+mode_colour() { shot_colour $((X + $1 * WIDTH / 640 + WIDTH / 1280)) $((Y + $2 * HEIGHT / 480 + HEIGHT / 960)); }
 # Screenshots until the mode pixel shows the colour, for up to 10 s.
 until_colour() { # x y colour
   tries=0

@@ -8,16 +8,7 @@ tests=$1
 . "$(dirname "$0")/xvfb_session.sh"
 xvfb_session 500 openbox wmctrl
 
-# A window manager started the moment the server answers may still miss it:
-# it is started again when it gave up.
-tries=0
-until wmctrl -m >/dev/null 2>&1; do
-  if [ -z "$manager" ] || ! kill -0 "$manager" 2>/dev/null; then
-    HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    manager=$!
-  fi
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "openbox did not start: $(cat "$work/openbox.log")"; sleep 0.1
-done
+xvfb_window_manager
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= "$tests/nvidle" 5 >"$work/out.txt" 2>&1 &

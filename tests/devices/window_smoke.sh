@@ -25,7 +25,7 @@ while [ -z "$window" ]; do
   tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
   [ -z "$window" ] && sleep 0.1
 done
-colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+colour() { shot_colour "$1" "$2"; }
 # The 6-bit DAC of the reduced palette: full red may come out a step lower.
 near() { # colour, wanted r g b
   echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \

@@ -33,3 +33,20 @@ xvfb_session() {
     tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
   done
 }
+
+# Starts openbox (into $manager) and waits until it manages the display. A
+# window manager started the moment the server answers may still miss it:
+# it is started again when it gave up.
+xvfb_window_manager() {
+  tries=0
+  until wmctrl -m >/dev/null 2>&1; do
+    if [ -z "$manager" ] || ! kill -0 "$manager" 2>/dev/null; then
+      HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
+      manager=$!
+    fi
+    tries=$((tries + 1)); [ $tries -gt 100 ] && fail "openbox did not start: $(cat "$work/openbox.log")"; sleep 0.1
+  done
+}
+
+# The colour of a pixel of $work/shot.png as "r,g,b".
+shot_colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }

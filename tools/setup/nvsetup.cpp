@@ -276,13 +276,7 @@ std::string output_path(const Setup& setup)
 {
     if (!setup.output.empty())
         return setup.output;
-    std::string path;
-    if (auto directory = setting_text("NUVEKCFG")) {
-        path = *directory;
-        if (path.back() != '/' && path.back() != '\\')
-            path += '/';
-    }
-    return path + std::string(config_file_name);
+    return config_file_in(setting_text("NUVEKCFG"));
 }
 
 } // namespace
