@@ -2,6 +2,7 @@
 // (8 x 14 cells) with the script's keys and clicks.
 #include "window_fixture.h"
 #include "graphics/save_under.h"
+#include "ui/file_selector.h"
 
 namespace {
 
@@ -213,6 +214,12 @@ TEST(Windows, AnAreaThatCannotBeSavedGoesToTheHandler)
     EXPECT_EQ(calls.exhausted_code, ui_storage_message_window);
     EXPECT_EQ(ui_choose(window_spec(0, "Full"), method_lines, methods, 2), 2);
     EXPECT_EQ(calls.exhausted, 2);
+    FileRequest request;
+    request.name = "KEEP.TGA";
+    const FileType types[] = {{0, "TGA", "TGA"}, {2, "", ""}};
+    EXPECT_EQ(ui_select_file(window_spec(window_load_selector, "Full"), request, types), -1);
+    EXPECT_EQ(calls.exhausted_code, ui_storage_file_selector);
+    EXPECT_EQ(request.name, "KEEP.TGA");
     EXPECT_EQ(ui_state().cursor_level, 1) << "the bracketing stays balanced";
     for (int i = 0; i < save_under_depth_limit; ++i)
         save_under_close();
