@@ -6,7 +6,7 @@
 #include "app/startup.h"
 #include "capture/fb_board.h"
 #include "platform/break_keys.h"
-#include "app/pending_stubs.h"
+#include "ui/dialogs.h"
 #include "ui/ui.h"
 
 #include <cstdio>
@@ -62,8 +62,10 @@ void confirm_exit()
     command_trace("Exit");
     if (program.image_changed == 0)
         exit_program();
+    WindowSpec spec = interface_window(window_yes_no_cancel);
+    spec.title = "Please Confirm";
     const char* const lines[] = {"Save changes to current image", "before exiting?", nullptr};
-    const int answer = pending_yes_no_cancel("Please Confirm", lines);
+    const int answer = ui_message_box(spec, lines);
     if (answer == 1) {
         command_trace("Exit: Yes");
         command_save();

@@ -4,9 +4,8 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/timer.h"
 
-#include <cstdio>
 
-void show_error(int code) { std::fprintf(stderr, "error window %d\n", code); }
+void show_error(int) {}
 void error_beep() { tone(850, 40); tone(450, 20); }
 void ok_beep() { tone(1250, 40); }
 void delay(int ticks) { timer_sleep(ticks * 10); }
@@ -25,10 +24,3 @@ void show_about() {}
 const char* about_title() { return "About NUVEK\xFC\xFD"; }
 std::vector<std::string> about_lines() { return {"NUVEK\xFC\xFD colour reduction", "", "Version 1.0"}; }
 void critical_error_install() {}
-
-int pending_yes_no_cancel(const char*, const char* const*)
-{
-    const KeyCode key = read_key();
-    const int letter = key & 0xFF;
-    return letter == 'y' || letter == 'Y' ? 1 : letter == 'n' || letter == 'N' ? 0 : -1;
-}

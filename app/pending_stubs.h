@@ -17,4 +17,3 @@ const char* about_title();
 std::vector<std::string> about_lines();
 void critical_error_install();
 
-int pending_yes_no_cancel(const char* title, const char* const* lines);

@@ -95,6 +95,10 @@ struct ViewState {
 extern ProgramState program;
 extern ViewState view;
 
+// A window of the given kind, centred, in the interface colours.
+struct WindowSpec;
+WindowSpec interface_window(std::int16_t kind);
+
 // The number of colours of the display in use.
 inline int display_colors() { return program.driver.colours; }
 

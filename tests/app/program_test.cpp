@@ -24,6 +24,7 @@ protected:
         if (started)
             return;
         setenv("NUVEK_HEADLESS", "1", 1);
+        setenv("NUVEK_TRACE", "1", 1);
         setenv("NUVEKCFG", dir.path().string().c_str(), 1);
         for (const char* name : {"TARGASET", "TARGA", "EV680", "EV683"})
             unsetenv(name);
@@ -40,11 +41,16 @@ TEST_F(StartedProgram, ExitWithAChangedImageAsksFirst)
     program.image_changed = 1;
     // Cancel (Esc) stays in the program with the image still changed.
     script_load_text("key Esc\n");
+    ::testing::internal::CaptureStderr();
     confirm_exit();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "command: Exit\ncommand: Exit: Cancel\n");
     EXPECT_EQ(program.image_changed, 1);
     // Yes saves first; a save that fails (nothing reduced to save) stays.
     script_load_text("key Y\n");
+    ::testing::internal::CaptureStderr();
     confirm_exit();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "command: Exit\ncommand: Exit: Yes\ncommand: Save\nerror window: -7\n");
     EXPECT_EQ(program.image_changed, 1);
     key_flush();
     // No leaves without saving.
