@@ -3,7 +3,10 @@
 # for a bounded time, starting from seed files that scripts/fuzz_seeds.sh
 # (peer programs) and seed_maker (our own writers) make. Fails on any crash,
 # leak, hang, oversized allocation or sanitizer report, and keeps the input
-# that caused it in build-fuzz/artifacts. The harnesses share
+# that caused it in build-fuzz/artifacts. Every harness of
+# tests/fuzz/CMakeLists.txt runs: the decoders, the interactive load path
+# (source_load) and the readers of nuvekq, tgafit, tgaplain and scanconv
+# (*_input). The harnesses share
 # FUZZ_TOTAL_SECONDS (default 360, so that a CI run stays within minutes as
 # harnesses are added), at least 20 s each; FUZZ_SECONDS sets the time of
 # each instead.
@@ -16,7 +19,10 @@ mkdir -p build-fuzz/artifacts build-fuzz/logs
 scripts/fuzz_seeds.sh build-fuzz/seeds
 build-fuzz/bin/seed_maker build-fuzz/seeds
 
-count=$(ls build-fuzz/fuzz/fuzz_* 2>/dev/null | wc -l)
+# Only the harnesses this build made: a binary left from an earlier tree
+# whose harness has gone is not run.
+harnesses=$(sed -n 's/^nuvek_add_fuzzer(\([a-z0-9_]*\) .*/\1/p' tests/fuzz/CMakeLists.txt)
+count=$(echo "$harnesses" | wc -w)
 if [ -n "$FUZZ_SECONDS" ]; then
   seconds=$FUZZ_SECONDS
 else
@@ -25,9 +31,9 @@ else
 fi
 
 failed=""
-for harness in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$harness" ] || continue
-  name=$(basename "$harness" | sed 's/^fuzz_//')
+for name in $harnesses; do
+  harness=build-fuzz/fuzz/fuzz_$name
+  [ -x "$harness" ] || { echo "fuzz $name: not built"; failed="$failed $name"; continue; }
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus" "build-fuzz/seeds/$name"
   log=build-fuzz/logs/$name.log
@@ -35,7 +41,7 @@ for harness in build-fuzz/fuzz/fuzz_*; do
   if "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
        -artifact_prefix="build-fuzz/artifacts/$name-" -print_final_stats=1 \
        "$corpus" "build-fuzz/seeds/$name" >"$log" 2>&1; then
-    grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/  /"
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" | sed "s/^/  /"
   else
     echo "fuzz $name FAILED; the end of its log:"
     tail -40 "$log"

@@ -3,6 +3,7 @@
 #include "formats/gif.h"
 #include "formats/pic.h"
 #include "formats/save_geometry.h"
+#include "formats/targa.h"
 #include "formats/tiff.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
@@ -55,6 +56,36 @@ bool make(const std::filesystem::path& path, Writer writer, int width, int heigh
     return result == 0;
 }
 
+// A Microtek scanner file: "II", 42, seven entries (width, height, 8 bits,
+// no compression, one strip, 3 samples, planar), then the red, green and
+// blue planes.
+bool make_microtek(const std::filesystem::path& path, int width, int height)
+{
+    ByteWriter file;
+    file.bytes(reinterpret_cast<const std::uint8_t*>("II"), 2);
+    file.u16(42);
+    file.u32(8);
+    file.u16(7);
+    const std::uint32_t data = 8 + 2 + 7 * 12 + 4;
+    const std::uint32_t entries[][4] = {{256, 3, 1, std::uint32_t(width)}, {257, 3, 1, std::uint32_t(height)},
+                                        {258, 3, 1, 8}, {259, 3, 1, 1}, {273, 4, 1, data}, {277, 3, 1, 3},
+                                        {284, 3, 1, 2}};
+    for (const auto& e : entries) {
+        file.u16(static_cast<std::uint16_t>(e[0]));
+        file.u16(static_cast<std::uint16_t>(e[1]));
+        file.u32(e[2]);
+        file.u32(e[3]);
+    }
+    file.u32(0);
+    for (int i = 0; i < 3 * width * height; ++i)
+        file.u8(static_cast<std::uint8_t>(i * 7));
+    int handle = dos_create(path.string());
+    if (handle < 0)
+        return false;
+    bool written = dos_write_exact(handle, file.data().data(), file.size());
+    return dos_close(handle) == 0 && written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,11 +106,31 @@ int main(int argc, char** argv)
         {"tiff", "ours256.tif", write_tiff, 9, 4, 256},
         {"tiff", "ours16.tif", write_tiff, 7, 5, 16},
         {"tiff", "oursrgb.tif", write_tiff_rgb, 5, 3, 256},
+        {"source_load", "oursrgb.tif", write_tiff_rgb, 6, 4, 256},
+    };
+    // True-colour TARGA files of each depth, plain and packed, for the
+    // readers of the program and the tools; the colour-mapped packed one for
+    // tgaplain.
+    const Writer targa_writers[] = {
+        [](int h, SaveGeometry& g) { return write_targa(h, g, Targa16, false); },
+        [](int h, SaveGeometry& g) { return write_targa(h, g, Targa24, false); },
+        [](int h, SaveGeometry& g) { return write_targa(h, g, Targa32, false); },
+        [](int h, SaveGeometry& g) { return write_targa(h, g, Targa16, true); },
+        [](int h, SaveGeometry& g) { return write_targa(h, g, Targa24, true); },
+        [](int h, SaveGeometry& g) { return write_targa(h, g, ColorMapped, true); },
     };
     bool ok = true;
     for (const Seed& seed : seeds) {
         std::filesystem::create_directories(out / seed.harness);
         ok = make(out / seed.harness / seed.name, seed.writer, seed.width, seed.height, seed.colors) && ok;
     }
+    for (const char* harness : {"targa", "source_load", "nuvekq_input", "tgafit_input", "tgaplain_input"}) {
+        std::filesystem::create_directories(out / harness);
+        int n = 0;
+        for (Writer writer : targa_writers)
+            ok = make(out / harness / ("ours" + std::to_string(n++) + ".tga"), writer, 13, 6, 256) && ok;
+    }
+    std::filesystem::create_directories(out / "scanconv_input");
+    ok = make_microtek(out / "scanconv_input" / "microtek.tif", 7, 3) && ok;
     return ok ? 0 : 1;
 }

@@ -45,9 +45,24 @@ struct Run {
     }
 };
 
-// Copies count bytes (the ID field, the colour map) from input to output;
-// the message of the failure, or null. A failed write is cannot_write.
-const char* copy_bytes(ToolInput& in, ToolOutput& out, std::uint64_t count)
+} // namespace
+
+const char* tgaplain_read_header(ToolInput& in, TargaHeader& header, int& pixel_bytes)
+{
+    std::uint8_t head_bytes[targa_header_bytes];
+    if (!in.read(head_bytes, sizeof head_bytes))
+        return truncated;
+    ByteReader head_reader(head_bytes);
+    (void)read_targa_header_fields(head_reader, header);
+    if (header.image_type != targa_color_mapped_rle && header.image_type != targa_true_color_rle)
+        return "Image is not RLE compressed.";
+    pixel_bytes = targa_pixel_bytes(header.pixel_depth);
+    if (pixel_bytes < 1 || pixel_bytes > 4)
+        return "Input file is of an unsupported type.";
+    return nullptr;
+}
+
+const char* tgaplain_copy_bytes(ToolInput& in, ToolOutput& out, std::uint64_t count)
 {
     std::uint8_t buffer[2048];
     while (count > 0) {
@@ -61,10 +76,7 @@ const char* copy_bytes(ToolInput& in, ToolOutput& out, std::uint64_t count)
     return nullptr;
 }
 
-// Expands the packets of every pixel into the output. Packets may run across
-// rows; one that runs past the last pixel is cut. The message of the
-// failure, or null.
-const char* expand_packets(ToolInput& in, ToolOutput& out, const TargaHeader& header, int pixel_bytes)
+const char* tgaplain_expand_packets(ToolInput& in, ToolOutput& out, const TargaHeader& header, int pixel_bytes)
 {
     const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
     std::vector<std::uint8_t> packet(128 * static_cast<std::size_t>(pixel_bytes));
@@ -90,8 +102,6 @@ const char* expand_packets(ToolInput& in, ToolOutput& out, const TargaHeader& he
     return nullptr;
 }
 
-} // namespace
-
 int tgaplain_main(const std::vector<std::string>& arguments, Console& console)
 {
     print_tool_banner(console, "TGAPLAIN", "TARGA run-length expander");
@@ -112,17 +122,10 @@ int tgaplain_main(const std::vector<std::string>& arguments, Console& console)
         return run.fail("Could not open input file.");
 
     ToolInput in(run.input);
-    std::uint8_t head_bytes[targa_header_bytes];
-    if (!in.read(head_bytes, sizeof head_bytes))
-        return run.fail(truncated);
     TargaHeader header;
-    ByteReader head_reader(head_bytes);
-    (void)read_targa_header_fields(head_reader, header);
-    if (header.image_type != targa_color_mapped_rle && header.image_type != targa_true_color_rle)
-        return run.fail("Image is not RLE compressed.");
-    const int pixel_bytes = targa_pixel_bytes(header.pixel_depth);
-    if (pixel_bytes < 1 || pixel_bytes > 4)
-        return run.fail("Input file is of an unsupported type.");
+    int pixel_bytes = 0;
+    if (const char* failure = tgaplain_read_header(in, header, pixel_bytes))
+        return run.fail(failure);
 
     if (dos_same_file(input_name, output_name))
         return run.fail("Could not open output file.");
@@ -137,12 +140,12 @@ int tgaplain_main(const std::vector<std::string>& arguments, Console& console)
     write_targa_header_fields(plain_head, plain);
     if (!out.write(plain_head.data().data(), plain_head.size()))
         return run.fail(cannot_write, true);
-    if (const char* failure = copy_bytes(in, out, std::uint64_t{header.id_length} + targa_map_bytes(header)))
+    if (const char* failure = tgaplain_copy_bytes(in, out, std::uint64_t{header.id_length} + targa_map_bytes(header)))
         return run.fail(failure, failure == cannot_write);
 
     console.print("Uncompressing %s to %s...", input_name.c_str(), output_name.c_str());
     run.started = true;
-    if (const char* failure = expand_packets(in, out, header, pixel_bytes))
+    if (const char* failure = tgaplain_expand_packets(in, out, header, pixel_bytes))
         return run.fail(failure, failure == cannot_write);
 
     dos_close(run.input);
