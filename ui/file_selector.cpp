@@ -301,9 +301,10 @@ void FileSelector::draw_button(int field, bool pressed)
 
 void FileSelector::read_directory()
 {
+    // A directory that can't be read (no permission) still offers the way up.
     std::vector<DosDirectoryEntry> listing;
     if (dos_read_directory(path_, listing) != 0)
-        listing.clear();
+        listing = {{"..", true}};
     entries_ = file_entry_list(listing, path_, extension(), dos_configured_drives());
     first_ = 0;
     row_ = 0;

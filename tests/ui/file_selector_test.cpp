@@ -117,12 +117,35 @@ TEST_F(FileSelector, ListsDirectoriesAndFilesOfTheTypeAndWalksTheTree)
     }
 }
 
-TEST_F(FileSelector, RootHasNoWayUp)
+TEST_F(FileSelector, StartingPlaces)
 {
-    const Outcome o = select("key Home Enter Tab Tab Enter", start_in("/"));
+    Outcome o = select("key Home Enter Tab Tab Enter", start_in("/"));
     EXPECT_EQ(o.result, 1);
     EXPECT_NE(o.request.path, "/") << "the first entry of / is a directory, not ..";
     EXPECT_EQ(parent_path(o.request.path), "/");
+
+    for (const char* start : {"", "/no/such/directory"}) {
+        o = select("key Tab Tab Enter", start_in(start));
+        EXPECT_EQ(o.request.path, dos_current_directory()) << start;
+    }
+}
+
+TEST_F(FileSelector, UnreadableDirectoryStillLeadsUp)
+{
+    Tree tree;
+    const auto locked = tree.dir.path() / "locked";
+    std::filesystem::create_directory(locked);
+    touch(locked / "inside.tga");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::error_code error;
+    std::filesystem::directory_iterator probe(locked, error);
+    if (!error) {
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+        GTEST_SKIP() << "the superuser reads every directory";
+    }
+    const Outcome o = select("key Enter Tab Tab Enter", start_in(tree.path + "/locked"));
+    EXPECT_EQ(o.request.path, tree.path);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 TEST_F(FileSelector, TypedPaths)
