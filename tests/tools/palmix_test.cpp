@@ -2,6 +2,8 @@
 // file, the kinds by name, 6-bit palettes that survive, palettes that could
 // not be written back in place, and files of ImageMagick that stay readable.
 #include "tests/tools/tool_fixtures.h"
+#include "tools/common/tool_main.h"
+#include "tools/palmerge/palmix.h"
 
 #include <gtest/gtest.h>
 
@@ -127,30 +129,35 @@ namespace {
 
 constexpr uid_t unprivileged_user = 65534;
 
-// Runs palmix in the directory as a user whom file permissions bind: the
-// superuser (as in CI) runs it from a child that has given root up, with the
-// directory and its files handed to that user. Status -2 when the child
-// could not give root up.
+// Runs palmix in-process in a child working in the directory, as a user whom
+// file permissions bind: as the superuser (as in CI) the child gives root up
+// first, with the directory and its files handed to that user. Status -2
+// when root could not be given up.
 testkit::RunResult run_unprivileged(const std::vector<std::string>& arguments, const TempDir& dir)
 {
-    if (geteuid() != 0)
-        return run_program("palmix", arguments, dir.path().string());
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        if (chown(entry.path().c_str(), unprivileged_user, unprivileged_user) != 0)
+    const bool superuser = geteuid() == 0;
+    if (superuser) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (chown(entry.path().c_str(), unprivileged_user, unprivileged_user) != 0)
+                return {};
+        if (chown(dir.path().c_str(), unprivileged_user, unprivileged_user) != 0)
             return {};
-    if (chown(dir.path().c_str(), unprivileged_user, unprivileged_user) != 0)
-        return {};
+    }
     int report[2];
     if (pipe(report) != 0)
         return {};
     const pid_t child = fork();
     if (child == 0) {
         close(report[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(unprivileged_user) != 0 || setuid(unprivileged_user) != 0 ||
-            setuid(0) == 0)
+        if (superuser && (setgroups(0, nullptr) != 0 || setgid(unprivileged_user) != 0 ||
+                          setuid(unprivileged_user) != 0 || setuid(0) == 0))
             _exit(125);
-        const testkit::RunResult run = run_program("palmix", arguments, dir.path().string());
-        const std::string text = std::to_string(run.status) + "\n" + run.output;
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(126);
+        std::string output;
+        Console console(&output);
+        const int status = palmix_main(arguments, console);
+        const std::string text = std::to_string(status) + "\n" + output;
         const bool sent = write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(sent ? 0 : 1);
     }
