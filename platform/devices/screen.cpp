@@ -1,6 +1,9 @@
 // The monitor as an SDL window: one streaming texture of the mode's size,
-// scaled by a whole factor to fit the desktop, 4:3 for the 200-, 350- and
-// 400-line modes; the host pointer hidden over it; host events fed to the
+// shown at 4:3 in every mode and fitted into the desktop's usable area (a
+// whole factor where it fits, else scaled down); where the factor is not
+// whole the picture is first enlarged by whole factors and then filtered
+// down to the window, so pixels stay even without blurring more than they
+// must. The host pointer is hidden over the window; host events go to the
 // keyboard and the mouse.
 #include "platform/devices/screen.h"
 #include "platform/devices/frame_file.h"
@@ -8,6 +11,7 @@
 #include "platform/devices/key_table.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
+#include "platform/devices/window_fit.h"
 #include "platform/cleanup.h"
 #include "platform/settings.h"
 
@@ -26,6 +30,7 @@ struct Monitor {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* enlarged = nullptr; // null when the picture is shown directly
     int width = 0;  // mode size the window was made for
     int height = 0;
     int bios_mode = -1;
@@ -61,15 +66,6 @@ std::string program_name()
             m.program = "NUVEK";
     }
     return m.program;
-}
-
-// The height the picture is shown at: the modes of 200, 350 and 400 lines had
-// pixels taller than wide and filled a 4:3 screen.
-int shown_height(int width, int height)
-{
-    if (height == 200 || height == 350 || height == 400)
-        return width * 3 / 4;
-    return height;
 }
 
 void destroy_window();
@@ -109,6 +105,8 @@ bool start_video()
 void destroy_window()
 {
     Monitor& m = monitor();
+    if (m.enlarged != nullptr)
+        SDL_DestroyTexture(m.enlarged);
     if (m.texture != nullptr)
         SDL_DestroyTexture(m.texture);
     if (m.renderer != nullptr)
@@ -116,6 +114,7 @@ void destroy_window()
     if (m.window != nullptr)
         SDL_DestroyWindow(m.window);
     m.texture = nullptr;
+    m.enlarged = nullptr;
     m.renderer = nullptr;
     m.window = nullptr;
     m.width = m.height = 0;
@@ -127,15 +126,14 @@ bool open_window(const VideoMode& mode)
     Monitor& m = monitor();
     if (!start_video())
         return false;
-    const int display_height = shown_height(mode.width, mode.height);
-    int factor = 1;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-        factor = std::max(1, std::min((usable.w - 16) / mode.width, (usable.h - 48) / display_height));
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = SDL_Rect{};
+    const WindowFit fit = window_fit(mode.width, mode.height, usable.w, usable.h);
     const std::string title = program_name() + " - " + mode.name;
     if (m.window == nullptr) {
         m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    mode.width * factor, display_height * factor, SDL_WINDOW_SHOWN);
+                                    fit.width, fit.height, SDL_WINDOW_SHOWN);
         if (m.window == nullptr) {
             std::fprintf(stderr, "No window (%s): running without one.\n", SDL_GetError());
             m.failed = true;
@@ -155,13 +153,27 @@ bool open_window(const VideoMode& mode)
         }
     } else {
         SDL_SetWindowTitle(m.window, title.c_str());
-        SDL_SetWindowSize(m.window, mode.width * factor, display_height * factor);
+        SDL_SetWindowSize(m.window, fit.width, fit.height);
         SDL_SetWindowPosition(m.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     if (m.texture != nullptr)
         SDL_DestroyTexture(m.texture);
+    if (m.enlarged != nullptr)
+        SDL_DestroyTexture(m.enlarged);
+    m.enlarged = nullptr;
     m.texture = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, mode.width,
                                   mode.height);
+    if (m.texture != nullptr && fit.filtered) {
+        // Enlarged by the whole factors that reach the window's size, then
+        // filtered down to it; a renderer without target textures filters
+        // the picture itself.
+        const int across = (fit.width + mode.width - 1) / mode.width;
+        const int down = (fit.height + mode.height - 1) / mode.height;
+        if ((across > 1 || down > 1) && SDL_RenderTargetSupported(m.renderer))
+            m.enlarged = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           mode.width * across, mode.height * down);
+        SDL_SetTextureScaleMode(m.enlarged != nullptr ? m.enlarged : m.texture, SDL_ScaleModeLinear);
+    }
     m.width = mode.width;
     m.height = mode.height;
     m.bios_mode = mode.bios_mode;
@@ -203,8 +215,15 @@ void present()
         m.shown_cursor_column = -1;
     }
     SDL_UpdateTexture(m.texture, nullptr, m.pixels.data(), m.width * 4);
-    SDL_RenderClear(m.renderer);
-    SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
+    if (m.enlarged != nullptr && SDL_SetRenderTarget(m.renderer, m.enlarged) == 0) {
+        SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
+        SDL_SetRenderTarget(m.renderer, nullptr);
+        SDL_RenderClear(m.renderer);
+        SDL_RenderCopy(m.renderer, m.enlarged, nullptr, nullptr);
+    } else {
+        SDL_RenderClear(m.renderer);
+        SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(m.renderer);
 }
 

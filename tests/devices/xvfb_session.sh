@@ -1,7 +1,8 @@
 # Sourced by the window tests: checks their tools, makes a work directory,
 # starts Xvfb on a free display and removes it all at exit.
 #   xvfb_session FIRST_DISPLAY_NUMBER TOOL...
-# skips (77) when a tool is missing. The calling script may set $program and
+# skips (77) when a tool is missing. The screen is 1280 x 1024 unless the
+# calling script sets $xvfb_screen (as "1366x768x24"). It may set $program and
 # $manager to processes of its own; they are ended at exit too.
 program=""
 manager=""
@@ -26,7 +27,7 @@ xvfb_session() {
   number=$(( $$ % 400 + first ))
   while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
   export DISPLAY=":$number"
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   tries=0
   until xdotool getdisplaygeometry >/dev/null 2>&1; do

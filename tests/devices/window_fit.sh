@@ -1,0 +1,58 @@
+#!/bin/sh
+# The window on a desktop smaller than the mode: under a 1280 x 720 Xvfb,
+# the 1024 x 768 mode gets a window that fits, scaled down at 4:3, and the
+# 360 x 480 mode one at 4:3; in both the picture is there where it belongs.
+# Skips (77) when Xvfb or the X tools are missing.
+set -u
+tests=$1
+xvfb_screen=1280x720x24
+. "$(dirname "$0")/xvfb_session.sh"
+xvfb_session 700 import convert
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+near() { # colour, wanted r g b
+  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
+    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 12 && d($2, g) <= 12 && d($3, b) <= 12) }'
+}
+
+# nvidle clears the screen to blue (0, 0, 170) and fills rows 100-299,
+# columns 100-399 with red (170, 0, 0).
+for case in "27 1024 768" "6 360 480"; do
+  set -- $case
+  adapter=$1 mode_width=$2 mode_height=$3
+  NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= "$tests/nvidle" "$adapter" >"$work/out.txt" 2>&1 &
+  program=$!
+  window=""
+  tries=0
+  while [ -z "$window" ]; do
+    window=$(xdotool search --name '^nvidle' 2>/dev/null | head -n 1)
+    tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window for adapter $adapter: $(cat "$work/out.txt")"
+    [ -z "$window" ] && sleep 0.1
+  done
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "adapter $adapter: window at $X,$Y size ${WIDTH}x$HEIGHT"
+  [ $X -ge 0 ] && [ $Y -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 720 ] || fail "the window leaves the desktop"
+  aspect=$((WIDTH * 3 - HEIGHT * 4))
+  [ $aspect -ge -4 ] && [ $aspect -le 4 ] || fail "window ${WIDTH}x$HEIGHT is not 4:3"
+  # Points well inside the blue and the red area, in window pixels.
+  blue_x=$((X + WIDTH * 30 / mode_width)) blue_y=$((Y + HEIGHT * 30 / mode_height))
+  red_x=$((X + WIDTH * 250 / mode_width)) red_y=$((Y + HEIGHT * 200 / mode_height))
+  tries=0
+  while :; do
+    import -window root "$work/shot.png" 2>/dev/null \
+      && near "$(colour $blue_x $blue_y)" 0 0 170 && near "$(colour $red_x $red_y)" 170 0 0 && break
+    tries=$((tries + 1))
+    [ $tries -gt 50 ] && fail "adapter $adapter shows $(colour $blue_x $blue_y) and $(colour $red_x $red_y)"
+    sleep 0.2
+  done
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key space
+  tries=0
+  while kill -0 "$program" 2>/dev/null; do
+    tries=$((tries + 1)); [ $tries -gt 300 ] && fail "the key did not end nvidle"; sleep 0.1
+  done
+  wait "$program" || fail "nvidle failed: $(cat "$work/out.txt")"
+  program=""
+done
+echo "passed"
