@@ -253,6 +253,46 @@ TEST_F(FileSelector, TypeChangeListsThatTypeAndRenames)
     EXPECT_EQ(o.request.type, 2) << "a starting type outside the table is the first";
 }
 
+TEST_F(FileSelector, LongTypeListScrolls)
+{
+    Tree tree;
+    std::vector<FileType> types;
+    for (int i = 0; i < 15; ++i) {
+        FileType type;
+        std::snprintf(type.extension, sizeof type.extension, "X%02d", i);
+        std::snprintf(type.label, sizeof type.label, "Type %d", i);
+        types.push_back(type);
+    }
+    types.push_back({2, "", ""});
+    // Five rows of 18 below the title row; the scroll column right of 606.
+    const auto track = [](int row) { return click(610, 349 + row * 18 + 9); };
+    struct Case {
+        std::string script;
+        int type;
+    };
+    const Case cases[] = {
+        {"key Tab Down Down Down Down Down Down Tab Enter", 6},
+        {"key Tab Down Down Down Down Down Up Up Up Up Up Up Tab Enter", 0},
+        {"key Tab PgDn Tab Enter", 5},
+        {"key Tab PgDn PgDn PgDn Tab Enter", 10}, // no further than the last five
+        {"key Tab PgDn PgDn PgUp Tab Enter", 5},
+        {track(3) + "key Tab Enter", 7},
+        {track(4) + "key Tab Enter", 10},
+        {track(5) + track(5) + "key Tab Enter", 10}, // the down arrow
+        {click(560, 349 + 3 * 18 + 9) + "key Tab Enter", 2}, // a label
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FileRequest request = start_in(tree.path, "NAME");
+        script_load_text(c.script + "\n");
+        EXPECT_EQ(ui_select_file(window_spec(window_load_selector, "Types"), request, types.data()), 1);
+        EXPECT_EQ(request.type, c.type);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "NAME.X%02d", c.type);
+        EXPECT_EQ(request.name, expected) << "the name follows the type";
+    }
+}
+
 TEST_F(FileSelector, CancelLeavesTheRequestAlone)
 {
     Tree tree;
