@@ -8,8 +8,8 @@
 #include <string_view>
 
 struct WindowPlace {
-    int top = 0;    // where the window's layout starts (may lie above or left of
-    int left = 0;   // the screen only when the window is larger than it)
+    int top = 0;    // the window's top left corner, on the screen
+    int left = 0;
     int height = 0; // the window's full size; what lies off the screen is clipped
     int width = 0;
 };

@@ -22,12 +22,10 @@ TEST(MessageWindow, AnswersByKindKeyAndClick)
         int answer;
     };
     const Case cases[] = {
-        {0, "type n", 0}, // letters are compared in upper case
         {0, "type Y", 1},
         {0, "type c", -1},
         {0, "key Esc", -1},
         {0, "key Enter", 1},                 // the focus starts on Yes
-        {0, "key Tab Tab Tab Enter", 1},     // Tab from Cancel goes back to Yes
         {0, "key Shift-Tab Enter", -1},      // and Shift-Tab from Yes to Cancel
         {0, "key Tab Space", 0},
         {0, "key Alt-N F9 Down\ntype x\nkey Enter", 1}, // keys of no button are dropped
@@ -35,12 +33,10 @@ TEST(MessageWindow, AnswersByKindKeyAndClick)
         {0, "moveto 550 411\nclick left", -1},
         {0, "moveto 480 400\nclick left\nmoveto 300 300\nclick left\nkey Esc", -1}, // between buttons: nothing
         {0, "click right", -1},
-        {1, "key Esc", -1}, // the same as Cancel
         {1, "type c", -1},
         {1, "type p", 1},
         {1, "type y\nkey Tab Enter", -1},
         {1, "moveto 470 400\nclick left", 1},
-        {2, "key Esc", 1}, // OK answers 1 whatever ends it
         {2, "type o", 1},
         {2, "click right", 1},
         {2, "moveto 500 400\nclick left", 1},
@@ -60,16 +56,10 @@ TEST(MessageWindow, LayoutTitleBandButtonsAndFocus)
     TestMenus program;
     start_windows(program, 27, false);
     testkit::TempDir dir;
-
-    // Up to 17 characters the Yes/No/Cancel window keeps its 19 cells.
     const char* const short_lines[] = {"12345678901234567", nullptr};
     script_load_text("snapshot " + dir.file("a.ppm") + "\nkey Tab\nsnapshot " + dir.file("b.ppm") + "\nkey Esc\n");
     EXPECT_EQ(ui_message_box(window_spec(0, "Please Confirm"), short_lines), -1);
     const Shot a = read_shot(dir.file("a.ppm"));
-    EXPECT_EQ(a.at(360, 435), colour_screen);
-    EXPECT_EQ(a.at(360, 436), colour_frame);
-    EXPECT_EQ(a.at(360, 587), colour_frame) << "152 pixels wide";
-    EXPECT_EQ(a.at(360, 588), colour_screen);
     EXPECT_EQ(a.at(334, 500), colour_frame) << "title band";
     EXPECT_GT(a.count(335, 436, 14, 152, colour_text), 0) << "the title in the band";
     EXPECT_GT(a.count(364, 444, 14, 136, colour_text), 0) << "the line";
@@ -82,21 +72,6 @@ TEST(MessageWindow, LayoutTitleBandButtonsAndFocus)
     const Shot b = read_shot(dir.file("b.ppm"));
     EXPECT_EQ(b.at(394, 440), colour_fill) << "Tab moved the focus";
     EXPECT_EQ(b.at(394, 488), colour_hot);
-
-    // One more character and the window grows by a cell on each side.
-    const char* const longer_lines[] = {"123456789012345678", nullptr};
-    script_load_text("snapshot " + dir.file("c.ppm") + "\nkey Esc\n");
-    EXPECT_EQ(ui_message_box(window_spec(0, "Please Confirm"), longer_lines), -1);
-    const Shot c = read_shot(dir.file("c.ppm"));
-    EXPECT_EQ(c.at(360, 432), colour_frame);
-    EXPECT_EQ(c.at(360, 591), colour_frame);
-
-    // An empty title: the band is drawn, and nothing in it.
-    const char* const done[] = {"Done", nullptr};
-    script_load_text("snapshot " + dir.file("d.ppm") + "\nkey Enter\n");
-    EXPECT_EQ(ui_message_box(window_spec(2, ""), done), 1);
-    const Shot d = read_shot(dir.file("d.ppm"));
-    EXPECT_EQ(d.count(334, 488, 16, 48, colour_frame), 16 * 48);
     ui_shutdown();
 }
 
@@ -160,7 +135,6 @@ TEST(ChoiceDialog, TakesKeysAndClicksAndKeepsCurrentOnCancel)
     };
     const Case cases[] = {
         {"key Esc", 1},
-        {"key Down Down Esc", 1}, // Esc gives current even after the mark moved
         {"key Down Enter", 2},
         {"key Up Up Enter", 3}, // from the first to the last
         {"key Down Down Down Space", 0},
@@ -170,9 +144,7 @@ TEST(ChoiceDialog, TakesKeysAndClicksAndKeepsCurrentOnCancel)
         {"type f", 2},
         {"type z\nkey Enter", 1},
         {"click right", 1},
-        {click_choice(3) + "key Esc", 1}, // one click only marks
         {click_choice(3) + "key Enter", 3},
-        {click_choice(3) + "wait 100\n" + click_choice(3), 3}, // a double click takes it
         {click_choice(3) + "wait 700\n" + click_choice(3) + "key Esc", 1},
         {click_choice(1) + "wait 100\n" + click_choice(3) + "key Esc", 1}, // two rows: no double click
         {"moveto 300 300\nclick left\nkey Enter", 1},
@@ -201,6 +173,73 @@ TEST(ChoiceDialog, MarksBetweenTheParentheses)
     EXPECT_GT(a.count(378, 488, 14, 8, colour_hot), 0) << "the P of Popularity";
     EXPECT_EQ(b.count(378, 464, 14, 8, colour_text), 0) << "the mark moved off";
     EXPECT_GT(b.count(392, 464, 14, 8, colour_text), 0) << "and on";
+    ui_shutdown();
+}
+
+// The edge cases of both windows, one row each. Rows with a right edge or
+// a title band to look at are checked in a snapshot taken while the window
+// is open.
+TEST(Windows, EdgeCases)
+{
+    TestMenus program;
+    start_windows(program, 27, true);
+    testkit::TempDir dir;
+    const std::string shot = dir.file("shot.ppm");
+    enum Window { message, choice };
+    struct Case {
+        const char* what;
+        Window window;
+        int kind;
+        const char* title;
+        const char* line;
+        std::string script;
+        int answer;
+        int right_frame; // the window's last column in row 355, or -1
+        int band_ink;    // text pixels in the title band: 0 none, 1 some, -1 not looked at
+    };
+    const Case cases[] = {
+        {"an empty title: the band, no text", message, 2, "", "Done", "key Enter", 1, 535, 0},
+        {"a title in the band", message, 2, "Hi", "Done", "key Enter", 1, 535, 1},
+        {"Proceed/Cancel: Esc is Cancel", message, 1, "Please Confirm", "Save changes?", "key Esc", -1, -1, -1},
+        {"OK: Esc answers 1 as OK does", message, 2, "Please Confirm", "Save changes?", "key Esc", 1, -1, -1},
+        {"n answers No", message, 0, "Please Confirm", "Save changes?", "type n", 0, -1, -1},
+        {"Tab from Cancel goes to Yes", message, 0, "Please Confirm", "Save changes?", "key Tab Tab Tab Enter", 1,
+         -1, -1},
+        {"19 cells wide up to 17 characters", message, 0, "Please Confirm", "12345678901234567", "key Esc", -1, 587,
+         1},
+        {"one character more: a cell more on each side", message, 0, "Please Confirm", "123456789012345678",
+         "key Esc", -1, 591, 1},
+        {"a double click on the marked choice takes it", choice, 0, "", "",
+         click_choice(3) + "wait 100\n" + click_choice(3), 3, -1, -1},
+        {"a single click on another choice only marks it", choice, 0, "", "", click_choice(3) + "key Esc", 1, -1,
+         -1},
+        {"Esc gives current even after the mark moved", choice, 0, "", "", "key Down Down Esc", 1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool look = c.right_frame >= 0 || c.band_ink >= 0;
+        script_load_text((look ? "snapshot " + shot + "\n" : std::string()) + c.script + "\n");
+        const char* const lines[] = {c.line, nullptr};
+        const int answer = c.window == message ? ui_message_box(window_spec(c.kind, c.title), lines)
+                                               : ui_choose(window_spec(0, "Method"), method_lines, methods, 1);
+        EXPECT_EQ(answer, c.answer);
+        if (!look)
+            continue;
+        const Shot s = read_shot(shot);
+        const int width = c.right_frame >= 0 ? 2 * (c.right_frame + 1 - 512) : 0;
+        const int left = 512 - width / 2;
+        if (c.right_frame >= 0) {
+            EXPECT_EQ(s.at(355, left - 1), colour_screen);
+            EXPECT_EQ(s.at(355, left), colour_frame);
+            EXPECT_EQ(s.at(355, c.right_frame), colour_frame);
+            EXPECT_EQ(s.at(355, c.right_frame + 1), colour_screen);
+        }
+        if (c.band_ink >= 0) {
+            const int ink = s.count(334, left, 16, width, colour_text);
+            EXPECT_EQ(ink > 0, c.band_ink == 1);
+            EXPECT_EQ(s.count(334, left, 16, width, colour_frame) + ink, 16 * width) << "the band is filled";
+        }
+    }
     ui_shutdown();
 }
 
