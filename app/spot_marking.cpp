@@ -206,7 +206,9 @@ public:
         const auto& colors = program.ui_colors;
         const int color = spot_outline_color(colors[ui_color_text], colors[ui_color_fill], colors[ui_color_hot]);
         ui_hide_cursor();
-        gfx_driver().frame_rect(area.screen_y, area.screen_x, area.screen_height, area.screen_width, color);
+        gfx_driver().frame_rect(static_cast<GfxCoord>(area.screen_y), static_cast<GfxCoord>(area.screen_x),
+                                static_cast<GfxCoord>(area.screen_height), static_cast<GfxCoord>(area.screen_width),
+                                static_cast<GfxCoord>(color));
         ui_show_cursor();
     }
     void restore_outline(const SpotArea& area) override

@@ -3,6 +3,7 @@
 #include "board_fixture.h"
 
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -72,7 +73,7 @@ using MemoryTest = BoardTest;
 
 TEST_F(MemoryTest, Ev680PutsBackTheWordItOverwrote)
 {
-    for (std::uint16_t word : {0x1234, 0x0000, 0x7FFE, 0x5555}) {
+    for (std::uint16_t word : std::initializer_list<std::uint16_t>{0x1234, 0x0000, 0x7FFE, 0x5555}) {
         machine({{"NUVEK_BOARD", "EV680"}});
         std::uint8_t* pixel = sim_board()->pixel(0, 0);
         pixel[0] = static_cast<std::uint8_t>(word);

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalCleanupTest,
                                          SignalCase{"Alarm", SIGALRM}, SignalCase{"VirtualTimer", SIGVTALRM},
                                          SignalCase{"Profiler", SIGPROF}, SignalCase{"User1", SIGUSR1},
                                          SignalCase{"User2", SIGUSR2}),
-                         [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SignalCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(ReplacingFiles, WritePastTheFileSizeLimitFailsAndTheProgramGoesOn)
 {

@@ -92,10 +92,10 @@ TEST_P(PcxInterop, PeersDecodeTheChosenColours)
 INSTANTIATE_TEST_SUITE_P(ColoursOrdersDepths, PcxInterop,
                          testing::Combine(testing::Values(256, 17, 16, 8), testing::Bool(),
                                           testing::Values(16, 24, 32)),
-                         [](const testing::TestParamInfo<InteropCase>& info) {
-                             return std::to_string(std::get<0>(info.param)) + "colours_"
-                                 + (std::get<1>(info.param) ? "bottom_up_" : "top_down_")
-                                 + std::to_string(std::get<2>(info.param)) + "bit";
+                         [](const testing::TestParamInfo<InteropCase>& case_info) {
+                             return std::to_string(std::get<0>(case_info.param)) + "colours_"
+                                 + (std::get<1>(case_info.param) ? "bottom_up_" : "top_down_")
+                                 + std::to_string(std::get<2>(case_info.param)) + "bit";
                          });
 
 } // namespace

@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         TierCase{"EmptyStore", "100", "64M", 1, 50, 0, {0, 0, 0}},
         // EMS first, then conventional memory, then the swap file.
         TierCase{"AllThree", "2", "200000", 1, 3000, 80, {2 * 5 * 3000, 4 * 16 * 3000, 6 * 3000}}),
-    [](const testing::TestParamInfo<TierCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TierCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(VmStore, ConventionalTierStopsAtTheReserveAndTheMargin)
 {
@@ -555,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(Exits, SwapCleanupTest,
                                          ExitCase{"ExitCall", "exit", 0},
                                          ExitCase{"ReturnFromMain", "return", 0},
                                          ExitCase{"UncaughtException", "throw", 0, SIGABRT}),
-                         [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ExitCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(MemorySettings, UnreadableSettingStopsTheProgramBeforeItDoesAnything)
 {
