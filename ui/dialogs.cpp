@@ -116,7 +116,7 @@ int run_buttons(const WindowSpec& spec, const Button* buttons, int count)
     for (;;) {
         int result = no_result;
         if (ui_key_ready()) {
-            const KeyCode key = ui_read_key();
+            const KeyCode key = ui_read_modal_key();
             if (key == key_esc) {
                 result = -1;
             } else if (count == 0) {
@@ -271,7 +271,7 @@ std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* ch
     bool cancelled = false;
     while (taken < 0 && !cancelled) {
         if (ui_key_ready()) {
-            const KeyCode key = ui_read_key();
+            const KeyCode key = ui_read_modal_key();
             if (key == key_esc) {
                 cancelled = true;
             } else if (m == 0) {

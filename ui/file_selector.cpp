@@ -402,7 +402,7 @@ bool FileSelector::edit_line(int field, char first, std::string& text)
     int outcome = carry_on;
     while (outcome == carry_on) {
         if (ui_key_ready()) {
-            const KeyCode key = ui_read_key();
+            const KeyCode key = ui_read_modal_key();
             const int character = key & 0xFF;
             if (key == key_esc) {
                 outcome = cancelled;
@@ -629,7 +629,7 @@ std::int16_t FileSelector::run()
     for (;;) {
         int result = carry_on;
         if (ui_key_ready()) {
-            const KeyCode key = ui_read_key();
+            const KeyCode key = ui_read_modal_key();
             if (key == key_esc) {
                 result = cancelled;
             } else if (key == key_tab) {

@@ -5,6 +5,7 @@
 #include "graphics/save_under.h"
 #include "platform/devices/mouse.h"
 #include "platform/devices/timer.h"
+#include "ui/keys.h"
 #include "ui/ui_state.h"
 
 #include <algorithm>
@@ -215,6 +216,15 @@ void ui_storage_exhausted(int code)
 bool ui_key_ready() { return key_ready() || key_input_ended(); }
 
 KeyCode ui_read_key() { return read_key(); }
+
+KeyCode ui_read_modal_key()
+{
+    const KeyCode key = ui_read_key();
+    if (key != key_close_request)
+        return key;
+    key_push(key);
+    return key_esc;
+}
 
 int ui_upper(int character) { return character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character; }
 

@@ -63,6 +63,10 @@ void ui_storage_exhausted(int code);
 // keyboard's stand-ins (the close request, Esc), so no wait spins for ever.
 [[nodiscard]] bool ui_key_ready();
 KeyCode ui_read_key();
+// ui_read_key for a modal window (message, choice, file selector): the
+// window's close request is answered as Esc there and stays waiting, so
+// that each window round it closes in turn and the main loop then runs Exit.
+KeyCode ui_read_modal_key();
 // A key's character (low byte) in upper case, for comparing hot letters.
 int ui_key_letter(KeyCode key);
 // Upper case of a character code (ASCII letters only).
