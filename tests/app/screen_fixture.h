@@ -19,6 +19,9 @@ constexpr int text_color = 0;
 constexpr int fill_color = 3;
 constexpr int hot_color = 4;
 constexpr int clear_color = 1;
+// The font's cell.
+constexpr int cw = 8;
+constexpr int ch = 14;
 
 // The picture's pixel at (row, column): never one of the interface colours.
 inline int picture_pixel(int row, int column)

@@ -33,15 +33,19 @@ std::vector<std::string> expected_trace(const std::vector<ItemCase>& items)
 const std::map<std::string, std::string> no_board = {
     {"TARGASET", ""}, {"TARGA", ""}, {"EV680", ""}, {"EV683", ""}, {"NUVEK_BOARD", ""}};
 
-// Each item, then Enter for the window it may have opened, then Ctrl-X.
+// Enter for the About window and for each error window shown once start-up
+// is done, each item, then Enter for the window it may have opened, then
+// Ctrl-X.
 NuvekRun run_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {},
-                   const std::map<std::string, std::string>& board = no_board)
+                   const std::map<std::string, std::string>& board = no_board, std::size_t startup_windows = 0)
 {
     testkit::TempDir dir;
     ConfigRecord record = standard_config();
     record.set_word(config_frame_buffer_offset, 1);
     write_config_file(dir, record);
     std::string script = "key Enter\n";
+    for (std::size_t i = 0; i < startup_windows; ++i)
+        script += "key Enter\n";
     for (const ItemCase& item : items)
         script += "key " + item.keys + "\nkey Enter\n";
     script += "key Ctrl-X\n";
@@ -55,7 +59,10 @@ void expect_items(const std::vector<ItemCase>& items, const std::vector<std::str
                   const std::map<std::string, std::string>& board = no_board,
                   const std::vector<std::string>& first = {})
 {
-    const NuvekRun run = run_items(items, arguments, board);
+    std::size_t startup_windows = 0;
+    for (const std::string& line : first)
+        startup_windows += line.rfind("error window", 0) == 0 ? 1 : 0;
+    const NuvekRun run = run_items(items, arguments, board, startup_windows);
     EXPECT_EQ(run.result.status, 0) << run.result.output << run.result.errors;
     std::vector<std::string> expected = first;
     for (const std::string& line : expected_trace(items))

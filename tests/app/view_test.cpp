@@ -9,8 +9,6 @@ namespace {
 
 constexpr int W = 640;
 constexpr int H = 480;
-constexpr int cw = 8;
-constexpr int ch = 14;
 
 class View : public ScreenTest {
 protected:
