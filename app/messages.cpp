@@ -44,17 +44,9 @@ constexpr ErrorEntry error_table[] = {
 };
 constexpr const char* unknown_error[] = {"Unknown error occured.", nullptr};
 
-WindowSpec centred_window(int kind, std::string title)
+WindowSpec centred_window(std::int16_t kind, std::string title)
 {
-    WindowSpec spec;
-    spec.kind = static_cast<std::int16_t>(kind);
-    spec.top = spec.left = -1;
-    spec.text_color = program.ui_colors[ui_color_text];
-    spec.fill_color = program.ui_colors[ui_color_fill];
-    spec.hot_color = program.ui_colors[ui_color_hot];
-    spec.frame_color = program.ui_colors[ui_color_frame];
-    spec.select_text_color = program.ui_colors[ui_color_select_text];
-    spec.select_fill_color = program.ui_colors[ui_color_select_fill];
+    WindowSpec spec = interface_window(kind);
     spec.title = std::move(title);
     return spec;
 }
