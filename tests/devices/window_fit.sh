@@ -10,12 +10,6 @@ xvfb_screen=1280x720x24
 xvfb_session 700 import convert
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-near() { # colour, wanted r g b
-  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
-    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 12 && d($2, g) <= 12 && d($3, b) <= 12) }'
-}
-
 # nvidle clears the screen to blue (0, 0, 170) and fills rows 100-299,
 # columns 100-399 with red (170, 0, 0).
 for case in "27 1024 768" "6 360 480"; do
@@ -23,14 +17,7 @@ for case in "27 1024 768" "6 360 480"; do
   adapter=$1 mode_width=$2 mode_height=$3
   NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= "$tests/nvidle" "$adapter" >"$work/out.txt" 2>&1 &
   program=$!
-  window=""
-  tries=0
-  while [ -z "$window" ]; do
-    window=$(xdotool search --name '^nvidle' 2>/dev/null | head -n 1)
-    tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window for adapter $adapter: $(cat "$work/out.txt")"
-    [ -z "$window" ] && sleep 0.1
-  done
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  wait_for_window nvidle "$work/out.txt"
   echo "adapter $adapter: window at $X,$Y size ${WIDTH}x$HEIGHT"
   [ $X -ge 0 ] && [ $Y -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 720 ] || fail "the window leaves the desktop"
   aspect=$((WIDTH * 3 - HEIGHT * 4))
@@ -41,9 +28,9 @@ for case in "27 1024 768" "6 360 480"; do
   tries=0
   while :; do
     import -window root "$work/shot.png" 2>/dev/null \
-      && near "$(colour $blue_x $blue_y)" 0 0 170 && near "$(colour $red_x $red_y)" 170 0 0 && break
+      && near "$(shot_colour $blue_x $blue_y)" 0 0 170 && near "$(shot_colour $red_x $red_y)" 170 0 0 && break
     tries=$((tries + 1))
-    [ $tries -gt 50 ] && fail "adapter $adapter shows $(colour $blue_x $blue_y) and $(colour $red_x $red_y)"
+    [ $tries -gt 50 ] && fail "adapter $adapter shows $(shot_colour $blue_x $blue_y) and $(shot_colour $red_x $red_y)"
     sleep 0.2
   done
   xdotool windowfocus --sync "$window" 2>/dev/null

@@ -18,19 +18,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 NUVEK= TGAEXT= NUVEK_HEADLESS= SDL_VIDEODRIVER= "$bin/nuvekq" /Vv pic >"$work/out.txt" 2>&1 &
 program=$!
 
-tries=0
-window=""
-while [ -z "$window" ]; do
-  window=$(xdotool search --name '^nuvekq' 2>/dev/null | head -n 1)
-  tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
-  [ -z "$window" ] && sleep 0.1
-done
+wait_for_window nuvekq "$work/out.txt"
 colour() { shot_colour "$1" "$2"; }
-# The 6-bit DAC of the reduced palette: full red may come out a step lower.
-near() { # colour, wanted r g b
-  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
-    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 8 && d($2, g) <= 8 && d($3, b) <= 8) }'
-}
 # Screenshots until the picture is there (a loaded machine may be slow to
 # show the first frame): true once the check passes, false after 10 s.
 until_shown() { # check command
@@ -41,7 +30,6 @@ until_shown() { # check command
     sleep 0.2
   done
 }
-eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
 halves_shown() {
   left=$(colour $((X + WIDTH / 4)) $((Y + HEIGHT / 2)))
@@ -69,14 +57,7 @@ program=""
 # The software cursor of the Orchid mode follows the host pointer.
 "$tests/nvidle" 8 >"$work/idle.txt" 2>&1 &
 program=$!
-window=""
-tries=0
-while [ -z "$window" ]; do
-  window=$(xdotool search --name '^nvidle' 2>/dev/null | head -n 1)
-  tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window for nvidle: $(cat "$work/idle.txt")"
-  [ -z "$window" ] && sleep 0.1
-done
-eval "$(xdotool getwindowgeometry --shell "$window")"
+wait_for_window nvidle "$work/idle.txt"
 scale=$((WIDTH / 640))
 screen_up() { near "$(colour $((X + 10)) $((Y + 10)))" 0 0 170; }
 until_shown screen_up || fail "nvidle's screen did not show"

@@ -51,3 +51,23 @@ xvfb_window_manager() {
 
 # The colour of a pixel of $work/shot.png as "r,g,b".
 shot_colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+# Whether a colour "r,g,b" is within 8 of the wanted one in every channel:
+# the 6-bit DAC (and filtered scaling) may leave a colour a step off.
+near() { # colour, wanted r g b
+  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
+    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 8 && d($2, g) <= 8 && d($3, b) <= 8) }'
+}
+
+# Waits up to a minute for a window whose title begins with the name; sets
+# $window and its geometry ($X, $Y, $WIDTH, $HEIGHT). The file named second
+# holds the program's output, shown when no window comes.
+wait_for_window() { # name output-file
+  window=""
+  tries=0
+  while [ -z "$window" ]; do
+    window=$(xdotool search --name "^$1" 2>/dev/null | head -n 1)
+    tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window for $1 appeared: $(cat "$2")"
+    [ -z "$window" ] && sleep 0.1
+  done
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
