@@ -187,6 +187,11 @@ TEST(NuvekMenus, ListsOfOtherDisplaysLeaveTheirKeysDead)
                  {"/2"});
 }
 
+TEST(NuvekMenus, BreakKeysAndOtherKeysDoNothing)
+{
+    expect_items({{"Ctrl-C", "", 0}, {"Shift-Tab", "", 0}, {"Z", "", 0}, {"Up", "", 0}, {"End", "", 0}});
+}
+
 TEST(NuvekMenus, CaptureMenuOnlyWithACaptureBoard)
 {
     expect_items({{"Alt-A", "", 0}, {"Alt-1", "", 0}, {"Alt-5", "", 0}});
