@@ -67,6 +67,7 @@ protected:
         ASSERT_EQ(gfx_select_driver(program.driver, 8), 0);
         gfx_set_mode();
         gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
+        program.ui_colors = {0, 3, 4, 4, 3, 0, 1};
         program.driver.clear_screen(0);
     }
     void TearDown() override
@@ -106,9 +107,15 @@ TEST_F(PaletteImageView, StripOfALowPictureIsOnlyBackground)
     build_image(320, 200);
     view.place_x = 160;
     view.place_y = 140;
+    program.driver.clear_screen(9);
     repaint_bar_strip();
-    for (int row = 0; row < 14; ++row)
-        EXPECT_NE(program.driver.get_pixel(static_cast<GfxCoord>(row), 200), 1) << row;
+    // Striped: the text and the fill colour row by row, over the strip only.
+    for (int column : {0, 200, 639})
+        for (int row = 0; row < 14; ++row)
+            EXPECT_EQ(program.driver.get_pixel(static_cast<GfxCoord>(row), static_cast<GfxCoord>(column)),
+                      row % 2 ? 3 : 0)
+                << row << ", " << column;
+    EXPECT_EQ(program.driver.get_pixel(14, 200), 9);
 }
 
 TEST_F(PaletteImageView, StripWithoutAnImageDrawsNothing)
@@ -119,14 +126,22 @@ TEST_F(PaletteImageView, StripWithoutAnImageDrawsNothing)
     EXPECT_EQ(program.driver.get_pixel(13, 639), 9);
 }
 
-TEST_F(PaletteImageView, KeysScrollTheProgramsView)
+TEST_F(PaletteImageView, KeysScrollTheProgramsViewAndRedrawIt)
 {
     build_image(640, 1000);
+    // Below the bar's 14 rows the screen shows the picture from view_y.
+    auto shown_row = [] { return program.driver.get_pixel(100, 320); };
     dispatch_key(page_down);
+    EXPECT_EQ(view.view_y, 480);
+    EXPECT_EQ(shown_row(), (480 + 100) % 200 + 1);
     dispatch_key(page_down);
     EXPECT_EQ(view.view_y, 520);
+    EXPECT_EQ(shown_row(), (520 + 100) % 200 + 1);
+    dispatch_key(page_down);
+    EXPECT_EQ(view.view_y, 520) << "PgDn stops at h - H";
     dispatch_key(home);
     EXPECT_EQ(view.view_y, 0);
+    EXPECT_EQ(shown_row(), 100 % 200 + 1);
     dispatch_key(right);
     EXPECT_EQ(view.view_x, 0) << "the picture is as wide as the screen";
 }
