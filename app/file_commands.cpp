@@ -118,7 +118,7 @@ int run_reduction(StatusSink& status, int preview)
     engine.palette_loaded = s.palette_loaded;
     engine.use_ems = program.use_ems;
     engine.swap_drive = program.swap_drive;
-    int result = reduce_image(engine, preview);
+    int result = reduce_image(engine, preview != 0);
     program.image_colors = engine.color_count;
     engine.source = nullptr;
     engine.status = nullptr;

@@ -19,12 +19,14 @@ int run_steps(ColorEngine& engine, bool preview)
         return engine_bad_target;
     if (!engine.source || !engine.table.allocated() || !engine.mask)
         return engine_out_of_memory;
-    const int method = options.method;
+    const auto method = static_cast<ReductionMethod>(options.method);
+    const bool dithering = static_cast<DitherFilter>(options.dither) != DitherFilter::none;
+    const bool combining = options.combine_mode != 0;
 
     clear_histogram(engine);
-    if (method == static_cast<int>(ReductionMethod::loaded_palette))
+    if (method == ReductionMethod::loaded_palette)
         *engine.palette = *engine.palette_loaded;
-    else if (method == static_cast<int>(ReductionMethod::custom_palette)) {
+    else if (method == ReductionMethod::custom_palette) {
         if (engine.display)
             engine.display->read_display_palette(*engine.palette);
     } else
@@ -32,20 +34,21 @@ int run_steps(ColorEngine& engine, bool preview)
     if (options.fill_first_16)
         fill_standard_16(*engine.palette);
 
-    // Fixed palettes with dithering need no histogram.
-    if (!preview && (options.dither == 0 || method < 4)) {
+    // Fixed palettes with dithering need no histogram; the methods up to the
+    // preview palette always count it.
+    if (!preview && (!dithering || method <= ReductionMethod::preview_palette)) {
         const int rc = build_histogram(engine);
         if (rc < 0)
             return rc;
     }
-    if (!preview && options.combine_mode != 0 && method == 0) {
+    if (!preview && combining && method == ReductionMethod::popularity) {
         char line[48];
         // F1h is the plus-minus sign of the screen font.
         std::snprintf(line, sizeof line, "Combining colors (\xF1 %d)", static_cast<int>(options.combine_range));
         engine.message(line);
     }
 
-    switch (static_cast<ReductionMethod>(method)) {
+    switch (method) {
     case ReductionMethod::popularity: popularity_palette(engine); break;
     case ReductionMethod::median_cut:
     case ReductionMethod::biased_median_cut: {
@@ -57,7 +60,7 @@ int run_steps(ColorEngine& engine, bool preview)
     case ReductionMethod::preview_palette:
     case ReductionMethod::primary_8:
     case ReductionMethod::primary_16:
-    case ReductionMethod::kessa_dither: fixed_palette(engine, method); break;
+    case ReductionMethod::kessa_dither: fixed_palette(engine, options.method); break;
     default: break;
     }
     // A colour record that could not be read back would have been taken as
@@ -65,26 +68,26 @@ int run_steps(ColorEngine& engine, bool preview)
     if (engine.records_live && engine.color_records.failed_transfers != 0)
         return engine_io_error;
     snap_digital(engine);
-    if (method <= static_cast<int>(ReductionMethod::biased_median_cut))
+    if (method <= ReductionMethod::biased_median_cut)
         sort_palette(engine);
 
-    if (!preview && options.dither == 0) {
+    if (!preview && !dithering) {
         engine.message("Building conversion table...");
         build_conversion_table(engine);
     }
-    engine.message(!preview && options.dither != 0 ? "Dithering Image..." : "Mapping Image...");
+    engine.message(!preview && dithering ? "Dithering Image..." : "Mapping Image...");
     if (preview)
         return map_lazily(engine);
-    if (options.dither != 0)
+    if (dithering)
         return dither_image(engine);
     return map_by_table(engine);
 }
 
 } // namespace
 
-int reduce_image(ColorEngine& engine, int preview)
+int reduce_image(ColorEngine& engine, bool preview)
 {
-    const int rc = run_steps(engine, preview != 0);
+    const int rc = run_steps(engine, preview);
     if (rc < 0) {
         if (engine.status)
             engine.status->status_error(rc);

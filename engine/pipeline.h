@@ -4,7 +4,7 @@
 
 #include "engine/color_engine.h"
 
-// preview 1 is the Preview Image load (fixed grey palette, lazy mapping, no
+// preview: the Preview Image load (fixed grey palette, lazy mapping, no
 // histogram). Returns 0, or the failing step's code after reporting it to the
 // status sink, releasing palette_image and closing the status window.
-[[nodiscard]] int reduce_image(ColorEngine& engine, int preview);
+[[nodiscard]] int reduce_image(ColorEngine& engine, bool preview);
