@@ -12,9 +12,8 @@
 #include <new>
 #include <vector>
 
-bool parse_gif_screen_header(const std::uint8_t* bytes, std::size_t count, GifScreenHeader& header)
+bool read_gif_screen_header_fields(ByteReader& reader, GifScreenHeader& header)
 {
-    ByteReader reader({bytes, count});
     reader.bytes(reinterpret_cast<std::uint8_t*>(header.signature), 6);
     header.width = reader.u16();
     header.height = reader.u16();
@@ -449,8 +448,9 @@ int read_gif_palette(std::string_view path, int display_colors, Palette& palette
     std::uint8_t bytes[gif_screen_header_bytes + 768];
     int result = result_no_palette;
     GifScreenHeader header;
+    ByteReader reader({bytes, gif_screen_header_bytes});
     if (dos_read_exact(handle, bytes, gif_screen_header_bytes)
-        && parse_gif_screen_header(bytes, gif_screen_header_bytes, header) && gif_signature_is_gif(header)
+        && read_gif_screen_header_fields(reader, header) && gif_signature_is_gif(header)
         && header.has_global_table()) {
         int colors = header.table_colors();
         if (colors != display_colors) {
@@ -551,7 +551,8 @@ int decode_gif(ByteSource& source, PaletteImageSink& sink)
     ByteCursor cursor(source);
     std::uint8_t bytes[gif_screen_header_bytes];
     GifScreenHeader header;
-    if (!cursor.read(bytes, sizeof bytes) || !parse_gif_screen_header(bytes, sizeof bytes, header)
+    ByteReader reader(bytes);
+    if (!cursor.read(bytes, sizeof bytes) || !read_gif_screen_header_fields(reader, header)
         || !gif_signature_is_87a(header))
         return decode_unknown_type;
 

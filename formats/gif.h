@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/color_types.h"
+#include "formats/byte_io.h"
 #include "formats/byte_source.h"
 #include "formats/palette_image_sink.h"
 #include "formats/save_geometry.h"
@@ -30,8 +31,8 @@ struct GifScreenHeader {
     int table_colors() const { return 2 << (packed & 7); }
 };
 
-// Parses the header; false when the bytes are short.
-bool parse_gif_screen_header(const std::uint8_t* bytes, std::size_t count, GifScreenHeader& header);
+// Reads the 13 header bytes; false (and the reader failed) when they are short.
+bool read_gif_screen_header_fields(ByteReader& reader, GifScreenHeader& header);
 bool gif_signature_is_87a(const GifScreenHeader& header);
 // "GIF87a" or "GIF89a".
 bool gif_signature_is_gif(const GifScreenHeader& header);

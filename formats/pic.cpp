@@ -13,9 +13,8 @@
 #include <new>
 #include <vector>
 
-bool parse_pic_header(const std::uint8_t* bytes, std::size_t count, PicHeader& header)
+bool read_pic_header_fields(ByteReader& reader, PicHeader& header)
 {
-    ByteReader reader({bytes, count});
     header.signature = reader.u16();
     header.width = reader.u16();
     header.height = reader.u16();
@@ -219,7 +218,8 @@ int read_pic_palette(std::string_view path, int display_colors, Palette& palette
     std::uint8_t table[768];
     PicHeader header;
     const int display_planes = display_colors == 16 ? 4 : 1;
-    if (dos_read_exact(handle, bytes, sizeof bytes) && parse_pic_header(bytes, sizeof bytes, header)
+    ByteReader reader(bytes);
+    if (dos_read_exact(handle, bytes, sizeof bytes) && read_pic_header_fields(reader, header)
         && header.palette_flag == 0xFF) {
         result = result_palette_mismatch;
         if (header.planes() == display_planes) {
@@ -339,7 +339,8 @@ int decode_pic(ByteSource& source, PaletteImageSink& sink)
         return decode_unknown_type;
     if (!cursor.read(bytes + pic_header_bytes, pic_palette_info_bytes))
         return decode_unknown_type;
-    parse_pic_header(bytes, sizeof bytes, header);
+    ByteReader reader(bytes);
+    read_pic_header_fields(reader, header);
 
     int colors = 0;
     if (header.bits_per_plane() == 8)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/color_types.h"
+#include "formats/byte_io.h"
 #include "formats/byte_source.h"
 #include "formats/palette_image_sink.h"
 #include "formats/save_geometry.h"
@@ -34,8 +35,9 @@ struct PicHeader {
     int planes() const { return (plane_info >> 4) + 1; }
 };
 
-// Both parts of the header from 17 bytes; false when they are short.
-bool parse_pic_header(const std::uint8_t* bytes, std::size_t count, PicHeader& header);
+// Reads both parts of the header, 17 bytes; false (and the reader failed)
+// when they are short.
+bool read_pic_header_fields(ByteReader& reader, PicHeader& header);
 // An EGA palette register value as an 8-bit colour.
 RgbTriple pic_ega_color(std::uint8_t value);
 

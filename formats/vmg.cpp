@@ -16,9 +16,8 @@ bool VmgHeader::signature_ok() const
     return std::memcmp(signature, "RIX3", 4) == 0;
 }
 
-bool parse_vmg_header(const std::uint8_t* bytes, std::size_t count, VmgHeader& header)
+bool read_vmg_header_fields(ByteReader& reader, VmgHeader& header)
 {
-    ByteReader reader({bytes, count});
     reader.bytes(reinterpret_cast<std::uint8_t*>(header.signature), 4);
     header.width = reader.u16();
     header.height = reader.u16();
@@ -86,7 +85,8 @@ int decode_vmg(ByteSource& source, PaletteImageSink& sink)
     ByteCursor cursor(source);
     std::uint8_t bytes[vmg_header_bytes];
     VmgHeader header;
-    if (!cursor.read(bytes, sizeof bytes) || !parse_vmg_header(bytes, sizeof bytes, header) || !header.signature_ok())
+    ByteReader reader(bytes);
+    if (!cursor.read(bytes, sizeof bytes) || !read_vmg_header_fields(reader, header) || !header.signature_ok())
         return decode_unknown_type;
     if (header.storage_type != 0)
         return decode_unsupported;

@@ -2,6 +2,7 @@
 // 6-bit values, then uncompressed rows from the top, one line per plane.
 #pragma once
 
+#include "formats/byte_io.h"
 #include "formats/byte_source.h"
 #include "formats/palette_image_sink.h"
 #include "formats/save_geometry.h"
@@ -24,8 +25,8 @@ struct VmgHeader {
     int colors() const { return palette_type == vmg_palette_256 ? 256 : 16; }
 };
 
-// false when the bytes are short.
-bool parse_vmg_header(const std::uint8_t* bytes, std::size_t count, VmgHeader& header);
+// Reads the 10 header bytes; false (and the reader failed) when they are short.
+bool read_vmg_header_fields(ByteReader& reader, VmgHeader& header);
 
 // Writes the reduced image to the open file; 2-colour images give -18
 // before anything is written.

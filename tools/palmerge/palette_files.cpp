@@ -71,7 +71,8 @@ int read_pic(int handle, std::int64_t length, FilePalette& file)
 {
     std::uint8_t bytes[pic_header_bytes + pic_palette_info_bytes];
     PicHeader header;
-    if (!read_at(handle, 0, bytes, sizeof bytes) || !parse_pic_header(bytes, sizeof bytes, header)
+    ByteReader reader(bytes);
+    if (!read_at(handle, 0, bytes, sizeof bytes) || !read_pic_header_fields(reader, header)
         || header.signature != pic_signature || header.palette_flag != 0xFF)
         return palmix_unknown_type;
     if (header.palette_type == 4)
@@ -90,7 +91,8 @@ int read_vmg(int handle, std::int64_t length, FilePalette& file)
 {
     std::uint8_t bytes[vmg_header_bytes];
     VmgHeader header;
-    if (!read_at(handle, 0, bytes, sizeof bytes) || !parse_vmg_header(bytes, sizeof bytes, header)
+    ByteReader reader(bytes);
+    if (!read_at(handle, 0, bytes, sizeof bytes) || !read_vmg_header_fields(reader, header)
         || !header.signature_ok())
         return palmix_unknown_type;
     if (header.palette_type == vmg_palette_256)
@@ -106,7 +108,8 @@ int read_gif(int handle, std::int64_t length, FilePalette& file)
 {
     std::uint8_t bytes[gif_screen_header_bytes];
     GifScreenHeader header;
-    if (!read_at(handle, 0, bytes, sizeof bytes) || !parse_gif_screen_header(bytes, sizeof bytes, header)
+    ByteReader reader(bytes);
+    if (!read_at(handle, 0, bytes, sizeof bytes) || !read_gif_screen_header_fields(reader, header)
         || !gif_signature_is_87a(header) || !header.has_global_table())
         return palmix_unknown_type;
     if ((header.packed & 7) == 7)
