@@ -148,9 +148,11 @@ bool open_pull_down(UiState& s, int m)
     box.x = s.title_x[static_cast<std::size_t>(m)];
     if (box.x + box.width >= s.display_width)
         box.x = s.display_width - box.width;
-    // Never past the screen: a pull-down wider or taller than it starts at
-    // the left edge and is cut at the right and bottom.
-    ui_fit_on_screen(box.y, box.x, box.height, box.width);
+    // Never past the screen: a pull-down wider than it starts at the left
+    // edge, and what goes past the right or bottom edge is cut off.
+    box.x = std::max(box.x, 0);
+    box.width = std::min(box.width, s.display_width - box.x);
+    box.height = std::max(std::min(box.height, s.display_height - box.y), 1);
 
     ui_hide_cursor();
     if (save_under_open(box.y, box.x, box.height, box.width, s.bar->frame_color, s.bar->fill_color, 1) != 0) {
@@ -165,13 +167,6 @@ bool open_pull_down(UiState& s, int m)
     return true;
 }
 
-void close_pull_down(const UiState& s, int m)
-{
-    ui_hide_cursor();
-    save_under_close();
-    draw_title(s, m, false);
-    ui_show_cursor();
-}
 
 // The next item that is no separator, stepping by +1 or -1 and wrapping;
 // -1 when the menu has none.
@@ -297,12 +292,9 @@ void run_pull_down(UiState& s, int m, MenuEvent& event)
     event = {MenuEventKind::MenuChoice, -1, 0, 0};
     for (;;) {
         Menu& menu = s.bar->menus[m];
-        if (!open_pull_down(s, m))
+        if (!ui_draw_pull_down(m))
             return;
-        int highlighted = -1;
-        const int first = first_item(menu);
-        set_highlight(s, menu, -1, first);
-        highlighted = first;
+        int highlighted = first_item(menu);
         Outcome outcome;
         while (outcome.step == Step::Stay) {
             if (ui_key_ready())
@@ -310,7 +302,7 @@ void run_pull_down(UiState& s, int m, MenuEvent& event)
             else if (s.has_mouse != 0)
                 outcome = pull_down_mouse(s, menu, m, highlighted);
         }
-        close_pull_down(s, m);
+        ui_close_pull_down(m);
         if (outcome.step == Step::Switch) {
             m = outcome.target;
             continue;
@@ -331,7 +323,9 @@ bool toggle_bar(UiState& s, MenuEvent& event)
         event.kind = MenuEventKind::BarHidden;
     } else {
         ui_show_menu_bar();
-        event.kind = MenuEventKind::BarShown;
+        // A bar that could not be saved is not there (should the program's
+        // handler for that return).
+        event.kind = s.bar_visible != 0 ? MenuEventKind::BarShown : MenuEventKind::BarHidden;
     }
     return true;
 }
@@ -385,6 +379,24 @@ bool key_event(UiState& s, KeyCode key, MenuEvent& event)
 }
 
 } // namespace
+
+bool ui_draw_pull_down(int menu)
+{
+    UiState& s = ui_state();
+    if (!open_pull_down(s, menu))
+        return false;
+    set_highlight(s, s.bar->menus[menu], -1, first_item(s.bar->menus[menu]));
+    return true;
+}
+
+void ui_close_pull_down(int menu)
+{
+    const UiState& s = ui_state();
+    ui_hide_cursor();
+    save_under_close();
+    draw_title(s, menu, false);
+    ui_show_cursor();
+}
 
 void ui_get_event(MenuEvent& event)
 {

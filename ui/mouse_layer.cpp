@@ -22,6 +22,13 @@ bool any_button_down() { return left_button_down() || middle_button_down() || ri
 
 void wait_buttons_released()
 {
-    while (any_button_down()) {
+    // All three asked every time round, so no press is left over to be
+    // taken for a new click once the buttons are up.
+    for (;;) {
+        const bool left = left_button_down();
+        const bool middle = middle_button_down();
+        const bool right = right_button_down();
+        if (!left && !middle && !right)
+            return;
     }
 }

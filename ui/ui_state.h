@@ -77,6 +77,13 @@ std::uint64_t ui_milliseconds();
 // Two clicks no further apart than this are a double click.
 constexpr std::uint64_t ui_double_click_ms = 500;
 
+// The drawing of menu m's pull-down (its box and items, its title and first
+// item highlighted) and the closing that puts the screen back; the event
+// call runs them, and the benchmark measures them alone. false when the box
+// could not be saved (the program's handler was called).
+bool ui_draw_pull_down(int menu);
+void ui_close_pull_down(int menu);
+
 // Clips a window to the screen: one larger than the screen is placed at
 // the top left; what is left past the right or bottom edge is cut off.
 void ui_fit_on_screen(int& row, int& column, int& height, int& width);

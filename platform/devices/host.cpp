@@ -1,6 +1,7 @@
 // Poll points, idle sleeping, the headless decision and the clock.
 #include "platform/devices/host.h"
 #include "platform/devices/keyboard.h"
+#include "platform/devices/video.h"
 #include "platform/cleanup.h"
 #include "platform/settings.h"
 
@@ -19,6 +20,7 @@ namespace {
 struct HostState {
     bool polling = false;
     std::uint64_t last_empty_poll = 0;
+    std::uint64_t last_generation = 0;
     int quick_empty_polls = 0;
     int starved_keys = 0;
 };
@@ -82,7 +84,13 @@ void host_empty_poll()
 {
     HostState& s = state();
     const std::uint64_t now = host_milliseconds();
-    s.quick_empty_polls = now - s.last_empty_poll <= waiting_gap_ms ? s.quick_empty_polls + 1 : 0;
+    // A program that drew since the last poll is at work, not waiting: the
+    // cursor's show after each piece of a window asks the mouse, and a
+    // window drawn in many pieces must not sleep between them.
+    const std::uint64_t generation = video_generation();
+    const bool drew = generation != s.last_generation;
+    s.last_generation = generation;
+    s.quick_empty_polls = !drew && now - s.last_empty_poll <= waiting_gap_ms ? s.quick_empty_polls + 1 : 0;
     s.last_empty_poll = now;
     if (s.quick_empty_polls >= quick_polls_before_sleep) {
         host_wait(idle_sleep_ms);

@@ -10,8 +10,13 @@
 #include "ui/ui_state.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 inline const bool menu_headless_set = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 
@@ -51,13 +56,13 @@ struct TestMenus {
         {},
     }};
     std::array<MenuItem, 4> options = {{
-        {MenuItemKind::Toggle, " Grid  (Ctrl-G) ", 1, 'G', key_ctrl_g, 1, 0, count_grid},
+        {MenuItemKind::Toggle, " Grid  (Ctrl-G)   ", 1, 'G', key_ctrl_g, 1, 0, count_grid},
         {MenuItemKind::Separator, "", 0, 0, 0, 0, 0, nullptr},
-        {MenuItemKind::Toggle, " Mouse cursor   ", 1, 'M', 0, 1, 1, nullptr},
+        {MenuItemKind::Toggle, " Mouse cursor     ", 1, 'M', 0, 1, 1, nullptr},
         {},
     }};
     std::array<MenuItem, 2> help = {{
-        {MenuItemKind::Action, " About NUVEK (F5) ", 1, 'A', key_f5, 1, 0, count_about},
+        {MenuItemKind::Action, " About NUVEK...          (F5) ", 1, 'A', key_f5, 1, 0, count_about},
         {},
     }};
     std::array<Menu, 4> menus = {{
@@ -88,4 +93,42 @@ inline int pixel_at(int row, int column)
 {
     const VideoFrame frame = video_frame();
     return frame.pixels[static_cast<std::size_t>(row) * frame.width + column];
+}
+
+// A snapshot the script wrote (PPM), read back to look at single pixels.
+struct Snapshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    std::uint32_t at(int row, int column) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(column)) * 3;
+        return static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    }
+};
+
+inline Snapshot read_snapshot(const std::filesystem::path& path)
+{
+    Snapshot shot;
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    file >> magic >> shot.width >> shot.height >> maximum;
+    file.get();
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3);
+    file.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    EXPECT_EQ(magic, "P6");
+    EXPECT_TRUE(file.good()) << path;
+    return shot;
+}
+
+// The colour a palette index shows as in a snapshot.
+inline std::uint32_t shown_colour(int index)
+{
+    std::uint8_t rgb6[3] = {};
+    video_get_dac(index, 1, rgb6);
+    auto eight = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
+    return eight(rgb6[0]) << 16 | eight(rgb6[1]) << 8 | eight(rgb6[2]);
 }

@@ -2,6 +2,7 @@
 // keys, run headless with a small program's menus.
 #include "menu_fixture.h"
 #include "graphics/save_under.h"
+#include "platform/devices/host.h"
 #include "platform/devices/keyboard.h"
 
 namespace {
@@ -71,6 +72,35 @@ TEST(UiSetUp, PositionIsInScreenPixels)
         ui_mouse_position(buttons, x, y);
         EXPECT_EQ(x, c.centre_x - 60);
         EXPECT_EQ(y, c.centre_y - 40);
+        ui_shutdown();
+    }
+}
+
+// In a window the cursor goes where the host pointer is: corners included,
+// after the hand pushed it past an edge, and in 360 x 480 where the cursor
+// counts 2 mickeys a pixel across.
+TEST(UiSetUp, CursorFollowsThePointersPlace)
+{
+    TestMenus program;
+    for (const int adapter_id : {8, 6, 27, 4}) {
+        SCOPED_TRACE(adapter_id);
+        const GfxDriver driver = start_menus(program, adapter_id);
+        const int right = driver.width - 1, bottom = driver.height - 1;
+        script_load_text("move 5000 3000\n"); // pushed far past the bottom right corner
+        int buttons = 0, x = 0, y = 0;
+        ui_mouse_position(buttons, x, y);
+        EXPECT_EQ(x, right);
+        mouse_host_pointer_entered();
+        struct Place {
+            int x, y;
+        };
+        for (const Place p : {Place{0, 0}, Place{right, 0}, Place{right, bottom}, Place{0, bottom},
+                              Place{driver.width / 2, driver.height / 2}, Place{17, 23}}) {
+            mouse_host_pointer_at(p.x, p.y);
+            ui_mouse_position(buttons, x, y);
+            EXPECT_EQ(x, p.x);
+            EXPECT_EQ(y, p.y);
+        }
         ui_shutdown();
     }
 }
