@@ -1,0 +1,85 @@
+// nvmenu: a small program with three menus on the library, for the window
+// tests. Prints every event the event call hands back, one a line; the key
+// P prints where the mouse is; Quit (Alt-Q) or the window's close button
+// ends it.
+//   nvmenu [adapter id, default 8]
+#include "graphics/font.h"
+#include "graphics/gfx.h"
+#include "platform/devices/keyboard.h"
+#include "ui/ui.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool quit = false;
+void noop() {}
+void end_run() { quit = true; }
+void out_of_storage(int code)
+{
+    gfx_text_mode();
+    std::printf("out of storage %d\n", code);
+    std::exit(1);
+}
+
+MenuItem file_items[] = {
+    {MenuItemKind::Action, " Load image... (Alt-L) ", 1, 'L', 0x2600, 1, 0, noop},
+    {MenuItemKind::Action, " Save image... (Alt-S) ", 1, 'S', 0x1F00, 1, 0, noop},
+    {MenuItemKind::Separator, "", 0, 0, 0, 0, 0, nullptr},
+    {MenuItemKind::Action, " Quit          (Alt-Q) ", 1, 'Q', 0x1000, 1, 0, end_run},
+    {},
+};
+MenuItem option_items[] = {
+    {MenuItemKind::Toggle, " Grid  (Ctrl-G)   ", 1, 'G', 0x2207, 1, 0, nullptr},
+    {},
+};
+MenuItem help_items[] = {
+    {MenuItemKind::Action, " About NUVEK...          (F5) ", 1, 'A', 0x3F00, 1, 0, noop},
+    {},
+};
+Menu menus[] = {
+    {MenuKind::Menu, " File ", 1, 'F', file_items},
+    {MenuKind::Menu, " Options ", 1, 'O', option_items},
+    {MenuKind::Menu, " Help ", 1, 'H', help_items},
+    {},
+};
+MenuBar bar = {0, 7, 4, 0, 15, 1, 0x3D00, 0x3D00, menus};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int adapter_id = argc > 1 ? std::atoi(argv[1]) : 8;
+    GfxDriver driver;
+    if (gfx_select_driver(driver, adapter_id) != 0)
+        return 2;
+    GfxFont font;
+    gfx_font_for_driver(font, driver);
+    const int mouse = ui_init(driver, &bar, font, adapter_id, 1, 1, 1, '0', 1000, 1, out_of_storage);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("ready mouse %d\n", mouse);
+    while (!quit) {
+        MenuEvent event;
+        ui_get_event(event);
+        switch (event.kind) {
+        case MenuEventKind::Key:
+            std::printf("key %04X\n", static_cast<unsigned>(static_cast<std::uint16_t>(event.a)));
+            if (static_cast<KeyCode>(event.a) == key_close_request)
+                quit = true;
+            if ((event.a & 0xFF) == 'p' || (event.a & 0xFF) == 'P') {
+                int buttons = 0, x = 0, y = 0;
+                ui_mouse_position(buttons, x, y);
+                std::printf("at %d %d\n", x, y);
+            }
+            break;
+        case MenuEventKind::Mouse: std::printf("mouse %d %d %d\n", event.a, event.b, event.c); break;
+        case MenuEventKind::MenuChoice: std::printf("choice %d %d\n", event.a, event.b); break;
+        case MenuEventKind::BarHidden: std::printf("hidden\n"); break;
+        case MenuEventKind::BarShown: std::printf("shown\n"); break;
+        }
+    }
+    ui_shutdown();
+    gfx_text_mode();
+    return 0;
+}

@@ -1,0 +1,133 @@
+#!/bin/sh
+# The menus in a real window, under Xvfb with a window manager, driven by
+# the real pointer (xdotool): the cursor sits where the pointer is at the
+# four corners, the centre and after the pointer left and came back; a click
+# on a title opens its pull-down (the screenshot shows it) and a click on an
+# item chooses it; 20 quick clicks 200 ms apart all arrive, outside the menus
+# and on them. Skips (77) when Xvfb, openbox, wmctrl or ImageMagick is missing.
+set -u
+tests=$1
+devices=$2
+. "$devices/xvfb_session.sh"
+xvfb_session 700 openbox wmctrl import convert
+xvfb_window_manager
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_GRAB= NUVEK_MOUSE= "$tests/nvmenu" 8 >"$work/out.txt" 2>&1 &
+program=$!
+window=""
+tries=0
+while [ -z "$window" ]; do
+  window=$(xdotool search --name '^nvmenu' 2>/dev/null | head -n 1)
+  tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
+  [ -z "$window" ] && sleep 0.1
+done
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The geometry may be the frame's: the pointer moved to the window's own
+# origin tells where its picture starts on the screen.
+xdotool mousemove --window "$window" 0 0
+eval "$(xdotool getmouselocation --shell)"
+echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+
+# The screen point at the middle of a pixel of the 640 x 480 mode.
+sx() { echo $((X + (2 * $1 + 1) * WIDTH / 1280)); }
+sy() { echo $((Y + (2 * $1 + 1) * HEIGHT / 960)); }
+colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
+near() { # colour, wanted r g b
+  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
+    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 24 && d($2, g) <= 24 && d($3, b) <= 24) }'
+}
+# Waits until the program has printed that many lines matching the pattern.
+lines() { grep -c "$1" "$work/out.txt"; }
+wait_lines() { # pattern count what
+  tries=0
+  until [ "$(lines "$1")" -ge "$2" ]; do
+    tries=$((tries + 1)); [ $tries -gt 150 ] && fail "$3: $(tail -n 5 "$work/out.txt")"; sleep 0.1
+  done
+}
+# Screenshots until the check passes; false after 10 s.
+until_shown() {
+  tries=0
+  while :; do
+    import -window root "$work/shot.png" 2>/dev/null && "$@" && return 0
+    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
+    sleep 0.2
+  done
+}
+wait_lines '^ready mouse 1' 1 "nvmenu did not start with a mouse"
+
+asked=0
+# The pointer to a pixel of the mode; the program is asked where the mouse
+# is, and the screenshot must show the cursor's black tip there.
+point_at() { # column row
+  xdotool mousemove "$(sx "$1")" "$(sy "$2")"
+  sleep 0.3
+  xdotool key p
+  asked=$((asked + 1))
+  wait_lines '^at ' $asked "no answer to P"
+  at=$(grep '^at ' "$work/out.txt" | tail -n 1)
+  [ "$at" = "at $1 $2" ] || fail "pointer at $1 $2, mouse $at"
+  tip_shown() { near "$(colour "$(sx "$1")" "$(sy "$2")")" 0 0 0; }
+  until_shown tip_shown "$1" "$2" || fail "no cursor drawn at $1 $2: $(colour "$(sx "$1")" "$(sy "$2")")"
+  echo "cursor at $1 $2"
+}
+point_at 0 0
+point_at 639 0
+point_at 639 479
+point_at 0 479
+point_at 320 240
+# Out of the window (over its title bar) and back in elsewhere.
+if [ "$Y" -gt 4 ]; then
+  xdotool mousemove "$(sx 320)" $((Y - 3))
+  sleep 0.3
+fi
+point_at 100 200
+inside_shown() { near "$(colour "$(sx 101)" "$(sy 202)")" 255 255 255; }
+until_shown inside_shown || fail "the arrow's inside is not under the pointer"
+
+# A click on File's title opens its pull-down: the Save row (14 to 28 pixels
+# under the bar of 14) shows the grey fill over the blue screen.
+xdotool mousemove "$(sx 20)" "$(sy 5)"
+sleep 0.2
+xdotool click 1
+pull_down_shown() { near "$(colour "$(sx 3)" "$(sy 35)")" 170 170 170; }
+until_shown pull_down_shown || fail "no pull-down under File: $(colour "$(sx 3)" "$(sy 35)")"
+cp "$work/shot.png" "$work/pull_down.png"
+echo "pull-down shown"
+xdotool mousemove "$(sx 60)" "$(sy 35)"
+sleep 0.2
+xdotool click 1
+wait_lines '^choice 0 1$' 1 "Save was not chosen"
+screen_back() { near "$(colour "$(sx 3)" "$(sy 35)")" 0 0 170; }
+until_shown screen_back || fail "the pull-down stayed"
+echo "Save chosen"
+
+# 20 quick clicks outside the menus.
+xdotool mousemove "$(sx 320)" "$(sy 300)"
+sleep 0.3
+xdotool click --repeat 20 --delay 200 1
+wait_lines '^mouse 320 300 1$' 20 "not every click arrived"
+# 20 quick clicks on the menus: a title opens, a click below cancels.
+i=0
+while [ $i -lt 10 ]; do
+  xdotool mousemove "$(sx 60)" "$(sy 5)" click 1
+  sleep 0.2
+  xdotool mousemove "$(sx 320)" "$(sy 300)" click 1
+  sleep 0.2
+  i=$((i + 1))
+done
+wait_lines '^choice -1 ' 10 "not every click reached the menus"
+[ "$(lines '^mouse 320 300 1$')" -eq 20 ] || fail "a click on the menus went past them"
+[ "$(lines '^hidden$')" -eq 0 ] || fail "clicks were taken for both buttons"
+echo "40 clicks arrived"
+
+xdotool key alt+q
+tries=0
+while kill -0 "$program" 2>/dev/null; do
+  tries=$((tries + 1)); [ $tries -gt 300 ] && fail "Alt-Q did not end nvmenu"; sleep 0.1
+done
+wait "$program" || fail "nvmenu failed: $(cat "$work/out.txt")"
+program=""
+echo "passed"
