@@ -1,6 +1,6 @@
 // The trace of commands and error windows for scripted runs.
 #include "app/commands.h"
-#include "app/pending_stubs.h"
+#include "app/messages.h"
 #include "platform/settings.h"
 
 #include <cstdio>

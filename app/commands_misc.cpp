@@ -4,7 +4,8 @@
 
 #include "app/main_loop.h"
 #include "app/menus.h"
-#include "app/pending_stubs.h"
+#include "app/messages.h"
+#include "app/view.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 

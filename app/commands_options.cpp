@@ -3,7 +3,7 @@
 // Background works now: it only repaints the view.
 #include "app/commands.h"
 
-#include "app/pending_stubs.h"
+#include "app/view.h"
 #include "app/program_state.h"
 #include "formats/format_codes.h"
 

@@ -3,7 +3,7 @@
 // palette commands.
 #include "app/commands.h"
 
-#include "app/pending_stubs.h"
+#include "app/messages.h"
 #include "app/program_state.h"
 #include "formats/format_codes.h"
 

@@ -2,7 +2,7 @@
 #include "app/config.h"
 
 #include "app/commands.h"
-#include "app/pending_stubs.h"
+#include "app/messages.h"
 #include "app/program_state.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"

@@ -3,7 +3,7 @@
 
 #include "app/lifecycle.h"
 #include "app/menus.h"
-#include "app/pending_stubs.h"
+#include "app/view.h"
 #include "app/program_state.h"
 #include "app/spot_marking.h"
 

@@ -9,7 +9,7 @@
 #include "app/config.h"
 #include "app/lifecycle.h"
 #include "app/menus.h"
-#include "app/pending_stubs.h"
+#include "app/messages.h"
 #include "app/program_state.h"
 #include "capture/board_files.h"
 #include "capture/fb_board.h"
