@@ -140,6 +140,21 @@ TEST(ReplacingFiles, WritePastTheFileSizeLimitFailsAndTheProgramGoesOn)
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"keep.gif"});
 }
 
+TEST(ReplacingFiles, ProgramAtAFileSizeLimitReportsTheFailedWrite)
+{
+    // A 300 x 300 picture is 270 KiB; the limit allows 128 blocks (64 or
+    // 128 KiB as the shell counts them).
+    TempDir dir;
+    testkit::write_text(dir.file("pic.tga"), "old contents");
+    const testkit::RunResult run = testkit::run_shell(
+        "cd '" + dir.path().string() + "' && ulimit -f 128 && exec '" + testkit::program_path("nvsample") +
+        "' -w 300 -h 300 pic.tga");
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("cannot write pic.tga"), std::string::npos) << run.errors;
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"pic.tga"});
+    EXPECT_EQ(testkit::read_file(dir.file("pic.tga")).size(), 12u);
+}
+
 TEST(ReplacingFiles, NextSaveRemovesTemporariesOfGoneRunsOfThisHostOnly)
 {
     TempDir dir;
