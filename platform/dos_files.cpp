@@ -55,12 +55,18 @@ DosCriticalHandler& critical_handler()
     return handler;
 }
 
-// The drive of every handle open for writing, for the critical-error
-// handler of a failed write.
-std::map<int, int>& write_handle_drives()
+// Every handle open for writing: its drive, for the critical-error handler
+// of a failed write, and whether the handler has heard of it already (a
+// failing file is reported once, however many writes its writer tries).
+struct WriteHandle {
+    int drive = 0;
+    bool reported = false;
+};
+
+std::map<int, WriteHandle>& write_handles()
 {
-    static std::map<int, int> drives;
-    return drives;
+    static std::map<int, WriteHandle> handles;
+    return handles;
 }
 
 void report_critical(int drive, int host_error)
@@ -70,10 +76,9 @@ void report_critical(int drive, int host_error)
         critical_handler()(drive, code);
 }
 
-int handle_drive(int handle)
+void remember_write_handle(int handle, std::string_view name)
 {
-    auto it = write_handle_drives().find(handle);
-    return it != write_handle_drives().end() ? it->second : dos_current_drive() - 1;
+    write_handles()[handle] = WriteHandle{dos_drive_of(name), false};
 }
 
 // Remembers the host's reason and gives the DOS code for it.
@@ -96,6 +101,18 @@ int failed_writing(int drive, int error)
 {
     report_critical(drive, error);
     return failed_with(error);
+}
+
+// The same for an open handle, once per handle.
+int failed_writing_to(int handle, int error)
+{
+    auto it = write_handles().find(handle);
+    if (it == write_handles().end())
+        return failed_writing(dos_current_drive() - 1, error);
+    if (it->second.reported || dos_critical_code(error) < 0)
+        return failed_with(error);
+    it->second.reported = true;
+    return failed_writing(it->second.drive, error);
 }
 
 char current_drive_letter()
@@ -304,7 +321,7 @@ int dos_open(std::string_view name, DosAccess access)
     if (fd < 0)
         return access == DosAccess::read ? failed_with(errno) : failed_writing(dos_drive_of(name), errno);
     if (access != DosAccess::read)
-        write_handle_drives()[fd] = dos_drive_of(name);
+        remember_write_handle(fd, name);
     return fd;
 }
 
@@ -317,7 +334,7 @@ int dos_create(std::string_view name)
     if (fd < 0)
         return failed_writing(dos_drive_of(name), errno);
     created_files()[fd] = *path;
-    write_handle_drives()[fd] = dos_drive_of(name);
+    remember_write_handle(fd, name);
     return fd;
 }
 
@@ -380,7 +397,7 @@ int dos_create_replacing(std::string_view name)
     }
     fchmod(fd, mode);
     replacing_files()[fd] = ReplacingFile{temporary, *path, slot};
-    write_handle_drives()[fd] = dos_drive_of(name);
+    remember_write_handle(fd, name);
     return fd;
 }
 
@@ -412,7 +429,7 @@ std::int64_t dos_write(int handle, const void* buffer, std::size_t count)
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            failed_writing(handle_drive(handle), errno);
+            failed_writing_to(handle, errno);
             return done > 0 ? static_cast<std::int64_t>(done) : dos_error_write_fault;
         }
         if (put == 0) {
@@ -460,9 +477,8 @@ int dos_close(int handle)
 {
     auto& files = replacing_files();
     auto it = files.find(handle);
-    const int drive = handle_drive(handle);
-    write_handle_drives().erase(handle);
     if (it == files.end()) {
+        write_handles().erase(handle);
         created_files().erase(handle);
         if (close(handle) == 0)
             return 0;
@@ -479,18 +495,20 @@ int dos_close(int handle)
     if (error == 0 && rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        failed_writing(drive, error);
+        failed_writing_to(handle, error);
+        write_handles().erase(handle);
         unlink(file.temporary_path.c_str());
         cleanup_forget_file(file.cleanup_slot);
         return dos_error_write_fault;
     }
+    write_handles().erase(handle);
     cleanup_forget_file(file.cleanup_slot);
     return 0;
 }
 
 void dos_discard(int handle)
 {
-    write_handle_drives().erase(handle);
+    write_handles().erase(handle);
     auto& files = replacing_files();
     auto it = files.find(handle);
     if (it == files.end()) {
