@@ -180,3 +180,40 @@ TEST(DosFiles, FullDiskFailsWithoutCriticalError)
     EXPECT_EQ(critical_seen.calls, 0);
     EXPECT_EQ(dos_set_critical_handler(previous), record_critical);
 }
+
+// Runs inside a private mount namespace (below) where NUVEK_READ_ONLY_DIR is
+// a read-only file system mapped as drive A.
+TEST(DosFiles, ReadOnlyDriveInside)
+{
+    const char* directory = std::getenv("NUVEK_READ_ONLY_DIR");
+    if (directory == nullptr)
+        GTEST_SKIP() << "run by ReadOnlyDriveIsWriteProtected";
+    setenv("NUVEK_DRIVES", (std::string("A=") + directory).c_str(), 1);
+    critical_seen = {};
+    dos_set_critical_handler(record_critical);
+    EXPECT_LT(dos_create("A:\\PHOTO.PCX"), 0);
+    EXPECT_EQ(critical_seen.calls, 1);
+    EXPECT_EQ(critical_seen.drive, 0);
+    EXPECT_EQ(critical_seen.code, dos_critical_write_protected);
+    EXPECT_LT(dos_create_replacing("A:OTHER.PCX"), 0);
+    EXPECT_EQ(critical_seen.calls, 2);
+    dos_set_critical_handler(nullptr);
+    unsetenv("NUVEK_DRIVES");
+}
+
+TEST(DosFiles, ReadOnlyDriveIsWriteProtected)
+{
+    if (std::getenv("NUVEK_READ_ONLY_DIR") != nullptr)
+        GTEST_SKIP();
+    if (testkit::run_shell("unshare -rm true 2>/dev/null").status != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    TempDir dir;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const testkit::RunResult run = testkit::run_shell(
+        "unshare -rm sh -c 'mount -t tmpfs -o ro tmpfs " + dir.path().string() + " && NUVEK_READ_ONLY_DIR="
+        + dir.path().string() + " exec " + self + " --gtest_filter=DosFiles.ReadOnlyDriveInside' 2>&1");
+    if (run.output.find("mount:") != std::string::npos)
+        GTEST_SKIP() << "can't mount here: " << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
