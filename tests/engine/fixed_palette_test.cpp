@@ -104,24 +104,38 @@ TEST(SnapDigital, OnlyOnSixteenColourDisplays)
     EXPECT_EQ(palette[2], (RgbTriple{84, 84, 84}));
 }
 
+namespace {
+
+// A palette and the options to sort it with, wired into an engine.
+struct SortRig {
+    OptionSet options;
+    Palette palette{};
+    RecordingStatus status;
+    ColorEngine engine;
+    SortRig()
+    {
+        engine.options = &options;
+        engine.palette = &palette;
+        engine.status = &status;
+    }
+};
+
+} // namespace
+
 TEST(SortPalette, BrightnessAndSaturationWithinTheRange)
 {
-    OptionSet options;
+    SortRig rig;
+    OptionSet& options = rig.options;
+    Palette& palette = rig.palette;
     options.begin_location = 1;
     options.target_size = 3;
     options.sort_mode = 1;
-    Palette palette{};
     palette[0] = RgbTriple{255, 255, 255};
     palette[1] = RgbTriple{0, 255, 0};
     palette[2] = RgbTriple{255, 0, 0};
     palette[3] = RgbTriple{0, 0, 255};
     palette[4] = RgbTriple{1, 1, 1};
-    RecordingStatus status;
-    ColorEngine engine;
-    engine.options = &options;
-    engine.palette = &palette;
-    engine.status = &status;
-    sort_palette(engine);
+    sort_palette(rig.engine);
     EXPECT_EQ(palette[1], (RgbTriple{0, 0, 255}));
     EXPECT_EQ(palette[2], (RgbTriple{255, 0, 0}));
     EXPECT_EQ(palette[3], (RgbTriple{0, 255, 0}));
@@ -136,7 +150,7 @@ TEST(SortPalette, BrightnessAndSaturationWithinTheRange)
     palette[1] = RgbTriple{200, 200, 200};
     palette[2] = RgbTriple{252, 126, 126};
     palette[3] = RgbTriple{50, 50, 50};
-    sort_palette(engine);
+    sort_palette(rig.engine);
     EXPECT_EQ(palette[0], (RgbTriple{50, 50, 50}));
     EXPECT_EQ(palette[1], (RgbTriple{200, 200, 200}));
     EXPECT_EQ(palette[2], (RgbTriple{252, 126, 126}));
@@ -145,9 +159,9 @@ TEST(SortPalette, BrightnessAndSaturationWithinTheRange)
     // Unsorted still shows the message and moves nothing.
     options.sort_mode = 0;
     Palette before = palette;
-    sort_palette(engine);
+    sort_palette(rig.engine);
     EXPECT_EQ(palette, before);
-    EXPECT_EQ(status.texts(), (std::vector<std::string>{"Sorting palette...", "Sorting palette...", "Sorting palette..."}));
+    EXPECT_EQ(rig.status.texts(), (std::vector<std::string>{"Sorting palette...", "Sorting palette...", "Sorting palette..."}));
 }
 
 // Entries that compare equal keep the order they had: with ties, a sort
@@ -187,19 +201,14 @@ TEST(SortPalette, EqualEntriesKeepTheirOrder)
                 chosen.emplace_back(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(mode.group));
         ASSERT_EQ(chosen.size(), 4u);
         const int entries = static_cast<int>(4 * mode.group);
-        Palette palette{};
+        SortRig rig;
+        Palette& palette = rig.palette;
         for (int i = 0; i < entries; ++i)
             palette[i] = chosen[static_cast<std::size_t>(3 - i % 4)][static_cast<std::size_t>(i / 4)];
-        OptionSet options;
-        options.begin_location = 0;
-        options.target_size = static_cast<std::int16_t>(entries);
-        options.sort_mode = static_cast<std::int16_t>(mode.sort_mode);
-        RecordingStatus status;
-        ColorEngine engine;
-        engine.options = &options;
-        engine.palette = &palette;
-        engine.status = &status;
-        sort_palette(engine);
+        rig.options.begin_location = 0;
+        rig.options.target_size = static_cast<std::int16_t>(entries);
+        rig.options.sort_mode = static_cast<std::int16_t>(mode.sort_mode);
+        sort_palette(rig.engine);
         for (int i = 0; i < entries; ++i)
             ASSERT_EQ(palette[i], chosen[static_cast<std::size_t>(i) / mode.group][static_cast<std::size_t>(i) % mode.group])
                 << i;

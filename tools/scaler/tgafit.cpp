@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,7 +181,10 @@ int open_output(Run& run, const Request& request, const TargaHeader& source)
 // picture it hands out the last row again, so the edges are repeated.
 class SourceRows {
 public:
-    SourceRows(Run& run, int rows, std::size_t row_bytes) : run_(run), rows_left_(rows), last_(row_bytes) {}
+    SourceRows(const TgafitRowReader& read, int rows, std::size_t row_bytes)
+        : read_(read), rows_left_(rows), last_(row_bytes)
+    {
+    }
 
     // False when the file ends early.
     [[nodiscard]] bool read(std::vector<std::uint8_t>& row)
@@ -189,7 +193,7 @@ public:
             row = last_;
             return true;
         }
-        if (!dos_read_exact(run_.input, row.data(), row.size()))
+        if (!read_(row))
             return false;
         if (--rows_left_ == 0)
             last_ = row;
@@ -197,39 +201,76 @@ public:
     }
 
 private:
-    Run& run_;
+    const TgafitRowReader& read_;
     int rows_left_;
     std::vector<std::uint8_t> last_;
 };
 
-// The scaling loop: the input is read once, top of the file to its end, in
-// groups of rows; each group goes through the vertical pass, each resulting
-// row through the horizontal pass into the output, with the percentage shown
+// The scaling loop over the files of the run, with the percentage shown
 // every ten rows. 0 or the tool's status.
 int scale_picture(Run& run, const Request& request, const TargaHeader& header, const ScaleFrame& frame)
 {
+    const TgafitScale scale{request.file_width, request.output_bytes, request.pick_pixels};
+    int last_progress = 0;
+    const TgafitScaleEnd end = tgafit_scale_rows(
+        header, frame, scale, [&](std::vector<std::uint8_t>& row) { return dos_read_exact(run.input, row.data(), row.size()); },
+        [&](const std::vector<std::uint8_t>& row) { return run.write_all(row.data(), row.size()); },
+        [&](int y) {
+            if (y >= last_progress + 10) {
+                run.console.print("\r%d%%", static_cast<int>(static_cast<long long>(y) * 100 / frame.picture_height));
+                last_progress = y;
+            }
+        });
+    switch (end) {
+    case TgafitScaleEnd::done: return 0;
+    case TgafitScaleEnd::truncated: return run.fail(error_unsupported, "Input file is truncated.");
+    case TgafitScaleEnd::write_failed: return run.fail(error_open_output, "Could not write output file.");
+    case TgafitScaleEnd::bad_table: break;
+    }
+    run.console.line("error!");
+    dos_discard(run.output);
+    dos_close(run.input);
+    run.output = run.input = -1;
+    return 1;
+}
+
+// Blank rows of the margin above or below the picture.
+bool write_blank_rows(Run& run, const std::vector<std::uint8_t>& blank_row, int rows)
+{
+    for (int r = 0; r < rows; ++r)
+        if (!run.write_all(blank_row.data(), blank_row.size()))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TgafitScaleEnd tgafit_scale_rows(const TargaHeader& header, const ScaleFrame& frame, const TgafitScale& scale,
+                                 const TgafitRowReader& read_row, const TgafitRowWriter& write_row,
+                                 const std::function<void(int)>& group_done)
+{
     const int source_width = header.width, source_height = header.height;
     const int source_bytes = targa_pixel_bytes(header.pixel_depth);
-    const int output_bytes = request.output_bytes;
+    const int output_bytes = scale.output_bytes;
     const std::size_t source_row_bytes = static_cast<std::size_t>(source_width) * static_cast<std::size_t>(source_bytes);
     const int picture_width = frame.picture_width, picture_height = frame.picture_height;
     const ScaleTables tables = scale_tables(source_width, source_height, picture_width, picture_height);
 
     // The first row of the current group, the row after the group (the
     // look-ahead), a row being read, and the row the vertical pass makes.
-    SourceRows source(run, source_height, source_row_bytes);
+    SourceRows source(read_row, source_height, source_row_bytes);
     std::vector<std::uint8_t> current(source_row_bytes), look_ahead(source_row_bytes), reading(source_row_bytes),
         middle(source_row_bytes);
     ScaleRowSums sums(source_width, source_bytes);
     // One output row with its margins already blank.
-    std::vector<std::uint8_t> out_row(static_cast<std::size_t>(request.file_width) * static_cast<std::size_t>(output_bytes), 0);
+    std::vector<std::uint8_t> out_row(static_cast<std::size_t>(scale.file_width) * static_cast<std::size_t>(output_bytes), 0);
     std::uint8_t* const picture =
         out_row.data() + static_cast<std::size_t>(frame.margin_left) * static_cast<std::size_t>(output_bytes);
-    const bool averaging = !request.pick_pixels && tables.ratio_y >= 1.0f;
-    const bool interpolating = !request.pick_pixels && tables.ratio_y < 1.0f;
+    const bool averaging = !scale.pick_pixels && tables.ratio_y >= 1.0f;
+    const bool interpolating = !scale.pick_pixels && tables.ratio_y < 1.0f;
 
     bool first_group = true;
-    int consumed = 0, last_progress = 0;
+    int consumed = 0;
     for (int y = 0; y < picture_height;) {
         const int end = tables.y_table[static_cast<std::size_t>(y)];
         const int n = end - consumed > 0 ? end - consumed : 1;
@@ -251,17 +292,12 @@ int scale_picture(Run& run, const Request& request, const TargaHeader& header, c
                 sums.add(reading.data());
         }
         if (!read || !source.read(look_ahead))
-            return run.fail(error_unsupported, "Input file is truncated.");
+            return TgafitScaleEnd::truncated;
 
-        const bool one_row = request.pick_pixels ? tables.ratio_y > 1.0f : averaging;
+        const bool one_row = scale.pick_pixels ? tables.ratio_y > 1.0f : averaging;
         const int k = one_row ? 1 : scale_run_length(tables.y_table, y, picture_height);
-        if (k <= 0) {
-            run.console.line("error!");
-            dos_discard(run.output);
-            dos_close(run.input);
-            run.output = run.input = -1;
-            return 1;
-        }
+        if (k <= 0)
+            return TgafitScaleEnd::bad_table;
         if (averaging)
             sums.mean(middle.data());
         for (int t = 0; t < k; ++t) {
@@ -273,33 +309,19 @@ int scale_picture(Run& run, const Request& request, const TargaHeader& header, c
                                       middle.data());
                 row = middle.data();
             }
-            if (request.pick_pixels)
+            if (scale.pick_pixels)
                 scale_row_pick(row, source_bytes, tables, picture, output_bytes);
             else
                 scale_row_average(row, source_width, source_bytes, tables, picture, output_bytes);
-            if (!run.write_all(out_row.data(), out_row.size()))
-                return run.fail(error_open_output, "Could not write output file.");
+            if (!write_row(out_row))
+                return TgafitScaleEnd::write_failed;
         }
-        if (y >= last_progress + 10) {
-            run.console.print("\r%d%%", static_cast<int>(static_cast<long long>(y) * 100 / picture_height));
-            last_progress = y;
-        }
+        group_done(y);
         consumed = end;
         y += k;
     }
-    return 0;
+    return TgafitScaleEnd::done;
 }
-
-// Blank rows of the margin above or below the picture.
-bool write_blank_rows(Run& run, const std::vector<std::uint8_t>& blank_row, int rows)
-{
-    for (int r = 0; r < rows; ++r)
-        if (!run.write_all(blank_row.data(), blank_row.size()))
-            return false;
-    return true;
-}
-
-} // namespace
 
 int tgafit_main(const std::vector<std::string>& arguments, Console& console)
 {
