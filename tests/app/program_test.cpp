@@ -79,4 +79,50 @@ TEST_F(StartedProgram, StorageExhaustedEndsInTextModeWithItsCode)
     EXPECT_EXIT(on_storage_exhausted(3), ::testing::ExitedWithCode(1), "");
 }
 
+// Menu colours from the palette: on a grey ramp (entry i is grey i, of
+// brightness i) the darkest entry is 0, the lightest 255, the middle 127.
+TEST_F(StartedProgram, ResetMenuColorsPicksDarkMiddleAndLight)
+{
+    const Palette kept = current_palette;
+    for (int i = 0; i < 256; ++i) {
+        const auto grey = static_cast<std::uint8_t>(i);
+        current_palette[static_cast<std::size_t>(i)] = RgbTriple{grey, grey, grey};
+    }
+    reset_menu_colors();
+    EXPECT_EQ(program.ui_colors, (std::array<std::int16_t, 7>{0, 127, 255, 255, 127, 0, 255}));
+    // Equal entries: the first of each.
+    current_palette.fill(RgbTriple{40, 40, 40});
+    current_palette[9] = RgbTriple{200, 200, 200};
+    current_palette[12] = RgbTriple{200, 200, 200};
+    reset_menu_colors();
+    EXPECT_EQ(program.ui_colors, (std::array<std::int16_t, 7>{0, 0, 9, 9, 0, 0, 9}));
+    current_palette = kept;
+    gfx_set_palette(current_palette);
+    set_default_ui_colors();
+}
+
+TEST_F(StartedProgram, EmergencyBailOutPutsTheStandardColoursBack)
+{
+    const OptionSet kept = current_options;
+    current_options.fill_first_16 = 0;
+    Palette shown;
+    for (int i = 0; i < 256; ++i)
+        shown[static_cast<std::size_t>(i)] = RgbTriple{static_cast<std::uint8_t>(255 - i), 10, 20};
+    gfx_set_palette(shown);
+    emergency_bail_out();
+    EXPECT_EQ(current_palette[0], (RgbTriple{0, 0, 0}));
+    EXPECT_EQ(current_palette[6], (RgbTriple{170, 85, 0}));
+    EXPECT_EQ(current_palette[9], (RgbTriple{85, 85, 255}));
+    EXPECT_EQ(current_palette[15], (RgbTriple{255, 255, 255}));
+    // The display holds them too, on its 6-bit scale; the entries above 15 stay.
+    Palette now;
+    gfx_get_palette(now);
+    auto dac = [](const RgbTriple& c) { return std::array<int, 3>{c.red >> 2, c.green >> 2, c.blue >> 2}; };
+    EXPECT_EQ(dac(now[6]), dac(RgbTriple{170, 85, 0}));
+    EXPECT_EQ(dac(now[16]), dac(shown[16]));
+    EXPECT_EQ(program.ui_colors, (std::array<std::int16_t, 7>{0, 3, 4, 4, 3, 0, 1})) << "the default menu colours";
+    EXPECT_EQ(current_options.fill_first_16, 0) << "the switch is set back";
+    current_options = kept;
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // image the test builds (row r holds index r % 200 + 1 throughout).
 #include "app/main_loop.h"
 #include "app/program_state.h"
+#include "app/view.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -144,6 +145,27 @@ TEST_F(PaletteImageView, KeysScrollTheProgramsViewAndRedrawIt)
     EXPECT_EQ(shown_row(), 100 % 200 + 1);
     dispatch_key(right);
     EXPECT_EQ(view.view_x, 0) << "the picture is as wide as the screen";
+}
+
+TEST_F(PaletteImageView, KeysTakeTheThumbsToTheEndsOfTheirTracks)
+{
+    // 800 x 1000 on 640 x 480 with 8 x 14 cells: both bars, the bar wanted.
+    build_image(800, 1000);
+    scrollbars_draw();
+    ASSERT_TRUE(view.h_shown && view.v_shown);
+    dispatch_key(end);
+    EXPECT_EQ(view.view_y, 520);
+    EXPECT_EQ(view.v_thumb, 480 - 6 * 14 - 1 - 14) << "the bottom of the vertical track";
+    for (int i = 0; i < 4; ++i)
+        dispatch_key(shift_right);
+    EXPECT_EQ(view.view_x, 160);
+    EXPECT_EQ(view.h_thumb, 640 - 6 * 8 - 1) << "the right end of the horizontal track";
+    dispatch_key(home);
+    EXPECT_EQ(view.v_thumb, 0);
+    dispatch_key(shift_left);
+    dispatch_key(left);
+    EXPECT_EQ(view.view_x, 0);
+    EXPECT_EQ(view.h_thumb, 0);
 }
 
 } // namespace
