@@ -197,7 +197,9 @@ void draw_picture(const Layout& l)
             first_row = l.ch - view.place_y;
             screen_row = l.ch;
         }
-        rows = static_cast<int>(l.h - first_row);
+        // Centred on the whole screen, a picture a little shorter than the
+        // view can still reach under a shown bar: it stops at the bar.
+        rows = std::min(static_cast<int>(l.h - first_row), l.view_bottom - screen_row);
     } else {
         first_row = view.view_y + l.bar;
         screen_row = l.bar;
@@ -208,7 +210,7 @@ void draw_picture(const Layout& l)
     int columns = 0;
     if (l.w < l.view_width) {
         screen_column = static_cast<int>(view.place_x);
-        columns = static_cast<int>(l.w);
+        columns = std::min(static_cast<int>(l.w), l.view_width - screen_column);
     } else {
         first_column = view.view_x;
         columns = l.view_width;

@@ -292,6 +292,25 @@ TEST_F(View, BothBarsAndTheCorner)
     EXPECT_EQ(pixel(470, 635), hot_color);
 }
 
+TEST_F(View, PictureStopsAtTheBars)
+{
+    // 460 rows centred from row 10 would end at row 469, under the
+    // horizontal bar from row 466; 630 columns beside the vertical bar of a
+    // tall picture likewise.
+    load_picture(1000, 460);
+    view_show_new_image(0);
+    EXPECT_EQ(pixel(465, 300), picture_pixel(455, 300));
+    EXPECT_TRUE(row_is(466, 16, 1, text_color)) << "the track's line";
+    EXPECT_TRUE(row_is(468, 100, 400, fill_color)) << "the track, not the picture";
+    vm_release(program.palette_image);
+
+    load_picture(630, 1000);
+    view_show_new_image(0);
+    EXPECT_EQ(view.place_x, 5);
+    EXPECT_EQ(pixel(300, 631), picture_pixel(300, 626));
+    EXPECT_TRUE(column_is(100, 632, 300, fill_color)) << "the track, not the picture";
+}
+
 TEST_F(View, MenuBarChangesTheVerticalScale)
 {
     load_picture(300, 1000);
