@@ -155,5 +155,5 @@ void write_config()
 {
     command_trace("Update Default Options");
     if (const int result = config_store(); result != 0)
-        show_error(result);
+        command_error(result);
 }

@@ -179,4 +179,39 @@ TEST(NuvekConfigFiles, UpdateDefaultOptionsRewritesOnlyTheDisplaysSlot)
     }
 }
 
+// Update Default Options where NUVEK.CFG lies on a read-only file system
+// (a private mount namespace, where one can be made): the critical-error
+// window for drive C, then the error window -4; the file stays as it was.
+TEST(NuvekConfigFiles, UpdateOnAReadOnlyDiskReportsItAndKeepsTheFile)
+{
+    if (testkit::run_shell("unshare -rm true 2>/dev/null").status != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    testkit::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "cfg");
+    ConfigRecord record = standard_config();
+    OptionSet changed = record.options(DisplayProfile::normal);
+    changed.target_size = 100; // different from what the program would write
+    record.set_options(DisplayProfile::normal, changed);
+    const std::string cfg = dir.file("cfg");
+    testkit::write_file(cfg + "/NUVEK.CFG", bytes_of(record));
+    testkit::write_text(dir.file("run.script"), "key Enter\nkey Alt-U\nwait 10\nsnapshot critical.ppm\nkey Enter\n"
+                                                "key Enter\nkey Ctrl-X\n");
+    const auto run = testkit::run_shell(
+        "cd '" + dir.path().string() + "' && unshare -rm sh -c 'mount --bind cfg cfg && mount -o remount,ro,bind cfg && "
+        "NUVEKCFG=cfg NUVEK_HEADLESS=1 NUVEK_TRACE=1 NUVEK_SCRIPT=run.script \"" + testkit::program_path("nuvek") +
+        "\"' 2>&1");
+    if (run.output.find("mount:") != std::string::npos)
+        GTEST_SKIP() << "can't mount here: " << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("command: Update Default Options\nerror window: -4\n"), std::string::npos) << run.output;
+    EXPECT_EQ(testkit::read_file(cfg + "/NUVEK.CFG"), bytes_of(record));
+    // The critical-error window: its title band in the frame colour across the middle.
+    const Snapshot shot = read_snapshot(dir.file("critical.ppm"));
+    ASSERT_EQ(shot.width, 640);
+    int red_rows = 0;
+    for (int y = 150; y < 330; ++y)
+        red_rows += shot.at(320, y) == std::array<int, 3>{170, 0, 0};
+    EXPECT_GT(red_rows, 10) << "no window title band in the middle";
+}
+
 } // namespace
