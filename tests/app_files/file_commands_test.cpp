@@ -428,17 +428,30 @@ TEST_F(FileCommandsTest, SaveBufferClearsTheSaveName)
     EXPECT_EQ(source_image.width(), 4);
 }
 
-TEST_F(FileCommandsTest, LoadPaletteReadsThePictureAndRefusesVmg)
+TEST_F(FileCommandsTest, LoadPaletteReadsEachPaletteTypeAndRefusesVmg)
 {
     load("photo.tga");
-    answer("P.PCX", save_pcx);
-    ASSERT_EQ(cmd_save_as(), result_ok);
     Palette palette{};
     file_commands.palette_loaded = &palette;
-    answer("P.PCX", palette_pcx);
-    EXPECT_EQ(cmd_load_palette(), result_ok);
-    EXPECT_EQ(file_commands.paths.palette_name, "P.PCX");
-    EXPECT_EQ(palette, current_palette);
+    struct Case {
+        const char* name;
+        int save_code, palette_code;
+    };
+    const Case cases[] = {{"P.PCX", save_pcx, palette_pcx},
+                          {"P.TIF", save_tiff, palette_tiff},
+                          {"P.GIF", save_gif, palette_gif},
+                          {"P.PIC", save_pic, palette_pic}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(c.name, c.save_code);
+        ASSERT_EQ(cmd_save_as(), result_ok);
+        palette = Palette{};
+        answer(c.name, c.palette_code);
+        EXPECT_EQ(cmd_load_palette(), result_ok);
+        EXPECT_EQ(screen.selections.back().title, "Load Palette");
+        EXPECT_EQ(file_commands.paths.palette_name, c.name);
+        EXPECT_EQ(palette, current_palette);
+    }
     answer("P.VMG", palette_vmg);
     EXPECT_EQ(cmd_load_palette(), result_not_supported);
     EXPECT_TRUE(screen.errors.empty()); // the caller reports it
