@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "app/config.h"
+#include "app/file_screen.h"
 #include "app/lifecycle.h"
 #include "app/menus.h"
 #include "app/messages.h"
@@ -199,6 +200,7 @@ void start_up(const CommandLine& line)
     engine.use_ems = program.use_ems;
     engine.swap_drive = program.swap_drive;
     spot_init(engine.spots);
+    file_screen_start();
 
     adjust_options_to_display();
     show_about_splash();

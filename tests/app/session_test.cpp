@@ -75,17 +75,18 @@ constexpr int not_yet = -11, no_image = -8, nothing_to_save = -7;
 TEST(NuvekMenus, FileItemsByLetterAndKey)
 {
     expect_items({
-        {"Alt-F L", "Load image", not_yet},
-        {"Alt-F R", "Reload current", no_image},
+        // The load commands open the file selector; Esc cancels it, silently.
+        {"Alt-F L Esc", "Load image", 0},
+        {"Alt-F R Esc", "Reload current", 0},
         {"Alt-F S", "Save as", nothing_to_save},
         // "a" of Save and "A" of About: the last item matching wins.
         {"Alt-F A", "About", 0},
-        {"Alt-F P", "Preview image", not_yet},
-        {"Alt-L", "Load image", not_yet},
-        {"Ctrl-L", "Reload current", no_image},
+        {"Alt-F P Esc", "Preview image", 0},
+        {"Alt-L Esc", "Load image", 0},
+        {"Ctrl-L Esc", "Reload current", 0},
         {"Alt-S", "Save as", nothing_to_save},
         {"Ctrl-S", "Save", nothing_to_save},
-        {"Alt-F9", "Preview image", not_yet},
+        {"Alt-F9 Esc", "Preview image", 0},
         {"Ctrl-A", "About", 0},
     });
 }
@@ -217,10 +218,10 @@ TEST(NuvekStart, ABoardsBadVariablesAreShownOnceStartUpIsDone)
 
 TEST(NuvekStart, PictureArgumentsByTheirExtension)
 {
-    // Loading comes with the image commands: until then "Feature not supported yet."
-    expect_items({}, {"photo.tga"}, no_board, {"command: Load image argument", "error window: -11"});
-    expect_items({}, {"/home/me/Photo.Tif"}, no_board, {"command: Load image argument", "error window: -11"});
-    expect_items({}, {"--", "/fotos/a.PIX"}, no_board, {"command: Load image argument", "error window: -11"});
+    // Pictures of the load types that are not there: "Could not open file."
+    expect_items({}, {"photo.tga"}, no_board, {"command: Load image argument", "error window: -3"});
+    expect_items({}, {"/home/me/Photo.Tif"}, no_board, {"command: Load image argument", "error window: -3"});
+    expect_items({}, {"--", "/fotos/a.PIX"}, no_board, {"command: Load image argument", "error window: -3"});
     expect_items({}, {"photo.pcx"}, no_board, {"command: Load image argument", "error window: -5"});
     expect_items({}, {"photo"}, no_board, {"command: Load image argument", "error window: -5"});
     // An unknown switch is no picture.

@@ -1,0 +1,69 @@
+// The load and save commands on nuvek's screen: the file selector and the
+// message windows in the interface colours, the status window, the view.
+#include "app/file_screen.h"
+
+#include "app/commands.h"
+#include "app/messages.h"
+#include "app/program_state.h"
+#include "app/spot_marking.h"
+#include "app/view.h"
+#include "ui/dialogs.h"
+#include "ui/file_selector.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+WindowSpec interface_window(int kind, std::string_view title)
+{
+    const auto& colors = program.ui_colors;
+    WindowSpec spec;
+    spec.kind = static_cast<std::int16_t>(kind);
+    spec.text_color = colors[ui_color_text];
+    spec.fill_color = colors[ui_color_fill];
+    spec.hot_color = colors[ui_color_hot];
+    spec.frame_color = colors[ui_color_frame];
+    spec.select_text_color = colors[ui_color_select_text];
+    spec.select_fill_color = colors[ui_color_select_fill];
+    spec.title = std::string(title);
+    return spec;
+}
+
+class ProgramFileScreen final : public FileCommandScreen {
+public:
+    int select_file(int window_kind, std::string_view title, FileChoice& choice, const FileType* types) override
+    {
+        FileRequest request{choice.path, choice.name, choice.type};
+        const int answer = ui_select_file(interface_window(window_kind, title), request, types);
+        if (answer == 1)
+            choice = FileChoice{request.path, request.name, request.type};
+        return answer;
+    }
+    void show_error(int code) override { command_error(code); }
+    bool confirm_overwrite() override
+    {
+        static const char* const lines[] = {"A file with the same name", "already exists; do you wish to",
+                                            "overwrite it?", nullptr};
+        return ui_message_box(interface_window(window_proceed_cancel, "Confirm Overwrite"), lines) == 1;
+    }
+    StatusSink& status_open(int columns, int rows, std::string_view title) override
+    {
+        ::status_open(columns, rows, 0, title);
+        return status_window();
+    }
+    void status_close() override { ::status_close(); }
+    void show_new_image(int keep_view) override { view_show_new_image(keep_view); }
+    void erase_spot_outlines() override { spot_erase_all(); }
+    int display_colors() const override { return ::display_colors(); }
+    int screen_width() const override { return program.driver.width; }
+    int screen_height() const override { return program.driver.height; }
+    int adapter_id() const override { return program.adapter_id; }
+};
+
+} // namespace
+
+void file_screen_start()
+{
+    static ProgramFileScreen screen;
+    dos_files_fail_past_size_limit();
+    file_commands_start(screen);
+}
