@@ -86,8 +86,10 @@ void install_signal_handlers()
             sigemptyset(&action.sa_mask);
             struct sigaction previous {};
             sigaction(signal_number, nullptr, &previous);
-            // Leave a signal alone that the caller chose to ignore (nohup).
-            if (previous.sa_handler == SIG_IGN)
+            // Leave a signal alone that the caller chose to ignore (nohup),
+            // or that something set up before main already handles (a
+            // profiler's SIGPROF).
+            if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL)
                 continue;
             sigaction(signal_number, &action, nullptr);
         }
