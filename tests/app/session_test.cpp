@@ -297,6 +297,19 @@ TEST_F(NuvekScreens, ProfilesSelectTheirModes)
     EXPECT_EQ(two.at(2, 100), black);
 }
 
+TEST(NuvekExit, TooLittleMemoryForThePaletteStacks)
+{
+    // 1 KiB of conventional memory: the first stack's row buffer takes it,
+    // the second stack can't be made.
+    testkit::TempDir dir;
+    ConfigRecord record = standard_config();
+    record.set_word(config_use_ems_offset, 0);
+    write_config_file(dir, record);
+    const NuvekRun run = run_nuvek(dir, "key Enter\nkey Ctrl-X\n", {}, {{"NUVEK_MEMORY", "1K"}});
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.output, "You do not have enough DOS memory to run NUVEK(tm) (code = 3).\n");
+}
+
 TEST(NuvekExit, EndsAtOnceWithAnUnchangedImage)
 {
     testkit::TempDir dir;
