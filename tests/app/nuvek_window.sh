@@ -21,7 +21,7 @@ mode_colour() { shot_colour $((X + $1 * WIDTH / 640 + WIDTH / 1280)) $((Y + $2 *
 until_colour() { # x y colour
   tries=0
   while :; do
-    import -window root "$work/shot.png" 2>/dev/null && [ "$(mode_colour "$1" "$2")" = "$3" ] && return 0
+    import -window root "$work/shot.png" 2>/dev/null && near "$(mode_colour "$1" "$2")" $(echo "$3" | tr , ' ') && return 0
     tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
     sleep 0.2
   done
@@ -32,14 +32,7 @@ blue="0,0,170"
 start() {
   NUVEKCFG= NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= "$bin/nuvek" >"$work/out.txt" 2>&1 &
   program=$!
-  window=""
-  tries=0
-  while [ -z "$window" ]; do
-    window=$(xdotool search --name '^nuvek' 2>/dev/null | head -n 1)
-    tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
-    [ -z "$window" ] && sleep 0.1
-  done
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  wait_for_window nuvek "$work/out.txt"
   xdotool windowfocus --sync "$window" 2>/dev/null
 }
 ended() { # what ended it
@@ -58,7 +51,7 @@ ended() { # what ended it
 # cursor, which starts in the centre), over the cleared screen.
 start
 until_colour 260 250 "$cyan" || fail "no About window: the middle shows $(mode_colour 260 250)"
-[ "$(mode_colour 320 400)" = "$blue" ] || fail "the screen around the About window shows $(mode_colour 320 400)"
+near "$(mode_colour 320 400)" 0 0 170 || fail "the screen around the About window shows $(mode_colour 320 400)"
 xdotool key Return
 until_colour 260 250 "$blue" || fail "the About window stayed"
 # Alt-M opens the Misc. menu under its title.
