@@ -121,9 +121,15 @@ void read_config(bool flag_16, bool flag_2)
     case config_not_found:
         std::printf("Could not find configuration file %s.\n\n", program.config_path.c_str());
         std::printf("nvsetup writes one: run it in the directory that is to hold NUVEK.CFG.\n");
-        break;
-    default: std::printf("Invalid configuration file.  Erase NUVEK.CFG and run NVSETUP again.\n"); break;
+        std::fflush(stdout);
+        std::exit(1);
+    default: config_invalid_stop();
     }
+}
+
+void config_invalid_stop()
+{
+    std::printf("Invalid configuration file.  Erase NUVEK.CFG and run NVSETUP again.\n");
     std::fflush(stdout);
     std::exit(1);
 }

@@ -21,6 +21,8 @@ constexpr int config_invalid = 2;
 [[nodiscard]] int config_load(bool flag_16, bool flag_2);
 // The start-up step: config_load, and on failure the message and exit 1.
 void read_config(bool flag_16, bool flag_2);
+// The message for a file that can't be used, and exit 1.
+[[noreturn]] void config_invalid_stop();
 
 // A directory field as the program uses it: "\" read as "/", a leading
 // drive letter mapped through the drive mappings (or dropped when the drive

@@ -172,8 +172,9 @@ void start_up(const CommandLine& line)
 
     read_config(line.flag_16, line.flag_2);
 
+    // read_config has refused the ids that have no driver.
     if (gfx_select_driver(program.driver, program.adapter_id) != 0)
-        memory_stop(0); // read_config has refused any id without a driver
+        config_invalid_stop();
     set_default_ui_colors();
     choose_font();
 
