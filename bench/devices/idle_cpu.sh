@@ -1,8 +1,8 @@
 #!/bin/sh
 # CPU used by programs that wait for input in a real window (under Xvfb):
-# nuvekq waiting for its key after the picture, and nvidle (built with the
-# tests) polling keyboard and mouse like the menus' event loop. Prints the
-# share of one core.
+# nuvekq waiting for its key after the picture, nvidle (built with the
+# tests) polling keyboard and mouse like the menus' event loop, and nvmenu
+# waiting in the menus' event call. Prints the share of one core.
 #   bench/devices/idle_cpu.sh [build directory] [seconds]
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -33,3 +33,7 @@ measure() { # name, pid
 measure "nuvekq waiting for its key" $!
 "$build/tests/nvidle" 8 >/dev/null 2>&1 &
 measure "event loop polling keyboard and mouse (Orchid 640 x 480)" $!
+"$build/tests/nvmenu" 8 >/dev/null 2>&1 &
+measure "menus' event call waiting, bar drawn (nvmenu, Orchid 640 x 480)" $!
+"$build/tests/nvmenu" 27 >/dev/null 2>&1 &
+measure "menus' event call waiting, bar drawn (nvmenu, Tseng 1024 x 768)" $!
