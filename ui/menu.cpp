@@ -1,6 +1,7 @@
 // The event call and the pull-down menus: hot keys, the bar's hide and show
 // keys, Alt-letters, and navigation of a pull-down by keyboard and mouse.
 #include "graphics/save_under.h"
+#include "ui/keys.h"
 #include "ui/mouse_layer.h"
 #include "ui/ui.h"
 #include "ui/ui_state.h"
@@ -9,16 +10,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr KeyCode key_esc = 0x011B;
-constexpr KeyCode key_enter = 0x1C0D;
-constexpr KeyCode key_space = 0x3920;
-constexpr KeyCode key_home = 0x4700;
-constexpr KeyCode key_up = 0x4800;
-constexpr KeyCode key_left = 0x4B00;
-constexpr KeyCode key_right = 0x4D00;
-constexpr KeyCode key_end = 0x4F00;
-constexpr KeyCode key_down = 0x5000;
 
 // Alt-A ... Alt-Z, indexed by letter.
 constexpr KeyCode alt_letter_keys[26] = {0x1E00, 0x3000, 0x2E00, 0x2000, 0x1200, 0x2100, 0x2200, 0x2300, 0x1700,

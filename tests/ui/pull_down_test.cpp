@@ -30,6 +30,22 @@ struct Choice {
     int item;
 };
 
+// Each script ends in a choice (or a cancel, menu -1) and leaves only the
+// bar open.
+template <std::size_t N> void expect_choices(const Choice (&cases)[N])
+{
+    for (const Choice& c : cases) {
+        SCOPED_TRACE(c.script);
+        const MenuEvent e = event_after(std::string(c.script) + "\n");
+        EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
+        EXPECT_EQ(e.a, c.menu);
+        if (c.menu >= 0) {
+            EXPECT_EQ(e.b, c.item);
+        }
+        EXPECT_EQ(save_under_depth(), 1);
+    }
+}
+
 TEST(PullDown, WalkedAndChosenByKeys)
 {
     TestMenus program;
@@ -49,16 +65,7 @@ TEST(PullDown, WalkedAndChosenByKeys)
         {"key Alt-O Down Enter", 1, 2},       // a toggle without an action
         {"key Alt-h a", 2, 0},
     };
-    for (const Choice& c : cases) {
-        SCOPED_TRACE(c.script);
-        const MenuEvent e = event_after(std::string(c.script) + "\n");
-        EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
-        EXPECT_EQ(e.a, c.menu);
-        if (c.menu >= 0) {
-            EXPECT_EQ(e.b, c.item);
-        }
-        EXPECT_EQ(save_under_depth(), 1) << "only the bar is left open";
-    }
+    expect_choices(cases);
     EXPECT_EQ(calls.quit, 2);
     EXPECT_EQ(calls.load, 3);
     EXPECT_EQ(calls.save, 2);
@@ -239,16 +246,7 @@ TEST(PullDownMouse, ClicksAndDrags)
         {"moveto 10 5\nclick left\nwait 30\nmoveto 10 20\nclick right", -1, 0},
         {"key Alt-O\nmoveto 60 48\nclick left", 1, 2},
     };
-    for (const Choice& c : cases) {
-        SCOPED_TRACE(c.script);
-        const MenuEvent e = event_after(std::string(c.script) + "\n");
-        EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
-        EXPECT_EQ(e.a, c.menu);
-        if (c.menu >= 0) {
-            EXPECT_EQ(e.b, c.item);
-        }
-        EXPECT_EQ(save_under_depth(), 1);
-    }
+    expect_choices(cases);
     EXPECT_EQ(calls.grid, 1);
     EXPECT_EQ(program.options[0].state, 1) << "a click on a toggle flips it once";
     EXPECT_EQ(program.options[2].state, 0);
