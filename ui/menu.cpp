@@ -288,8 +288,10 @@ void run_pull_down(UiState& s, int m, MenuEvent& event)
         int highlighted = first_item(menu);
         Outcome outcome;
         while (outcome.step == Step::Stay) {
+            // The window's close request closes the pull-down and stays
+            // waiting, so that the event call then runs Exit.
             if (ui_key_ready())
-                outcome = pull_down_key(s, menu, m, highlighted, ui_read_key());
+                outcome = pull_down_key(s, menu, m, highlighted, ui_read_modal_key());
             else if (s.has_mouse != 0)
                 outcome = pull_down_mouse(s, menu, m, highlighted);
         }

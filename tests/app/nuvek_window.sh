@@ -57,9 +57,8 @@ until_colour 260 250 "$blue" || fail "the About window stayed"
 # Alt-M opens the Misc. menu under its title.
 xdotool key alt+m
 until_colour 260 60 "$cyan" || fail "no Misc. menu: $(mode_colour 260 60)"
-xdotool key Escape
-until_colour 260 60 "$blue" || fail "the Misc. menu stayed open"
-# The close button: no image has changed, so the program ends at once.
+# The close button, with the menu still open: no image has changed, so the
+# program ends at once.
 tries=0
 while kill -0 "$program" 2>/dev/null; do
   [ $((tries % 20)) -eq 0 ] && wmctrl -i -c "$window"

@@ -297,6 +297,17 @@ TEST_F(NuvekScreens, ProfilesSelectTheirModes)
     EXPECT_EQ(two.at(2, 100), black);
 }
 
+TEST(NuvekExit, CloseButtonWithAPullDownOpenRunsExit)
+{
+    // The close request closes the Misc. menu and Exit follows at once, so
+    // the V after it (View Image Info. in that menu) is never read.
+    testkit::TempDir dir;
+    write_config_file(dir, standard_config());
+    const NuvekRun run = run_nuvek(dir, "key Enter\nkey Alt-M\nclose\nkey V\nkey Enter\nkey Ctrl-X\n");
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"command: Exit"}));
+}
+
 TEST(NuvekExit, TooLittleMemoryForThePaletteStacks)
 {
     // 1 KiB of conventional memory: the first stack's row buffer takes it,
