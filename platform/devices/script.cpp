@@ -185,6 +185,9 @@ void script_step()
         if (s.release_after_seen != 0) {
             mouse_host_button(s.release_after_seen, false);
             s.release_after_seen = 0;
+            // The program sees the button up before the pointer moves on
+            // or another button goes down, as a hand's click would be.
+            return;
         }
         if (s.wait_until != 0) {
             if (host_milliseconds() < s.wait_until)
