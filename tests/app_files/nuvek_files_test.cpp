@@ -262,6 +262,24 @@ TEST_F(NuvekFiles, EverySaveTypeWithEachRotationAndBothSizes)
         }
 }
 
+TEST_F(NuvekFiles, PreviewThenReloadWithTheOptionsInForce)
+{
+    // The preview maps to its fixed palette; Reload reduces the same picture
+    // again with the configured options, which keep its four colours.
+    const RgbPicture picture = quadrants();
+    testkit::write_file(dir.file("PHOTO.TGA"), targa_of(picture, 24, false, false));
+    configure(dir, 0, 0);
+    const std::string script = start + choose("Alt-F9", true, 0, "PHOTO.TGA") + choose("Alt-S", false, 0, "P.PCX")
+        + "key Ctrl-L\n" + choose("Alt-S", false, 0, "R.PCX") + quit;
+    const NuvekRun run = run_nuvek(dir, script);
+    ASSERT_FALSE(has_error(run)) << trace_text(run);
+    const std::vector<std::string> expected = {"command: Preview image", "command: Save as", "command: Reload current",
+                                               "command: Save as"};
+    EXPECT_EQ(run.trace, expected) << trace_text(run);
+    EXPECT_NE(read_back(dir, "P.PCX"), picture);
+    EXPECT_EQ(read_back(dir, "R.PCX"), picture);
+}
+
 TEST_F(NuvekFiles, FailedLoadsKeepTheImageForReloadAndSave)
 {
     const RgbPicture picture = quadrants();
