@@ -222,7 +222,19 @@ SaveArea save_area()
     return SaveArea{first.x, first.y, first.width, first.height};
 }
 
-bool several_spot_areas() { return program.engine.spots.spot_area_count > 1; }
+// A save needs a reduced image, and one area at most: two or more marked
+// leave it open which one is meant. The refusal is shown; 0 when none.
+int refuse_save()
+{
+    int code = result_ok;
+    if (!image_reduced())
+        code = result_no_reduced_image;
+    else if (program.engine.spots.spot_area_count > 1)
+        code = result_several_spot_areas;
+    if (code != result_ok)
+        state().screen->show_error(code);
+    return code;
+}
 
 // The arrow for the rotation in the saving line: up, right, down, left.
 char rotation_arrow(int rotate_type)
@@ -299,14 +311,8 @@ void cmd_reload()
 int cmd_save_as()
 {
     FileCommands& s = state();
-    if (!image_reduced()) {
-        s.screen->show_error(result_no_reduced_image);
-        return result_no_reduced_image;
-    }
-    if (several_spot_areas()) {
-        s.screen->show_error(result_several_spot_areas);
-        return result_several_spot_areas;
-    }
+    if (const int refused = refuse_save(); refused != result_ok)
+        return refused;
     s.paths.save_name = default_save_name(s.paths.loaded_name, s.paths.save_image_code);
     FileChoice choice{s.paths.save_directory, s.paths.save_name, s.paths.save_image_code};
     if (s.screen->select_file(select_save_window, "Save Image", choice, save_image_types) != 1 || choice.name.empty())
@@ -329,15 +335,8 @@ int cmd_save()
 int save_to_file(int code, int confirm)
 {
     FileCommands& s = state();
-    if (!image_reduced()) {
-        s.screen->show_error(result_no_reduced_image);
-        return result_no_reduced_image;
-    }
-    // Two or more marked areas leave it open which one is meant.
-    if (several_spot_areas()) {
-        s.screen->show_error(result_several_spot_areas);
-        return result_several_spot_areas;
-    }
+    if (const int refused = refuse_save(); refused != result_ok)
+        return refused;
     int handle = create_target(s.paths.save_path, confirm != 0);
     if (handle == result_cancelled)
         return result_cancelled;
