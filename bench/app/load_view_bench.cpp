@@ -128,6 +128,9 @@ void EngineReduction(benchmark::State& state)
 }
 BENCHMARK(EngineReduction)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument 1: the EMS switch on (the rows cached in the row store); 0: off,
+// the rows read from the file on each pass and the reduced image kept in
+// conventional memory.
 void LoadReduceDisplay(benchmark::State& state)
 {
     if (!start_program() || picture_path().empty()) {
@@ -135,14 +138,16 @@ void LoadReduceDisplay(benchmark::State& state)
         return;
     }
     current_options = bench_options();
+    program.use_ems = static_cast<std::int16_t>(state.range(0));
     for (auto _ : state) {
         if (load_picture() != 0) {
             state.SkipWithError("Load image failed");
             return;
         }
     }
+    program.use_ems = 1;
 }
-BENCHMARK(LoadReduceDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadReduceDisplay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DrawOneScreen(benchmark::State& state)
 {
