@@ -300,9 +300,8 @@ void cmd_reload()
         result = run_reduction(status, 0);
     }
     if (result != result_ok) {
-        // The reduction is gone; the image itself is still loaded.
-        release_reduced_image();
-        s.screen->show_error(result);
+        // As after a failed load: no reduction, no source, no stores.
+        s.screen->show_error(abandon_load(result));
         return;
     }
     show_reduced(1);

@@ -281,6 +281,18 @@ TEST_F(FileCommandsTest, AFailedReductionLeavesNoImageAndNoStores)
     EXPECT_FALSE(engine.records_live);
     EXPECT_EQ(screen.open_windows, 0);
     EXPECT_EQ(cmd_save_as(), result_no_reduced_image);
+    // A reload that fails the same way lets go of the image as well.
+    options.target_size = 256;
+    load("photo.tga");
+    ASSERT_EQ(reduced, 1);
+    options.target_size = 0;
+    screen.errors.clear();
+    cmd_reload();
+    EXPECT_EQ(screen.errors, std::vector<int>{engine_bad_target});
+    EXPECT_EQ(reduced, 0);
+    EXPECT_EQ(source_image.file, -1);
+    EXPECT_EQ(palette_image.row_buffer, nullptr);
+    EXPECT_EQ(screen.open_windows, 0);
     // Reload without a reduced image is Load image.
     options.target_size = 256;
     answer("photo.tga");
