@@ -1,33 +1,176 @@
-// The Options menu. The choice dialogs, presets, summary and option files
-// come with the options' own commands; until then they say so. Toggle
-// Background works now: it only repaints the view.
+// The Options menu: the choice dialogs, the presets, Toggle Background, the
+// Options Summary, saving and loading option files and the two forms of
+// the reduction's numbers.
 #include "app/commands.h"
 
-#include "app/view.h"
+#include "app/file_commands.h"
+#include "app/options.h"
 #include "app/program_state.h"
+#include "app/reduction_dialogs.h"
+#include "app/view.h"
 #include "formats/format_codes.h"
+#include "ui/dialogs.h"
+#include "ui/file_selector.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 namespace {
-void not_yet(const char* name)
+
+// A choice dialog over one setting: the index taken is stored, and a
+// cancelled dialog stores the current value again.
+void choose_setting(std::int16_t& setting, const char* title, TextLines lines, const Choice* choices)
+{
+    WindowSpec spec = interface_window(window_ok);
+    spec.title = title;
+    setting = ui_choose(spec, lines, choices, setting);
+}
+
+constexpr const char* method_lines[] = {"Choose the color-reduction", "method which you wish to use.", nullptr};
+constexpr Choice method_choices[] = {
+    {"Modified Popularity", 'P', 9},
+    {"Median Cut", 'M', 0},
+    {"Biased Median Cut", 'B', 0},
+    {"Preview Palette", 'r', 1},
+    {"8-Color Primary", '8', 0},
+    {"16-Color Primary", '1', 0},
+    {"KessaDither\xFC\xFD Palette", 'K', 0},
+    {"Load Palette from picture", 'L', 0},
+    {"Custom Palette", 'C', 0},
+    {},
+};
+
+constexpr const char* sorting_lines[] = {"Specify how you would like the", "palette to be sorted.", nullptr};
+constexpr Choice sorting_choices[] = {
+    {"Unsorted", 'U', 0},
+    {"Sort by brightness", 'b', 8},
+    {"Sort by saturation", 's', 8},
+    {},
+};
+
+constexpr const char* dither_lines[] = {"Specify the dither filter you wish", "to be applied to the reduced image.",
+                                        nullptr};
+constexpr Choice dither_choices[] = {
+    {"No Dither", 'N', 0},
+    {"Burkes Filter", 'B', 0},
+    {"Floyd-Steinberg Filter", 'F', 0},
+    {"Stucki Filter", 'S', 0},
+    {"Sierra Filter", 'i', 1},
+    {"Jarvis, Judice and Ninke Filter", 'J', 0},
+    {"Fast Filter", 'a', 1},
+    {},
+};
+
+constexpr const char* save_type_lines[] = {"Specify how you would like reduced", "images to be saved.", nullptr};
+constexpr Choice save_type_choices[] = {
+    {"Save as image size", 'i', 8},
+    {"Save as screen size", 's', 8},
+    {},
+};
+
+constexpr const char* rotate_lines[] = {"Specify how you would like saved", "images to be rotated.", nullptr};
+constexpr Choice rotate_choices[] = {
+    {"Don't rotate image", 'D', 0},
+    {"Rotate 90\xF8 clockwise", '9', 7},
+    {"Rotate 180\xF8 clockwise", '1', 7},
+    {"Rotate 270\xF8 clockwise", '2', 7},
+    {},
+};
+
+// Option files are the one type of the selector's list.
+constexpr FileType option_file_types[] = {
+    {file_type_entry, "PO", "PO"},
+    {file_type_end, "", ""},
+};
+
+// Option files start where loading does.
+std::string option_directory()
+{
+    return file_commands.paths.load_directory.empty() ? program.load_directory : file_commands.paths.load_directory;
+}
+
+// The chosen file's path, or "" when the selector was cancelled.
+std::string select_option_file(std::int16_t kind, const char* title)
+{
+    WindowSpec spec = interface_window(kind);
+    spec.title = title;
+    FileRequest request{option_directory(), "", 0};
+    if (ui_select_file(spec, request, option_file_types) != 1 || request.name.empty())
+        return {};
+    return join_path(request.path, request.name);
+}
+
+// Load Palette, as chosen in Reduction Method: true when a palette was taken.
+bool load_palette_for_method()
+{
+    const int result = file_commands.screen != nullptr ? cmd_load_palette() : result_not_supported;
+    if (result != 0 && result != result_cancelled)
+        command_error(result);
+    return result == 0;
+}
+
+void preset(const char* name, void (*apply)(OptionSet&))
 {
     command_trace(name);
-    command_error(result_not_supported);
+    apply(current_options);
 }
+
 } // namespace
 
-void command_reduction_method() { not_yet("Reduction Method"); }
-void command_threshold_combine() { not_yet("Threshold/Combine"); }
-void command_target_colorspace() { not_yet("Target Colorspace"); }
-void command_palette_sorting() { not_yet("Palette Sorting"); }
-void command_dither_options() { not_yet("Dither Options"); }
-void command_preset_kessa_dither() { not_yet("Preset KessaDither"); }
-void command_preset_vga_240() { not_yet("Preset VGA 240"); }
-void command_preset_vga_256() { not_yet("Preset VGA 256"); }
-void command_set_save_type() { not_yet("Set Save Type"); }
-void command_set_rotate_type() { not_yet("Set Rotate Type"); }
-void command_options_summary() { not_yet("Options Summary"); }
-void command_save_options() { not_yet("Save Options"); }
-void command_load_options() { not_yet("Load Options"); }
+void command_reduction_method()
+{
+    command_trace("Reduction Method");
+    OptionSet& options = current_options;
+    const int old_method = options.method;
+    choose_setting(options.method, "Reduction Method...", method_lines, method_choices);
+    if (options.method == method_load_palette) {
+        const bool loaded = load_palette_for_method();
+        load_palette_follow_up(options, old_method, loaded, display_colors());
+        return;
+    }
+    reduction_method_follow_up(options, old_method, display_colors());
+}
+
+void command_threshold_combine()
+{
+    command_trace("Threshold/Combine");
+    threshold_combine_dialog();
+}
+
+void command_target_colorspace()
+{
+    command_trace("Target Colorspace");
+    target_colorspace_dialog();
+}
+
+void command_palette_sorting()
+{
+    command_trace("Palette Sorting");
+    choose_setting(current_options.sort_mode, "Palette Sorting...", sorting_lines, sorting_choices);
+}
+
+void command_dither_options()
+{
+    command_trace("Dither Options");
+    choose_setting(current_options.dither, "Dither Options...", dither_lines, dither_choices);
+}
+
+void command_set_save_type()
+{
+    command_trace("Set Save Type");
+    choose_setting(current_options.save_type, "Set Save Type...", save_type_lines, save_type_choices);
+}
+
+void command_set_rotate_type()
+{
+    command_trace("Set Rotate Type");
+    choose_setting(current_options.rotate_type, "Set Rotate Type...", rotate_lines, rotate_choices);
+}
+
+void command_preset_kessa_dither() { preset("Preset KessaDither", preset_kessa_dither); }
+void command_preset_vga_240() { preset("Preset VGA 240", preset_vga_240); }
+void command_preset_vga_256() { preset("Preset VGA 256", preset_vga_256); }
 
 void command_toggle_background()
 {
@@ -39,9 +182,41 @@ void command_toggle_background()
     view_draw();
 }
 
+void command_options_summary()
+{
+    command_trace("Options Summary");
+    const auto lines = options_summary_lines(current_options);
+    std::array<const char*, 10> text{};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text[i] = lines[i].c_str();
+    WindowSpec spec = interface_window(window_ok);
+    spec.title = "Options Summary";
+    ui_message_box(spec, text.data());
+}
+
+void command_save_options()
+{
+    command_trace("Save Options");
+    const std::string path = select_option_file(window_save_selector, "Save Options");
+    if (path.empty())
+        return;
+    if (const int result = save_option_file(path); result != 0)
+        command_error(result);
+}
+
+void command_load_options()
+{
+    command_trace("Load Options");
+    const std::string path = select_option_file(window_load_selector, "Load Options");
+    if (path.empty())
+        return;
+    if (const int result = load_option_file(path); result != 0)
+        command_error(result);
+}
+
 void load_option_file_argument(const char* path)
 {
-    (void)path;
     command_trace("Load option file argument");
-    command_error(result_not_supported);
+    // A missing or wrong file leaves the profile's options, silently.
+    (void)load_option_file(path);
 }

@@ -94,36 +94,36 @@ TEST(NuvekMenus, FileItemsByLetterAndKey)
 TEST(NuvekMenus, OptionsItemsByLetterAndKey)
 {
     expect_items({
-        {"Alt-O R", "Reduction Method", not_yet},
-        {"Alt-O H", "Threshold/Combine", not_yet},
-        {"Alt-O C", "Target Colorspace", not_yet},
-        {"Alt-O P", "Palette Sorting", not_yet},
-        {"Alt-O D", "Dither Options", not_yet},
-        {"Alt-O T", "Preset KessaDither", not_yet},
-        {"Alt-O V", "Preset VGA 240", not_yet},
-        {"Alt-O G", "Preset VGA 256", not_yet},
+        {"Alt-O R", "Reduction Method", 0},
+        {"Alt-O H Esc", "Threshold/Combine", 0},
+        {"Alt-O C Esc", "Target Colorspace", 0},
+        {"Alt-O P", "Palette Sorting", 0},
+        {"Alt-O D", "Dither Options", 0},
+        {"Alt-O T", "Preset KessaDither", 0},
+        {"Alt-O V", "Preset VGA 240", 0},
+        {"Alt-O G", "Preset VGA 256", 0},
         {"Alt-O B", "Toggle Background", 0},
-        {"Alt-O E", "Set Save Type", not_yet},
-        {"Alt-O Y", "Set Rotate Type", not_yet},
-        {"Alt-O O", "Options Summary", not_yet},
+        {"Alt-O E", "Set Save Type", 0},
+        {"Alt-O Y", "Set Rotate Type", 0},
+        {"Alt-O O", "Options Summary", 0},
         {"Alt-O U", "Update Default Options", 0},
-        {"Alt-O S", "Save Options", not_yet},
-        {"Alt-O L", "Load Options", not_yet},
-        {"Alt-R", "Reduction Method", not_yet},
-        {"Alt-H", "Threshold/Combine", not_yet},
-        {"Alt-C", "Target Colorspace", not_yet},
-        {"Alt-Z", "Palette Sorting", not_yet},
-        {"Alt-D", "Dither Options", not_yet},
-        {"Alt-T", "Preset KessaDither", not_yet},
-        {"Alt-V", "Preset VGA 240", not_yet},
-        {"Alt-G", "Preset VGA 256", not_yet},
+        {"Alt-O S Esc", "Save Options", 0},
+        {"Alt-O L Esc", "Load Options", 0},
+        {"Alt-R", "Reduction Method", 0},
+        {"Alt-H Esc", "Threshold/Combine", 0},
+        {"Alt-C Esc", "Target Colorspace", 0},
+        {"Alt-Z", "Palette Sorting", 0},
+        {"Alt-D", "Dither Options", 0},
+        {"Alt-T", "Preset KessaDither", 0},
+        {"Alt-V", "Preset VGA 240", 0},
+        {"Alt-G", "Preset VGA 256", 0},
         {"Alt-Q", "Toggle Background", 0},
-        {"Alt-W", "Set Save Type", not_yet},
-        {"Alt-Y", "Set Rotate Type", not_yet},
-        {"Ctrl-O", "Options Summary", not_yet},
+        {"Alt-W", "Set Save Type", 0},
+        {"Alt-Y", "Set Rotate Type", 0},
+        {"Ctrl-O", "Options Summary", 0},
         {"Alt-U", "Update Default Options", 0},
-        {"F1", "Save Options", not_yet},
-        {"F2", "Load Options", not_yet},
+        {"F1 Esc", "Save Options", 0},
+        {"F2 Esc", "Load Options", 0},
     });
 }
 
@@ -174,7 +174,7 @@ TEST(NuvekMenus, MiscItemsByLetterAndKey)
 TEST(NuvekMenus, ListsOfOtherDisplaysLeaveTheirKeysDead)
 {
     // 16 colours: no VGA presets. 2 colours: the short Options and Palette lists.
-    expect_items({{"Alt-V", "", 0}, {"Alt-G", "", 0}, {"Alt-T", "Preset KessaDither", not_yet}}, {"/1"});
+    expect_items({{"Alt-V", "", 0}, {"Alt-G", "", 0}, {"Alt-T", "Preset KessaDither", 0}}, {"/1"});
     expect_items({{"Alt-E", "", 0},
                   {"Alt-R", "", 0},
                   {"Alt-C", "", 0},
@@ -183,7 +183,7 @@ TEST(NuvekMenus, ListsOfOtherDisplaysLeaveTheirKeysDead)
                   {"F5", "", 0},
                   {"F10", "", 0},
                   {"Alt-N", "Negate Palette", 0},
-                  {"Alt-H", "Threshold/Combine", not_yet},
+                  {"Alt-H Esc", "Threshold/Combine", 0},
                   {"Alt-P N", "Negate Palette", 0}},
                  {"/2"});
 }

@@ -1,0 +1,233 @@
+// Consistency rules of the options, the summary lines and the option files.
+#include "app/options.h"
+
+#include "app/program_state.h"
+#include "platform/dos_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::int16_t word(int value) { return static_cast<std::int16_t>(value); }
+
+void set_colorspace(OptionSet& options, int target, int begin, int fill)
+{
+    options.target_size = word(target);
+    options.begin_location = word(begin);
+    options.fill_first_16 = word(fill);
+}
+
+// Every word of an option file, with the range it must lie in.
+struct WordRange {
+    std::int16_t OptionSet::*field;
+    int low;
+    int high;
+};
+constexpr WordRange option_ranges[] = {
+    {&OptionSet::method, 0, reduction_method_count - 1},
+    {&OptionSet::combine_mode, 0, 2},
+    {&OptionSet::combine_range, 0, 31},
+    {&OptionSet::black_threshold, 0, 31},
+    {&OptionSet::target_size, 0, 256},
+    {&OptionSet::begin_location, 0, 255},
+    {&OptionSet::digital_color, 0, 1},
+    {&OptionSet::fill_first_16, 0, 1},
+    {&OptionSet::sort_mode, 0, sort_key_count - 1},
+    {&OptionSet::dither, 0, dither_filter_count - 1},
+    {&OptionSet::save_type, 0, 1},
+    {&OptionSet::rotate_type, 0, 3},
+    {&OptionSet::background, 0, 1},
+};
+
+constexpr int not_option_file = -6;
+
+} // namespace
+
+void reduction_method_follow_up(OptionSet& options, int old_method, int display_colors)
+{
+    switch (options.method) {
+    case 0:
+    case 1:
+    case 2:
+        if (old_method < 4)
+            return;
+        if (display_colors == 256)
+            set_colorspace(options, 240, 16, 1);
+        else if (display_colors == 16)
+            set_colorspace(options, 16, 0, 0);
+        else
+            set_colorspace(options, 2, 0, 0);
+        return;
+    case 3: set_colorspace(options, display_colors, 0, 1); return;
+    case 4: set_colorspace(options, 8, 0, 0); return;
+    case 5: set_colorspace(options, 16, 0, 0); return;
+    case 6: set_colorspace(options, 8, 1, 0); return;
+    case 8:
+        options.fill_first_16 = 0;
+        options.sort_mode = 0;
+        return;
+    default: return;
+    }
+}
+
+void load_palette_follow_up(OptionSet& options, int old_method, bool loaded, int display_colors)
+{
+    if (loaded) {
+        options.method = method_load_palette;
+        options.begin_location = 0;
+        options.target_size = word(display_colors);
+    } else {
+        options.method = word(old_method);
+    }
+    options.fill_first_16 = 0;
+    options.sort_mode = 0;
+}
+
+void preset_kessa_dither(OptionSet& options)
+{
+    options.method = 6;
+    set_colorspace(options, 8, 7, 0);
+    options.sort_mode = 0;
+    options.dither = 1;
+}
+
+namespace {
+void preset_vga(OptionSet& options, int target, int begin, int fill)
+{
+    if (options.method > 3)
+        options.method = 0;
+    options.combine_mode = 1;
+    set_colorspace(options, target, begin, fill);
+    options.sort_mode = 1;
+    options.dither = 0;
+}
+} // namespace
+
+void preset_vga_240(OptionSet& options) { preset_vga(options, 240, 16, 1); }
+void preset_vga_256(OptionSet& options) { preset_vga(options, 256, 0, 0); }
+
+std::array<std::string, 9> options_summary_lines(const OptionSet& options)
+{
+    static constexpr const char* methods[] = {"Mod. Popularity", "Median Cut",       "Biased Med. Cut",
+                                              "Preview Palette", "Primary 8",        "Primary 16",
+                                              "KessaDither Pal.", "Loaded Palette", "Custom Palette"};
+    static constexpr const char* sorts[] = {"Unsorted", "Brightness", "Saturation"};
+    static constexpr const char* dithers[] = {"No Dither", "Burkes", "Floyd-Steinberg", "Stucki",
+                                              "Sierra",    "Jarvis et al.", "Fast Filter"};
+    // Values outside the tables (never made by the program) show as "?".
+    auto pick = [](const auto& table, int index) -> const char* {
+        const int count = static_cast<int>(std::size(table));
+        return index >= 0 && index < count ? table[index] : "?";
+    };
+    auto text_line = [](const char* label, const char* value) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%s: %-16s", label, value);
+        return std::string(line);
+    };
+    auto number_line = [](const char* label, int value) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%s: %-3d             ", label, value);
+        return std::string(line);
+    };
+    std::string combine = "N/A";
+    if (options.method == 0) {
+        if (options.combine_mode == 0) {
+            combine = "Off";
+        } else if (options.combine_mode == 1) {
+            combine = "Auto";
+        } else {
+            char text[16];
+            std::snprintf(text, sizeof text, "\xF1 %2d", options.combine_range);
+            combine = text;
+        }
+    }
+    const char* fill = options.begin_location < 16 ? "N/A" : options.fill_first_16 ? "Yes" : "No";
+    return {
+        text_line("Reduction   ", pick(methods, options.method)),
+        number_line("Target Size ", options.target_size),
+        number_line("Begin Loc.  ", options.begin_location),
+        text_line("Sort By     ", pick(sorts, options.sort_mode)),
+        text_line("Dither Type ", pick(dithers, options.dither)),
+        " ",
+        text_line("Combine     ", combine.c_str()),
+        number_line("Bk. Thresh. ", options.black_threshold),
+        text_line("Fill 0-15   ", fill),
+    };
+}
+
+std::array<std::uint8_t, option_file_bytes> option_file_image(const OptionSet& options)
+{
+    std::array<std::uint8_t, option_file_bytes> bytes{};
+    std::memcpy(bytes.data(), option_file_header.data(), option_file_header.size());
+    write_option_set(options, bytes.data() + option_file_header_bytes);
+    return bytes;
+}
+
+int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& options)
+{
+    if (count < static_cast<std::size_t>(option_file_bytes))
+        return not_option_file;
+    // The header is compared as a NUL-terminated text.
+    if (std::memcmp(bytes, option_file_header.data(), option_file_header.size()) != 0
+        || bytes[option_file_header.size()] != 0)
+        return not_option_file;
+    OptionSet read = read_option_set(bytes + option_file_header_bytes);
+    for (const WordRange& range : option_ranges) {
+        const int value = read.*range.field;
+        if (value < range.low || value > range.high)
+            return not_option_file;
+    }
+    if (read.begin_location + read.target_size > 256)
+        return not_option_file;
+    // The Target Colorspace dialog can store a size of 0 (older files hold it).
+    if (read.target_size == 0)
+        read.target_size = 1;
+    options = read;
+    return 0;
+}
+
+void fit_loaded_options(OptionSet& options, int display_colors)
+{
+    if (display_colors >= options.target_size + options.begin_location)
+        return;
+    if (options.begin_location < 16)
+        options.fill_first_16 = 0;
+    options.target_size = word(display_colors);
+    options.begin_location = 0;
+}
+
+int load_option_file(const std::string& path)
+{
+    const int handle = dos_open(path, DosAccess::read);
+    if (handle < 0)
+        return -3;
+    std::array<std::uint8_t, option_file_bytes> bytes{};
+    std::size_t count = 0;
+    while (count < bytes.size()) {
+        const std::int64_t got = dos_read(handle, bytes.data() + count, bytes.size() - count);
+        if (got <= 0)
+            break;
+        count += static_cast<std::size_t>(got);
+    }
+    dos_close(handle);
+    OptionSet read;
+    if (parse_option_file(bytes.data(), count, read) != 0)
+        return not_option_file;
+    fit_loaded_options(read, display_colors());
+    current_options = read;
+    return 0;
+}
+
+int save_option_file(const std::string& path)
+{
+    const int handle = dos_create_replacing(path);
+    if (handle < 0)
+        return -3;
+    const auto bytes = option_file_image(current_options);
+    if (!dos_write_exact(handle, bytes.data(), bytes.size())) {
+        dos_discard(handle);
+        return -4;
+    }
+    return dos_close(handle) < 0 ? -4 : 0;
+}

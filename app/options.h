@@ -1,0 +1,53 @@
+// The rules that keep nuvek's options consistent, apart from the dialogs
+// that ask for them: what follows a new reduction method, the presets, the
+// lines of the Options Summary, and the option files (48 bytes: a 22-byte
+// header text with its NUL, then the 26-byte option set).
+#pragma once
+
+#include "engine/color_types.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr std::string_view option_file_header = "NUVEK(tm) Option File";
+constexpr int option_file_header_bytes = 22;
+constexpr int option_file_bytes = option_file_header_bytes + option_set_bytes;
+
+constexpr int method_load_palette = 7;
+
+// What a new method brings with it for methods other than Load Palette
+// (whose outcome depends on the palette file): old is the method before the
+// dialog, options.method already holds the new one.
+void reduction_method_follow_up(OptionSet& options, int old_method, int display_colors);
+// The last step of choosing Load Palette: loaded tells whether a palette
+// was taken; when not, the method goes back to old.
+void load_palette_follow_up(OptionSet& options, int old_method, bool loaded, int display_colors);
+
+void preset_kessa_dither(OptionSet& options);
+void preset_vga_240(OptionSet& options);
+void preset_vga_256(OptionSet& options);
+
+// The nine lines of the Options Summary window.
+std::array<std::string, 9> options_summary_lines(const OptionSet& options);
+
+// The 48 bytes of an option file holding the options.
+std::array<std::uint8_t, option_file_bytes> option_file_image(const OptionSet& options);
+// Reads an option file's bytes: 0 with the options, or -6 when the header
+// is wrong, the file is short, or a value is out of range (a target
+// size of 0 is taken as 1).
+// Bytes past the 48 are not read.
+[[nodiscard]] int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& options);
+// A loaded option set on a display with fewer colours than it reaches: its
+// colours from entry 0, and no fill of the first 16 when it began below 16.
+void fit_loaded_options(OptionSet& options, int display_colors);
+
+// Opens and reads the option file into current_options, fitted to the
+// display: 0, -3 (it can't be opened) or -6 (not an option file; the
+// options stay as they were).
+[[nodiscard]] int load_option_file(const std::string& path);
+// Writes current_options as an option file, replacing one of that name only
+// once complete: 0, -3 (it can't be created) or -4 (writing failed; an old
+// file stays).
+[[nodiscard]] int save_option_file(const std::string& path);
