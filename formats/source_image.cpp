@@ -11,6 +11,7 @@
 #include <string>
 #include <memory>
 #include <new>
+#include <utility>
 
 SourceImage source_image;
 
@@ -102,10 +103,8 @@ void release_source_image(SourceImage& image)
 void commit_source_image(SourceImage& image, SourceImage&& fresh)
 {
     release_source_image(image);
-    image = std::move(fresh);
-    fresh.file = -1;
-    fresh.pixels = VmStore{};
-    fresh.packed = VmStore{};
+    // The stores and the file now belong to image alone.
+    image = std::exchange(fresh, SourceImage{});
 }
 
 int read_source_row(SourceImage& image, std::int32_t row, std::uint8_t* buffer)

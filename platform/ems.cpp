@@ -76,8 +76,8 @@ std::uint8_t* frame()
 void blank_physical_page(int physical_page)
 {
     EmsState& ems = state();
-    mmap(ems.frame + physical_page * ems_page_bytes, ems_page_bytes, PROT_READ | PROT_WRITE,
-         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    (void)mmap(ems.frame + physical_page * ems_page_bytes, ems_page_bytes, PROT_READ | PROT_WRITE,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     ems.physical[physical_page] = PhysicalPage{};
 }
 

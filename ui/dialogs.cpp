@@ -194,7 +194,7 @@ std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
     for (int i = 0; i < count; ++i) {
         Button& button = buttons[static_cast<std::size_t>(i)];
         button.label = row->labels[i];
-        button.letter = button.label[0];
+        button.letter = static_cast<unsigned char>(button.label[0]);
         button.height = s.cell_height + 6;
         button.width = (text_length(button.label) + 2) * s.cell_width;
         button.top = place.top + (n + 3) * s.cell_height + 2;

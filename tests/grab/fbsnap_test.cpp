@@ -49,7 +49,7 @@ protected:
     testkit::TempDir dir;
     std::string picture = dir.file("camera.tga");
     void SetUp() override { write_picture(picture, fixture_color); }
-    std::map<std::string, std::string> board(std::map<std::string, std::string> extra = {})
+    std::map<std::string, std::string> board(const std::map<std::string, std::string>& extra = {})
     {
         std::map<std::string, std::string> environment{{"NUVEK_BOARD", "EV680"}, {"NUVEK_VIDEO", picture},
                                                        {"EV680", ""}, {"NUVEK_EMS_FRAME", ""}};

@@ -14,7 +14,7 @@ TEST(SwapPlacement, NamesMapToThePrivateDirectoryOrTheDrive)
     testkit::TempDir drive_d;
     setenv("NUVEK_DRIVES", ("D=" + drive_d.path().string()).c_str(), 1);
     unsetenv("NUVEK_CURRENT_DRIVE");
-    const std::string private_directory = cleanup_private_directory();
+    const std::string& private_directory = cleanup_private_directory();
     ASSERT_FALSE(private_directory.empty());
 
     struct Case {

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::string> clean_environment = {{"NUVEK", ""}, {"TGAEXT", ""}};
 
 testkit::RunResult nuvekq(const testkit::TempDir& dir, const std::vector<std::string>& arguments,
-                          std::map<std::string, std::string> environment = clean_environment)
+                          const std::map<std::string, std::string>& environment = clean_environment)
 {
     return testkit::run_program("nuvekq", arguments, dir.path().string(), environment);
 }
