@@ -106,7 +106,7 @@ std::string choose(const std::string& command_key, bool load, int type_steps, co
     keys += load ? "key Tab\n" : "key Shift-Tab\n";
     for (int i = 0; i < type_steps; ++i)
         keys += "key Down\n";
-    keys += load ? "key Shift-Tab\nkey Shift-Tab\n" : "key Shift-Tab\nkey Shift-Tab\n";
+    keys += "key Shift-Tab\nkey Shift-Tab\n";
     keys += "type " + name + "\nkey Enter\n";
     return keys;
 }
