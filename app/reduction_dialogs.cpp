@@ -68,8 +68,6 @@ bool colorspace_toggle_digital_color(OptionSet& options, int colors, int adapter
 
 namespace {
 
-constexpr KeyCode key_left = 0x4B00;
-constexpr KeyCode key_right = 0x4D00;
 constexpr int backspace_character = 8;
 constexpr int bullet = 7;
 constexpr int full_block = 219;
