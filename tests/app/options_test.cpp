@@ -606,6 +606,43 @@ TEST_F(OptionsProgram, ThresholdCombineByKeys)
     }
 }
 
+std::string click_at(int x, int y, const char* button = "left")
+{
+    // The position is read once the buttons are up: the wait keeps the next
+    // line's move from coming first.
+    return "moveto " + std::to_string(x) + " " + std::to_string(y) + "\nclick " + button + "\nwait 50\n";
+}
+
+TEST_F(OptionsProgram, FormsByTheMouse)
+{
+    ASSERT_NE(program.has_mouse, 0);
+    const int w = program.font.glyph_width, h = program.font.glyph_height;
+    const int width = program.driver.width, height = program.driver.height;
+    // Target Colorspace: the size field, the Fill First 16 box and OK.
+    int top = (height - 12 * h) / 2, left = (width - 19 * w) / 2;
+    const std::string size_field = click_at(left + 15 * w, top + 2 * h + 4);
+    const std::string fill_box = click_at(left + 2 * w, top + 5 * h + 12);
+    const std::string ok = click_at(left + 4 * w, top + 8 * h + 18);
+    current_options = colorspace(0, 100, 16, 1);
+    run(command_target_colorspace, fill_box + ok);
+    EXPECT_EQ(current_options.fill_first_16, 0);
+    run(command_target_colorspace, "key Tab\n" + size_field + "type 50\nkey Enter\n" + fill_box + click_at(0, 0, "right"));
+    EXPECT_EQ(current_options, colorspace(0, 100, 16, 0)) << "the right button cancels";
+    run(command_target_colorspace, "key Tab\n" + size_field + "type 50\nkey Enter Enter\n");
+    EXPECT_EQ(current_options.target_size, 50) << "a click on the field gives it the focus";
+    EXPECT_FALSE(key_ready());
+
+    // Threshold/Combine: a row of the group, then OK.
+    top = (height - 12 * h) / 2;
+    left = (width - 20 * w) / 2;
+    current_options.combine_mode = 0;
+    run(command_threshold_combine,
+        click_at(left + 3 * w, top + 3 * h + 6) + click_at(left + 7 * w / 2 + w, top + 9 * h + 8));
+    EXPECT_EQ(current_options.combine_mode, 1);
+    run(command_threshold_combine, "key M\n" + click_at(5, 5, "right"));
+    EXPECT_EQ(current_options.combine_mode, 1);
+}
+
 TEST_F(OptionsProgram, OptionFileRoundTrip)
 {
     OptionSet saved = colorspace(2, 200, 30, 1, 2);
