@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,10 +46,30 @@ bool program_header(const std::string& header, bool quoted)
     return quoted && !header.starts_with("platform/");
 }
 
+// The header an #include line names and whether it is quoted; false for any
+// other line. Read by hand: GCC 12 warns falsely inside std::regex at -O2.
+bool include_line(const std::string& line, std::string& header, bool& quoted)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return false;
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || (line[at] != '<' && line[at] != '"'))
+        return false;
+    quoted = line[at] == '"';
+    const std::size_t end = line.find(quoted ? '"' : '>', at + 1);
+    if (end == std::string::npos || end == at + 1)
+        return false;
+    header = line.substr(at + 1, end - at - 1);
+    return true;
+}
+
 // Every include that breaks a rule, as "path: header", for the tree at root.
 std::vector<std::string> layering_faults(const fs::path& root)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<std::string> faults;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path relative = fs::relative(it->path(), root);
@@ -68,12 +87,12 @@ std::vector<std::string> layering_faults(const fs::path& root)
         const bool production = !in_platform && !outside_the_program(top);
         std::ifstream file(it->path());
         std::string line;
-        std::smatch match;
+        std::string header;
+        bool quoted = false;
         while (std::getline(file, line)) {
-            if (!std::regex_search(line, match, include))
+            if (!include_line(line, header, quoted))
                 continue;
-            const std::string header = match[2];
-            if ((in_platform && program_header(header, match[1] == "\"")) || (production && host_header(header))
+            if ((in_platform && program_header(header, quoted)) || (production && host_header(header))
                 || (!in_devices && sdl_header(header)))
                 faults.push_back(name + ": " + header);
         }
