@@ -14,18 +14,24 @@ std::string_view formatted(char (&buffer)[512], const char* format, va_list argu
     return {buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1)};
 }
 
+// Into the capture when there is one, else onto the stream, flushed.
+void put(std::string_view text, std::string* capture, std::FILE* stream)
+{
+    if (capture != nullptr) {
+        capture->append(text);
+    } else if (stream != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
+    }
+}
+
 } // namespace
 
 void Console::text(std::string_view text)
 {
     if (text.empty())
         return;
-    if (capture_ != nullptr) {
-        capture_->append(text);
-    } else if (stream_ != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), stream_);
-        std::fflush(stream_);
-    }
+    put(text, capture_, stream_);
     mid_line_ = text.back() != '\n';
 }
 
@@ -56,14 +62,7 @@ void Console::error_line(std::string_view message)
 
 void Console::error_text(std::string_view error)
 {
-    if (error.empty())
-        return;
-    if (capture_ != nullptr) {
-        (error_capture_ != nullptr ? error_capture_ : capture_)->append(error);
-    } else if (errors_ != nullptr) {
-        std::fwrite(error.data(), 1, error.size(), errors_);
-        std::fflush(errors_);
-    }
+    put(error, capture_ != nullptr && error_capture_ != nullptr ? error_capture_ : capture_, errors_);
 }
 
 void Console::error_print(const char* format, ...)

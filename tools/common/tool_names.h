@@ -41,6 +41,17 @@ inline void print_failure_reason(Console& console)
         console.line(reason);
 }
 
+// After a failure: an unfinished output is discarded, so the file it would
+// replace stays as it was, and the input is closed; both handles become -1.
+inline void tool_drop_files(int& input, int& output)
+{
+    if (output >= 0)
+        dos_discard(output);
+    if (input >= 0)
+        dos_close(input);
+    output = input = -1;
+}
+
 enum class PictureKind { unknown, pcx, tiff, gif, pic, vmg };
 
 inline std::string tool_upper_case(std::string_view text)

@@ -28,10 +28,7 @@ constexpr int scan_cannot_open_output = -3;
 // output, and says why.
 int fail(Console& console, int code, const char* message, int input, int output, bool give_reason = false)
 {
-    if (output >= 0)
-        dos_discard(output);
-    if (input >= 0)
-        dos_close(input);
+    tool_drop_files(input, output);
     console.line(message);
     if (give_reason)
         print_failure_reason(console);

@@ -36,11 +36,7 @@ struct Run {
         console.line(message);
         if (give_reason)
             print_failure_reason(console);
-        if (output >= 0)
-            dos_discard(output);
-        if (input >= 0)
-            dos_close(input);
-        output = input = -1;
+        tool_drop_files(input, output);
         return 1;
     }
 };

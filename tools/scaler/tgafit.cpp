@@ -117,11 +117,7 @@ struct Run {
         console.print("\nError: %s\n", message);
         if (code == error_open_output && output_failed)
             print_failure_reason(console);
-        if (output >= 0)
-            dos_discard(output);
-        if (input >= 0)
-            dos_close(input);
-        output = input = -1;
+        tool_drop_files(input, output);
         return code;
     }
     bool write_all(const std::uint8_t* bytes, std::size_t count)
