@@ -1,18 +1,21 @@
 // The simulated expanded memory manager.
 //
-// Each handle owns a memory file (memfd) of its pages; the host gives it
-// memory only where it is written, so a large pool costs nothing until used.
-// The page frame is one 64 KiB host mapping; mapping a logical page into a
-// physical page maps that 16 KiB of the handle's file over the frame
-// (MAP_FIXED | MAP_SHARED), so the frame shows the page itself and writes
-// through the frame land in the page with no copy. A physical page that
-// already shows the asked page is left as it is, so rows read in order cost
-// one host mapping per logical page.
+// Each handle owns a memory file (memfd) of its pages, mapped whole once;
+// the host gives it memory only where it is written, so a large pool costs
+// nothing until used. The page frame is one 64 KiB host mapping. Mapping a
+// logical page into a physical page copies the page into the frame, after
+// the page shown there before has been copied back: two copies of 16 KiB
+// cost far less than a host mapping each time, and rows taken in order map
+// a page for every row. Only when one logical page is to show in two
+// physical pages at once are both made host mappings of the file
+// (MAP_FIXED | MAP_SHARED), so that the frame shows one memory twice. A
+// physical page that already shows the asked page is left as it is.
 #include "platform/ems.h"
 
 #include "platform/settings.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,11 +29,13 @@ constexpr int handle_limit = 255; // as a LIM 4.0 manager
 struct EmsHandle {
     int memory_file = -1; // -1: the handle is free
     int pages = 0;
+    std::uint8_t* view = nullptr; // the whole memory file
 };
 
 struct PhysicalPage {
     int handle = -1; // the handle whose page is shown, or -1
     int logical_page = -1;
+    bool shared = false; // a host mapping of the page, else a copy of it
 };
 
 struct EmsState {
@@ -72,13 +77,50 @@ std::uint8_t* frame()
     return ems.frame;
 }
 
-// Puts plain (unmapped) memory back under a physical page.
+std::uint8_t* slot_memory(int physical_page) { return state().frame + physical_page * ems_page_bytes; }
+
+std::uint8_t* page_in_view(const EmsHandle& owner, int logical_page)
+{
+    return owner.view + static_cast<std::size_t>(logical_page) * ems_page_bytes;
+}
+
+// Plain zeroed memory under a physical page, nothing shown there.
 void blank_physical_page(int physical_page)
 {
     EmsState& ems = state();
-    (void)mmap(ems.frame + physical_page * ems_page_bytes, ems_page_bytes, PROT_READ | PROT_WRITE,
-               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    ems.physical[physical_page] = PhysicalPage{};
+    PhysicalPage& shown = ems.physical[physical_page];
+    if (shown.shared)
+        (void)mmap(slot_memory(physical_page), ems_page_bytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    else
+        std::memset(slot_memory(physical_page), 0, ems_page_bytes);
+    shown = PhysicalPage{};
+}
+
+// What was written through a copied page goes back into its page.
+void write_back(int physical_page)
+{
+    EmsState& ems = state();
+    const PhysicalPage& shown = ems.physical[physical_page];
+    if (shown.handle < 0 || shown.shared)
+        return;
+    std::memcpy(page_in_view(ems.handles[static_cast<std::size_t>(shown.handle)], shown.logical_page),
+                slot_memory(physical_page), ems_page_bytes);
+}
+
+// Shows the page in the physical page through a host mapping of the file.
+bool share_page(const EmsHandle& owner, std::uint16_t handle, int logical_page, int physical_page)
+{
+    void* mapped = mmap(slot_memory(physical_page), ems_page_bytes, PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_FIXED | MAP_POPULATE, owner.memory_file,
+                        static_cast<off_t>(logical_page) * ems_page_bytes);
+    if (mapped == MAP_FAILED) {
+        state().physical[physical_page].shared = true; // whatever is there now goes as a mapping
+        blank_physical_page(physical_page);
+        return false;
+    }
+    state().physical[physical_page] = PhysicalPage{handle, logical_page, true};
+    return true;
 }
 
 EmsHandle* find_handle(std::uint16_t handle)
@@ -156,13 +198,19 @@ int ems_allocate(int pages, std::uint16_t* handle)
     int memory_file = memfd_create("nuvek-ems", MFD_CLOEXEC);
     if (memory_file < 0)
         return ems_status_software_failure;
-    if (ftruncate(memory_file, static_cast<off_t>(pages) * ems_page_bytes) != 0) {
+    const auto bytes = static_cast<std::size_t>(pages) * ems_page_bytes;
+    if (ftruncate(memory_file, static_cast<off_t>(bytes)) != 0) {
+        close(memory_file);
+        return ems_status_software_failure;
+    }
+    void* view = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory_file, 0);
+    if (view == MAP_FAILED) {
         close(memory_file);
         return ems_status_software_failure;
     }
     if (slot == ems.handles.size())
         ems.handles.emplace_back();
-    ems.handles[slot] = EmsHandle{memory_file, pages};
+    ems.handles[slot] = EmsHandle{memory_file, pages, static_cast<std::uint8_t*>(view)};
     ems.pages_allocated += pages;
     *handle = static_cast<std::uint16_t>(slot);
     return ems_status_ok;
@@ -182,14 +230,23 @@ int ems_map_page(std::uint16_t handle, int logical_page, int physical_page)
     PhysicalPage& shown = ems.physical[physical_page];
     if (shown.handle == handle && shown.logical_page == logical_page)
         return ems_status_ok;
-    void* place = ems.frame + physical_page * ems_page_bytes;
-    void* mapped = mmap(place, ems_page_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
-                        owner->memory_file, static_cast<off_t>(logical_page) * ems_page_bytes);
-    if (mapped == MAP_FAILED) {
+    write_back(physical_page);
+    if (shown.shared)
         blank_physical_page(physical_page);
-        return ems_status_software_failure;
+    // The same page in another physical page: both become host mappings.
+    for (int other = 0; other < ems_physical_pages; ++other) {
+        const PhysicalPage& there = ems.physical[other];
+        if (other == physical_page || there.handle != handle || there.logical_page != logical_page)
+            continue;
+        if (!there.shared) {
+            write_back(other);
+            if (!share_page(*owner, handle, logical_page, other))
+                return ems_status_software_failure;
+        }
+        return share_page(*owner, handle, logical_page, physical_page) ? ems_status_ok : ems_status_software_failure;
     }
-    shown = PhysicalPage{handle, logical_page};
+    std::memcpy(slot_memory(physical_page), page_in_view(*owner, logical_page), ems_page_bytes);
+    shown = PhysicalPage{handle, logical_page, false};
     return ems_status_ok;
 }
 
@@ -203,6 +260,7 @@ int ems_release(std::uint16_t handle)
     for (int p = 0; p < ems_physical_pages; ++p)
         if (ems.physical[p].handle == handle)
             blank_physical_page(p);
+    munmap(owner->view, static_cast<std::size_t>(owner->pages) * ems_page_bytes);
     close(owner->memory_file);
     ems.pages_allocated -= owner->pages;
     *owner = EmsHandle{};

@@ -70,6 +70,37 @@ TEST(Ems, FrameShowsTheMappedPage)
     EXPECT_EQ(frame[3 * ems_page_bytes + 100], 0);
 }
 
+TEST(Ems, WritesThroughTheFrameStayWithTheirPage)
+{
+    // Pages written through one physical page, read back through others,
+    // and a page shown twice that goes back to being shown once.
+    std::uint16_t handle = 0;
+    ASSERT_EQ(ems_allocate(6, &handle), 0);
+    std::uint8_t* frame = ems_page_frame();
+    for (int page = 0; page < 6; ++page) {
+        ASSERT_EQ(ems_map_page(handle, page, page % 2), 0);
+        frame[(page % 2) * ems_page_bytes + page] = static_cast<std::uint8_t>(10 + page);
+    }
+    for (int page = 5; page >= 0; --page) {
+        const int physical = 3 - page % 4;
+        ASSERT_EQ(ems_map_page(handle, page, physical), 0);
+        EXPECT_EQ(frame[physical * ems_page_bytes + page], 10 + page) << page;
+    }
+    ASSERT_EQ(ems_map_page(handle, 4, 0), 0);
+    ASSERT_EQ(ems_map_page(handle, 4, 1), 0);
+    frame[ems_page_bytes + 7] = 'w';
+    EXPECT_EQ(frame[7], 'w');
+    ASSERT_EQ(ems_map_page(handle, 5, 1), 0);
+    frame[4] = 'x';
+    ASSERT_EQ(ems_map_page(handle, 0, 0), 0);
+    ASSERT_EQ(ems_map_page(handle, 4, 2), 0);
+    EXPECT_EQ(frame[2 * ems_page_bytes + 7], 'w');
+    EXPECT_EQ(frame[2 * ems_page_bytes + 4], 'x');
+    EXPECT_EQ(ems_release(handle), 0);
+    for (int physical = 0; physical < ems_physical_pages; ++physical)
+        EXPECT_EQ(frame[physical * ems_page_bytes + 4], 0);
+}
+
 TEST(Ems, FrameSegment)
 {
     unsetenv("NUVEK_EMS_FRAME");
