@@ -2,16 +2,17 @@
 // options or, with none, from answers typed at the terminal. The file goes
 // into $NUVEKCFG (or the current directory) unless --output names it, and
 // replaces an earlier one only when it is complete.
+#include "tools/setup/nvsetup.h"
+
 #include "app/config_file.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -47,15 +48,15 @@ struct Setup {
     std::string output;
 };
 
-void usage()
+void usage(Console& console)
 {
-    std::printf("Usage: nvsetup [--mode ID] [--mode-16 ID] [--mode-2 ID] [--load-dir DIR] [--save-dir DIR]\n"
-                "               [--swap-drive 0|LETTER] [--ems 0|1] [--board 0|1] [--output FILE]\n"
-                "Writes NUVEK.CFG (in $NUVEKCFG, else here). Without options it asks for each setting.\n"
-                "Display modes (--mode is the normal profile's, 256 colours usually; /1 and /2 of nuvek\n"
-                "use --mode-16 and --mode-2):\n");
+    console.text("Usage: nvsetup [--mode ID] [--mode-16 ID] [--mode-2 ID] [--load-dir DIR] [--save-dir DIR]\n"
+                 "               [--swap-drive 0|LETTER] [--ems 0|1] [--board 0|1] [--output FILE]\n"
+                 "Writes NUVEK.CFG (in $NUVEKCFG, else here). Without options it asks for each setting.\n"
+                 "Display modes (--mode is the normal profile's, 256 colours usually; /1 and /2 of nuvek\n"
+                 "use --mode-16 and --mode-2):\n");
     for (int id = 1; id <= adapter_count; ++id)
-        std::printf("  %2d  %s\n", id, adapter_names[id - 1]);
+        console.print("  %2d  %s\n", id, adapter_names[id - 1]);
 }
 
 std::optional<int> number(std::string_view text, int low, int high)
@@ -94,10 +95,9 @@ bool fits_directory(const std::string& text)
 
 // Asks until the answer is acceptable; Enter keeps the default. False at the
 // end of the input.
-bool ask(const char* question, const std::string& shown_default, std::string& answer)
+bool ask(Console& console, const char* question, const std::string& shown_default, std::string& answer)
 {
-    std::printf("%s [%s]: ", question, shown_default.c_str());
-    std::fflush(stdout);
+    console.print("%s [%s]: ", question, shown_default.c_str());
     if (!std::getline(std::cin, answer))
         return false;
     if (answer.empty())
@@ -105,25 +105,25 @@ bool ask(const char* question, const std::string& shown_default, std::string& an
     return true;
 }
 
-bool ask_mode(const char* question, int& mode)
+bool ask_mode(Console& console, const char* question, int& mode)
 {
     for (;;) {
         std::string answer;
-        if (!ask(question, std::to_string(mode), answer))
+        if (!ask(console, question, std::to_string(mode), answer))
             return false;
         if (auto value = number(answer, 1, adapter_count)) {
             mode = *value;
             return true;
         }
-        std::printf("Please give a number from 1 to %d.\n", adapter_count);
+        console.print("Please give a number from 1 to %d.\n", adapter_count);
     }
 }
 
-bool ask_switch(const char* question, int& value)
+bool ask_switch(Console& console, const char* question, int& value)
 {
     for (;;) {
         std::string answer;
-        if (!ask(question, value ? "y" : "n", answer))
+        if (!ask(console, question, value ? "y" : "n", answer))
             return false;
         if (answer == "y" || answer == "Y" || answer == "1") {
             value = 1;
@@ -133,15 +133,15 @@ bool ask_switch(const char* question, int& value)
             value = 0;
             return true;
         }
-        std::printf("Please answer y or n.\n");
+        console.print("Please answer y or n.\n");
     }
 }
 
-bool ask_directory(const char* question, std::string& directory)
+bool ask_directory(Console& console, const char* question, std::string& directory)
 {
     for (;;) {
         std::string answer;
-        if (!ask(question, directory.empty() ? "current directory" : directory, answer))
+        if (!ask(console, question, directory.empty() ? "current directory" : directory, answer))
             return false;
         if (answer == "current directory")
             answer.clear();
@@ -149,48 +149,49 @@ bool ask_directory(const char* question, std::string& directory)
             directory = answer;
             return true;
         }
-        std::printf("The directory must be shorter than %d characters.\n", config_directory_bytes);
+        console.print("The directory must be shorter than %d characters.\n", config_directory_bytes);
     }
 }
 
-bool interview(Setup& setup)
+bool interview(Console& console, Setup& setup)
 {
-    std::printf("NUVEK(tm) set-up: Enter keeps the value in brackets.\n\nDisplay modes:\n");
+    console.print("NUVEK(tm) set-up: Enter keeps the value in brackets.\n\nDisplay modes:\n");
     for (int id = 1; id <= adapter_count; ++id)
-        std::printf("  %2d  %s\n", id, adapter_names[id - 1]);
-    if (!ask_mode("Display mode", setup.mode_normal) || !ask_mode("Display mode with /1 (16 colours)", setup.mode_16) ||
-        !ask_mode("Display mode with /2 (2 colours)", setup.mode_2) ||
-        !ask_directory("Directory to load images from", setup.load_directory) ||
-        !ask_directory("Directory to save images in", setup.save_directory))
+        console.print("  %2d  %s\n", id, adapter_names[id - 1]);
+    if (!ask_mode(console, "Display mode", setup.mode_normal) || !ask_mode(console, "Display mode with /1 (16 colours)", setup.mode_16) ||
+        !ask_mode(console, "Display mode with /2 (2 colours)", setup.mode_2) ||
+        !ask_directory(console, "Directory to load images from", setup.load_directory) ||
+        !ask_directory(console, "Directory to save images in", setup.save_directory))
         return false;
     for (;;) {
         std::string answer;
-        if (!ask("Drive for swap files (0 = the current drive)", std::string(1, setup.swap_drive), answer))
+        if (!ask(console, "Drive for swap files (0 = the current drive)", std::string(1, setup.swap_drive), answer))
             return false;
         if (auto letter = drive_letter(answer)) {
             setup.swap_drive = *letter;
             break;
         }
-        std::printf("Please give 0 or a drive letter.\n");
+        console.print("Please give 0 or a drive letter.\n");
     }
-    return ask_switch("Use expanded memory (y/n)", setup.use_ems) &&
-           ask_switch("Look for a frame-buffer board (y/n)", setup.board);
+    return ask_switch(console, "Use expanded memory (y/n)", setup.use_ems) &&
+           ask_switch(console, "Look for a frame-buffer board (y/n)", setup.board);
 }
 
-// Returns 0, or an exit status after printing why.
-int read_options(int argc, char** argv, Setup& setup)
+// Nothing to go on with the options read, or the status the run ends with
+// (after the usage text, or a line that says what is wrong).
+std::optional<int> read_options(const std::vector<std::string>& arguments, Setup& setup, Console& console)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view option = arguments[i];
         if (option == "--help" || option == "-h") {
-            usage();
-            std::exit(0);
+            usage(console);
+            return 0;
         }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "nvsetup: %s needs a value.\n", argv[i]);
+        if (i + 1 >= arguments.size()) {
+            console.error_print("nvsetup: %s needs a value.\n", arguments[i].c_str());
             return 2;
         }
-        const std::string value = argv[++i];
+        const std::string& value = arguments[++i];
         bool good = true;
         if (option == "--mode" || option == "--mode-16" || option == "--mode-2") {
             auto mode = number(value, 1, adapter_count);
@@ -214,15 +215,16 @@ int read_options(int argc, char** argv, Setup& setup)
         } else if (option == "--output") {
             setup.output = value;
         } else {
-            std::fprintf(stderr, "nvsetup: unknown option %s (nvsetup --help lists them).\n", argv[i - 1]);
+            console.error_print("nvsetup: unknown option %s (nvsetup --help lists them).\n", arguments[i - 1].c_str());
             return 2;
         }
         if (!good) {
-            std::fprintf(stderr, "nvsetup: %s %s is not a valid value (nvsetup --help).\n", argv[i - 1], value.c_str());
+            console.error_print("nvsetup: %s %s is not a valid value (nvsetup --help).\n", arguments[i - 1].c_str(),
+                                value.c_str());
             return 2;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 // The option sets of the three profiles; nuvek has no built-in defaults.
@@ -281,13 +283,13 @@ std::string output_path(const Setup& setup)
 
 } // namespace
 
-int main(int argc, char** argv)
+int nvsetup_main(const std::vector<std::string>& arguments, Console& console)
 {
     Setup setup;
-    if (const int status = read_options(argc, argv, setup); status != 0)
-        return status;
-    if (argc == 1 && !interview(setup)) {
-        std::fprintf(stderr, "\nnvsetup: the input ended; nothing was written.\n");
+    if (const auto status = read_options(arguments, setup, console))
+        return *status;
+    if (arguments.empty() && !interview(console, setup)) {
+        console.error_print("\nnvsetup: the input ended; nothing was written.\n");
         return 1;
     }
     const ConfigRecord record = build_record(setup);
@@ -296,17 +298,17 @@ int main(int argc, char** argv)
     const auto host = dos_host_path(path);
     const int handle = dos_create_replacing(host ? *host : path);
     if (handle < 0) {
-        std::fprintf(stderr, "nvsetup: could not create %s.\n", path.c_str());
+        console.error_print("nvsetup: could not create %s.\n", path.c_str());
         return 1;
     }
     const bool written = dos_write_exact(handle, record.bytes.data(), record.bytes.size());
     if (!written)
         dos_discard(handle);
     if (!written || dos_close(handle) < 0) {
-        std::fprintf(stderr, "nvsetup: could not write %s; an earlier file is kept.\n", path.c_str());
+        console.error_print("nvsetup: could not write %s; an earlier file is kept.\n", path.c_str());
         return 1;
     }
-    std::printf("Wrote %s (display mode %d: %s).\n", path.c_str(), setup.mode_normal,
-                adapter_names[setup.mode_normal - 1]);
+    console.print("Wrote %s (display mode %d: %s).\n", path.c_str(), setup.mode_normal,
+                  adapter_names[setup.mode_normal - 1]);
     return 0;
 }
