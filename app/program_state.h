@@ -9,6 +9,7 @@
 #include "engine/color_types.h"
 #include "graphics/font.h"
 #include "graphics/gfx.h"
+#include "palette/palette_stack.h"
 #include "vmm/vmm.h"
 
 #include <array>
@@ -24,16 +25,6 @@ constexpr int ui_color_frame = 3;
 constexpr int ui_color_select_text = 4;
 constexpr int ui_color_select_fill = 5;
 constexpr int ui_color_clear = 6;
-
-// A stack of whole palettes kept in a row store of 64 rows of 768 bytes:
-// top is the next row to write, bottom the oldest row (-99 when empty).
-constexpr int palette_stack_rows = 64;
-constexpr std::int16_t palette_stack_empty = -99;
-struct PaletteStack {
-    VmStore store;
-    std::int16_t top = 0;
-    std::int16_t bottom = palette_stack_empty;
-};
 
 struct ProgramState {
     ConfigRecord config;              // all 322 bytes as read, for rewriting
