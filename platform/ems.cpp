@@ -1,8 +1,9 @@
 // The simulated expanded memory manager.
 //
-// Each handle owns a memory file (memfd) of its pages, mapped whole once;
-// the host gives it memory only where it is written, so a large pool costs
-// nothing until used. The page frame is one 64 KiB host mapping. Mapping a
+// Each handle owns a memory file (memfd) of its pages, mapped whole once and
+// given its memory at once (a store uses the pages it asked for, and one
+// host request beats a fault per page); a large pool costs nothing until
+// its pages are allocated. The page frame is one 64 KiB host mapping. Mapping a
 // logical page into a physical page copies the page into the frame, after
 // the page shown there before has been copied back: two copies of 16 KiB
 // cost far less than a host mapping each time, and rows taken in order map
@@ -203,7 +204,7 @@ int ems_allocate(int pages, std::uint16_t* handle)
         close(memory_file);
         return ems_status_software_failure;
     }
-    void* view = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory_file, 0);
+    void* view = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory_file, 0);
     if (view == MAP_FAILED) {
         close(memory_file);
         return ems_status_software_failure;
