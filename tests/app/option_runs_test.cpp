@@ -1,7 +1,9 @@
 // nuvek run headless on scripts: option files saved and loaded through the
 // file selector, a refused one, and /F at start-up. What the options became
-// is read back from NUVEK.CFG after Update Default Options.
+// is read back from NUVEK.CFG after Update Default Options. Options changed
+// in the dialogs and a reload give what a fresh load with them gives.
 #include "app/options.h"
+#include "formats/targa.h"
 #include "tests/app/nuvek_runs.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,69 @@ TEST(NuvekOptionFiles, OptionFileOfTheCommandLine)
                   standard_config().options(DisplayProfile::normal))
             << argument;
     }
+}
+
+// A 32 x 16 TARGA 24 of many colours, so that the target size and the
+// dither show in the result.
+std::vector<std::uint8_t> gradient_targa()
+{
+    TargaHeader header;
+    header.image_type = targa_true_color;
+    header.width = 32;
+    header.height = 16;
+    header.pixel_depth = 24;
+    ByteWriter writer;
+    write_targa_header_fields(writer, header);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            writer.u8(static_cast<std::uint8_t>(x * 8));
+            writer.u8(static_cast<std::uint8_t>(y * 16));
+            writer.u8(static_cast<std::uint8_t>((x + y) * 5));
+        }
+    return writer.data();
+}
+
+// The load selector starts on its file list, the save selector on Save;
+// both reach the name field by Shift-Tab.
+const std::string load_photo = "key Alt-L Shift-Tab\ntype PHOTO.TGA\nkey Enter\n";
+std::string save_as(const std::string& name)
+{
+    return "key Alt-S Shift-Tab Shift-Tab Shift-Tab\ntype " + name + "\nkey Enter\n";
+}
+
+TEST(NuvekOptionFiles, ReloadAfterAnOptionChangeIsAFreshLoad)
+{
+    testkit::TempDir dir;
+    testkit::write_file(dir.file("PHOTO.TGA"), gradient_targa());
+    write_config_file(dir, standard_config());
+    // Median cut, 6 colours, Floyd-Steinberg, then Reload.
+    NuvekRun run = run_nuvek(dir,
+                             "key Enter\n" + load_photo + "key Alt-R M\nkey Alt-C\ntype 6\nkey Enter Enter\n"
+                                 + "key Alt-D F\nkey Ctrl-L\n" + save_as("R.PCX") + "key Ctrl-X\n",
+                             {}, no_board);
+    const std::vector<std::string> expected = {"command: Load image",      "command: Reduction Method",
+                                               "command: Target Colorspace", "command: Dither Options",
+                                               "command: Reload current",   "command: Save as"};
+    EXPECT_EQ(run.trace, expected) << run.result.errors;
+
+    ConfigRecord record = standard_config();
+    OptionSet options = record.options(DisplayProfile::normal);
+    options.method = 1;
+    options.target_size = 6;
+    options.dither = 2;
+    record.set_options(DisplayProfile::normal, options);
+    write_config_file(dir, record);
+    run = run_nuvek(dir, "key Enter\n" + load_photo + save_as("F.PCX") + "key Ctrl-X\n", {}, no_board);
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"command: Load image", "command: Save as"})) << run.result.errors;
+
+    const auto reloaded = testkit::read_file(dir.file("R.PCX"));
+    const auto fresh = testkit::read_file(dir.file("F.PCX"));
+    ASSERT_GT(fresh.size(), 128u + 769u);
+    EXPECT_EQ(reloaded, fresh);
+    // ... and not what the configured options made.
+    write_config_file(dir, standard_config());
+    run = run_nuvek(dir, "key Enter\n" + load_photo + save_as("C.PCX") + "key Ctrl-X\n", {}, no_board);
+    EXPECT_NE(testkit::read_file(dir.file("C.PCX")), fresh);
 }
 
 } // namespace
