@@ -13,17 +13,9 @@
 
 namespace {
 
-WindowSpec interface_window(int kind, std::string_view title)
+WindowSpec titled_window(int kind, std::string_view title)
 {
-    const auto& colors = program.ui_colors;
-    WindowSpec spec;
-    spec.kind = static_cast<std::int16_t>(kind);
-    spec.text_color = colors[ui_color_text];
-    spec.fill_color = colors[ui_color_fill];
-    spec.hot_color = colors[ui_color_hot];
-    spec.frame_color = colors[ui_color_frame];
-    spec.select_text_color = colors[ui_color_select_text];
-    spec.select_fill_color = colors[ui_color_select_fill];
+    WindowSpec spec = interface_window(static_cast<std::int16_t>(kind));
     spec.title = std::string(title);
     return spec;
 }
@@ -33,7 +25,7 @@ public:
     int select_file(int window_kind, std::string_view title, FileChoice& choice, const FileType* types) override
     {
         FileRequest request{choice.path, choice.name, choice.type};
-        const int answer = ui_select_file(interface_window(window_kind, title), request, types);
+        const int answer = ui_select_file(titled_window(window_kind, title), request, types);
         if (answer == 1)
             choice = FileChoice{request.path, request.name, request.type};
         return answer;
@@ -43,7 +35,7 @@ public:
     {
         static const char* const lines[] = {"A file with the same name", "already exists; do you wish to",
                                             "overwrite it?", nullptr};
-        return ui_message_box(interface_window(window_proceed_cancel, "Confirm Overwrite"), lines) == 1;
+        return ui_message_box(titled_window(window_proceed_cancel, "Confirm Overwrite"), lines) == 1;
     }
     StatusSink& status_open(int columns, int rows, std::string_view title) override
     {
