@@ -115,6 +115,37 @@ TEST(NuvekOptionFiles, OptionFileOfTheCommandLine)
     }
 }
 
+TEST(NuvekOptionFiles, ProfileOutOfRangeIsClampedInTheOptionsOnly)
+{
+    testkit::TempDir dir;
+    ConfigRecord record = standard_config();
+    OptionSet wild = record.options(DisplayProfile::normal);
+    wild.method = 99;
+    wild.combine_range = 50;
+    wild.target_size = 0;
+    wild.begin_location = 300;
+    wild.dither = -4;
+    wild.background = 7;
+    record.set_options(DisplayProfile::normal, wild);
+    record.set_options(DisplayProfile::colors_16, wild);
+    write_config_file(dir, record);
+    // Started and left at once: the file is as it was.
+    NuvekRun run = run_nuvek(dir, "key Enter Ctrl-X\n", {}, no_board);
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(read_config_back(dir).bytes, record.bytes);
+    // The options in force were brought into range; the 16-colour slot stays.
+    run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {}, no_board);
+    const ConfigRecord written = read_config_back(dir);
+    const OptionSet used = written.options(DisplayProfile::normal);
+    EXPECT_EQ(used.method, 8);
+    EXPECT_EQ(used.combine_range, 31);
+    EXPECT_EQ(used.target_size, 1);
+    EXPECT_EQ(used.begin_location, 255);
+    EXPECT_EQ(used.dither, 0);
+    EXPECT_EQ(used.background, 1);
+    EXPECT_EQ(written.options(DisplayProfile::colors_16), wild);
+}
+
 // A 32 x 16 TARGA 24 of many colours, so that the target size and the
 // dither show in the result.
 std::vector<std::uint8_t> gradient_targa()
