@@ -14,7 +14,12 @@
 #include "platform/devices/script.h"
 #include "tests/app/nuvek_runs.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -643,6 +648,14 @@ TEST_F(OptionsProgram, FormsByTheMouse)
     EXPECT_EQ(current_options.combine_mode, 1);
 }
 
+std::set<std::string> names_in(const testkit::TempDir& directory)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 TEST_F(OptionsProgram, OptionFileRoundTrip)
 {
     OptionSet saved = colorspace(2, 200, 30, 1, 2);
@@ -664,8 +677,26 @@ TEST_F(OptionsProgram, OptionFileRoundTrip)
     std::array<std::uint8_t, 26> words{};
     write_option_set(current_options, words.data());
     EXPECT_TRUE(std::equal(words.begin(), words.end(), bytes.begin() + 22));
-    // A file that can't be made keeps the old one.
     EXPECT_EQ(save_option_file(dir().file("no/such/dir/x.po")), -3);
+
+    // A file-size limit stands for a full disk: the write fails part way,
+    // and the old file stays, with no temporary one beside it.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit limit{}, kept{};
+    getrlimit(RLIMIT_FSIZE, &kept);
+    limit = kept;
+    limit.rlim_cur = 40;
+    current_options = OptionSet{};
+    const std::set<std::string> names_before = names_in(dir());
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int result = save_option_file(dir().file("round.po"));
+    setrlimit(RLIMIT_FSIZE, &kept);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(result, -4);
+    EXPECT_EQ(testkit::read_file(dir().file("round.po")), bytes);
+    EXPECT_EQ(names_in(dir()), names_before);
 }
 
 } // namespace
