@@ -395,8 +395,10 @@ void target_colorspace_dialog()
                 move_focus(focus - 1);
             else if (focus <= 1 && is_digit(key))
                 edit(focus, key);
-            else if (key == key_enter || key == key_space)
-                outcome = focus == 2 || focus == 3 ? (toggle(focus), 0) : focus == 4 ? 1 : focus == 5 ? -1 : 0;
+            else if ((key == key_enter || key == key_space) && (focus == 2 || focus == 3))
+                toggle(focus);
+            else if ((key == key_enter || key == key_space) && focus >= 4)
+                outcome = focus == 4 ? 1 : -1;
             else
                 outcome = act_on_letter(key_letter(key));
         } else {
