@@ -269,15 +269,20 @@ public:
     }
 
     // With a mouse: a left click (after the release) as the letter of the
-    // control under it, 'C' for a right click, 0 for nothing. The click's
-    // position comes back for the radio group.
+    // control under it, 'C' for a right click, 0 for nothing. A press made
+    // together with another button counts as neither. The click's position
+    // comes back for the radio group.
     static int mouse_letter(const Control* controls, int count, int& x, int& y)
     {
         if (program.has_mouse == 0)
             return 0;
+        int buttons = 0;
         if (left_button_down()) {
+            ui_mouse_position(buttons, x, y);
+            const bool alone = (buttons & ~mouse_left) == 0;
             wait_buttons_released();
-            int buttons = 0;
+            if (!alone)
+                return 0;
             ui_mouse_position(buttons, x, y);
             for (int i = 0; i < count; ++i)
                 if (controls[i].rect.contains(x, y))
@@ -285,8 +290,10 @@ public:
             return 0;
         }
         if (right_button_down()) {
+            ui_mouse_position(buttons, x, y);
+            const bool alone = (buttons & ~mouse_right) == 0;
             wait_buttons_released();
-            return 'C';
+            return alone ? 'C' : 0;
         }
         return 0;
     }

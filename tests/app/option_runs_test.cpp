@@ -115,6 +115,29 @@ TEST(NuvekOptionFiles, OptionFileOfTheCommandLine)
     }
 }
 
+TEST(NuvekOptionFiles, ChoicesByTheMenuAreWhatUpdateDefaultOptionsWrites)
+{
+    testkit::TempDir dir;
+    write_config_file(dir, standard_config());
+    const NuvekRun run = run_nuvek(dir,
+                                   "key Enter\nkey Alt-O P s\nkey Alt-O D J\nkey Alt-O E s\nkey Alt-O Y 2\n"
+                                   "key Alt-O R C\nkey Alt-O B\nkey Alt-O H\nkey M\ntype 12\nkey Enter Enter\n"
+                                   "key Alt-U Ctrl-X\n",
+                                   {}, no_board);
+    EXPECT_EQ(run.result.status, 0) << run.result.errors;
+    OptionSet want = standard_config().options(DisplayProfile::normal);
+    want.dither = 5;
+    want.save_type = 1;
+    want.rotate_type = 3;
+    want.method = 8; // Custom Palette: no fill, unsorted
+    want.fill_first_16 = 0;
+    want.sort_mode = 0;
+    want.background = 1;
+    want.combine_mode = 2;
+    want.combine_range = 12;
+    EXPECT_EQ(read_config_back(dir).options(DisplayProfile::normal), want);
+}
+
 TEST(NuvekOptionFiles, ProfileOutOfRangeIsClampedInTheOptionsOnly)
 {
     testkit::TempDir dir;
