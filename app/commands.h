@@ -58,6 +58,10 @@ void command_grab_live_image();
 void command_adjust_image_parameters();
 void command_reduce_buffer_image();
 void command_save_buffer_image();
+// Start-up with a board present: each newly loaded image goes to the board
+// too, and a capture board becomes the buffer image of Reduce and Save
+// Buffer Image.
+void capture_start();
 
 // Loading after start-up: the image named on the command line, as if chosen
 // in Load image; the option file of /F.

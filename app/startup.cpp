@@ -202,6 +202,7 @@ void start_up(const CommandLine& line)
     engine.swap_drive = program.swap_drive;
     spot_init(engine.spots);
     file_screen_start();
+    capture_start();
 
     adjust_options_to_display();
     show_about_splash();

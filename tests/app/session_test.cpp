@@ -160,13 +160,13 @@ TEST(NuvekMenus, MiscItemsByLetterAndKey)
         {"Alt-M E", "Emergency Bail-Out", 0},
         {"Alt-M S", "Scrollbars Visible", 0},
         {"Alt-M C", "Mouse Cursor Visible", 0},
-        {"Alt-M B", "Scroll Frame Buffer", not_yet},
+        {"Alt-M B", "Scroll Frame Buffer", 0},
         {"Alt-I", "View Image Info.", no_image},
         {"Alt-F3", "Reset Menu Colors", 0},
         {"Ctrl-F3", "Emergency Bail-Out", 0},
         {"F4", "Scrollbars Visible", 0},
         {"Alt-F4", "Mouse Cursor Visible", 0},
-        {"Alt-B", "Scroll Frame Buffer", not_yet},
+        {"Alt-B", "Scroll Frame Buffer", 0},
         {"Alt-M M", "Menubar Visible", 0},
     });
 }
@@ -196,16 +196,17 @@ TEST(NuvekMenus, BreakKeysAndOtherKeysDoNothing)
 TEST(NuvekMenus, CaptureMenuOnlyWithACaptureBoard)
 {
     expect_items({{"Alt-A", "", 0}, {"Alt-1", "", 0}, {"Alt-5", "", 0}});
-    expect_items({{"Alt-A T", "Toggle Live Mode", not_yet},
-                  {"Alt-A G", "Grab Live Image", not_yet},
-                  {"Alt-A A", "Adjust Image Parameters", not_yet},
-                  {"Alt-A R", "Reduce Buffer Image", not_yet},
-                  {"Alt-A S", "Save Buffer Image", not_yet},
-                  {"Alt-1", "Toggle Live Mode", not_yet},
-                  {"Alt-2", "Grab Live Image", not_yet},
-                  {"Alt-3", "Adjust Image Parameters", not_yet},
-                  {"Alt-4", "Reduce Buffer Image", not_yet},
-                  {"Alt-5", "Save Buffer Image", not_yet}},
+    // The Adjust window takes every key up to Esc.
+    expect_items({{"Alt-A T", "Toggle Live Mode", 0},
+                  {"Alt-A G", "Grab Live Image", 0},
+                  {"Alt-A A Esc", "Adjust Image Parameters", 0},
+                  {"Alt-A R", "Reduce Buffer Image", 0},
+                  {"Alt-A S Esc", "Save Buffer Image", 0},
+                  {"Alt-1", "Toggle Live Mode", 0},
+                  {"Alt-2", "Grab Live Image", 0},
+                  {"Alt-3 Esc", "Adjust Image Parameters", 0},
+                  {"Alt-4", "Reduce Buffer Image", 0},
+                  {"Alt-5 Esc", "Save Buffer Image", 0}},
                  {}, {{"NUVEK_BOARD", "EV680"}, {"EV680", "H 1"}});
 }
 
