@@ -189,6 +189,7 @@ TEST(QuantizerProgram, UsageWithoutArguments)
               "  /Am - use standard median cut algorithm\n"
               "  /Ab - use median cut algorithm biased by brightness rules\n"
               "  /Ap - use modified popularity algorithm (default)\n"
+              "  /R  - refine the computed palette to the picture's colors\n"
               "  /T  - use KessaDither(tm) to dither file to 8 colors.\n"
               "  /Cn - set color combine value to 'n'.  Default is to automatically\n"
               "        determine combine value based on image content.\n"

@@ -1,11 +1,13 @@
 // The main flow of nuvekq.
 #include "tools/quantizer/quantizer_run.h"
 
+#include "engine/refine.h"
 #include "platform/dos_files.h"
 #include "platform/memory.h"
 #include "platform/settings.h"
 #include "tools/quantizer/pcx_output.h"
 #include "tools/quantizer/quantizer_errors.h"
+#include "tools/quantizer/refine.h"
 #include "tools/quantizer/render.h"
 #include "tools/quantizer/screen_output.h"
 
@@ -15,18 +17,24 @@ namespace {
 
 // The buffers of a run at their largest: per colour key the two counting
 // tables, a list node and a mapping byte; the pixel row; and per pixel the
-// index and the dither's values and errors.
-std::int64_t run_buffer_bytes(const QuantizerInput& input)
+// index and the dither's values and errors. Refining adds per key the sums,
+// their list, two assignments and an error.
+std::int64_t run_buffer_bytes(const QuantizerInput& input, bool refine)
 {
     const std::int64_t pixels = input.width() + 8;
+    const std::int64_t refine_bytes = refine
+        ? std::int64_t{color_key_count} * std::int64_t{2 * sizeof(RefineColor) + 2 + sizeof(int) + sizeof(std::int64_t)}
+        : 0;
     return std::int64_t{color_key_count} * std::int64_t{2 * sizeof(ColorCell) + sizeof(ColorNode) + 1}
-        + std::int64_t{input.row_bytes} + pixels * (1 + 3 + 6 * std::int64_t{sizeof(std::int16_t)});
+        + std::int64_t{input.row_bytes} + pixels * (1 + 3 + 6 * std::int64_t{sizeof(std::int16_t)}) + refine_bytes;
 }
 
-// Makes the palette; returns the plan of the rendering that follows it.
+// Makes the palette and counts the entries the method filled; returns the
+// plan of the rendering that follows it.
 RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int image_colors,
-                        QuantizerPalette& palette, Console& console)
+                        QuantizerPalette& palette, int& filled, Console& console)
 {
+    filled = 0;
     RenderPlan plan;
     plan.dither = settings.kessa_dither != 0;
     if (settings.method == 1 || settings.method == 2) {
@@ -35,6 +43,7 @@ RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int 
         // fixed entries 7 ... 14, which this palette does not fill.
         plan.dither_first = 0;
         plan.dither_entries = std::max(boxes, 1);
+        filled = boxes;
     } else if (settings.kessa_dither) {
         console.text("Constructing dither palette...\n");
         kessa_dither_palette(palette);
@@ -43,6 +52,7 @@ RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int 
                       settings.combine_value);
         int combines = popularity_palette(list, settings.colours, settings.combine_on != 0, settings.combine_value,
                                           palette);
+        filled = std::min(std::clamp(static_cast<int>(settings.colours), 1, 256), list.size);
         if (combines > 0)
             console.print("\n%d colors will remain after final combine...\n", image_colors - combines);
         console.text("Forming new palette...\n");
@@ -55,7 +65,7 @@ RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int 
 int quantize_picture(QuantizerSettings& settings, const QuantizerInput& input, Console& console, RowSink* sink)
 {
     ColorTable table;
-    if (conventional_free_bytes() < run_buffer_bytes(input) || !table.allocate())
+    if (conventional_free_bytes() < run_buffer_bytes(input, settings.refine != 0) || !table.allocate())
         return quantizer_no_memory;
     ColorList list;
     int image_colors = 0;
@@ -75,7 +85,15 @@ int quantize_picture(QuantizerSettings& settings, const QuantizerInput& input, C
     }
 
     QuantizerPalette palette{};
-    RenderPlan plan = make_palette(settings, list, image_colors, palette, console);
+    int filled = 0;
+    RenderPlan plan = make_palette(settings, list, image_colors, palette, filled, console);
+    // A fixed palette (KessaDither) is never refined.
+    if (settings.refine && !settings.kessa_dither) {
+        console.text("Refining palette...\n");
+        if (int result = refine_quantizer_palette(input, settings.method, settings.colours, filled, palette);
+            result != 0)
+            return result;
+    }
     OutputPicture picture;
     picture.width = input.width();
     picture.height = input.height();
@@ -163,7 +181,7 @@ int run(const std::vector<std::string>& arguments, QuantizerSettings& settings, 
     console.print("File is %d x %d\n\n", input.width(), input.height());
     if (int result = check_pixel_data(input); result != 0)
         return result;
-    if (int result = cache_pixel_data(input, run_buffer_bytes(input)); result != 0)
+    if (int result = cache_pixel_data(input, run_buffer_bytes(input, settings.refine != 0)); result != 0)
         return result;
     int result = quantize_picture(settings, input, console, sink.get());
     if (result != 0)

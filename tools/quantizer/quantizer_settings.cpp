@@ -80,6 +80,9 @@ void parse_option(QuantizerSettings& settings, std::string_view word)
     case 'T':
         settings.kessa_dither = 1;
         break;
+    case 'R':
+        settings.refine = 1;
+        break;
     case 'C':
         settings.combine_value = to_word(option_number(rest));
         settings.combine_explicit = 1;
@@ -196,6 +199,7 @@ const char* const usage_lines[] = {
     "  /Am - use standard median cut algorithm",
     "  /Ab - use median cut algorithm biased by brightness rules",
     "  /Ap - use modified popularity algorithm (default)",
+    "  /R  - refine the computed palette to the picture's colors",
     "  /T  - use KessaDither(tm) to dither file to 8 colors.",
     "  /Cn - set color combine value to 'n'.  Default is to automatically",
     "        determine combine value based on image content.",

@@ -25,6 +25,7 @@ struct QuantizerSettings {
     std::int16_t combine_value = 0;    // tolerance in 6-bit steps
     std::int16_t combine_explicit = 0; // 1 when /C gave the tolerance
     std::int16_t digital = 0;          // 16 colours through the EGA palette registers
+    std::int16_t refine = 0;           // 1: the computed palette refined to the picture's pixels
     friend bool operator==(const QuantizerSettings&, const QuantizerSettings&) = default;
 };
 
