@@ -32,6 +32,8 @@ struct MouseDriver {
     // The host pointer and the cursor have to be put back in step: at the
     // reset, when a movement handler comes in, when the pointer enters.
     bool out_of_step = true;
+    int pointer_mickeys_h = 0; // given for the pointer's place since it was last put in step
+    int pointer_mickeys_v = 0;
     MouseHandlerSlot handler;
 };
 
@@ -43,6 +45,15 @@ MouseDriver& driver()
 
 int range_width() { return std::max(video_mode().width, 640); }
 int range_height() { return std::max(video_mode().height, 200); }
+
+void add_mickeys(MouseDriver& d, int horizontal, int vertical)
+{
+    if (horizontal == 0 && vertical == 0)
+        return;
+    d.motion_h = std::clamp(d.motion_h + horizontal, -32768, 32767);
+    d.motion_v = std::clamp(d.motion_v + vertical, -32768, 32767);
+    d.moved_since_handler = true;
+}
 
 // Mode pixels to the driver's coordinates (at least 640 x 200).
 void driver_coordinates(double column, double row, int& x, int& y)
@@ -137,6 +148,8 @@ void mdrv_set_ratio(int horizontal, int vertical)
 {
     driver().ratio_h = std::max(horizontal, 1);
     driver().ratio_v = std::max(vertical, 1);
+    // The pointer's place is counted in mickeys of the new ratio from here.
+    driver().out_of_step = true;
 }
 
 MouseHandlerSlot mdrv_swap_handler(MouseHandlerSlot slot)
@@ -164,11 +177,7 @@ void mouse_host_moved(double columns, double rows)
     const double whole_v = std::trunc(d.mickey_fraction_v);
     d.mickey_fraction_h -= whole_h;
     d.mickey_fraction_v -= whole_v;
-    if (whole_h != 0 || whole_v != 0) {
-        d.motion_h = std::clamp(d.motion_h + static_cast<int>(whole_h), -32768, 32767);
-        d.motion_v = std::clamp(d.motion_v + static_cast<int>(whole_v), -32768, 32767);
-        d.moved_since_handler = true;
-    }
+    add_mickeys(d, static_cast<int>(whole_h), static_cast<int>(whole_v));
 }
 
 void mouse_host_position(double& column, double& row)
@@ -180,21 +189,32 @@ void mouse_host_position(double& column, double& row)
 void mouse_host_pointer_at(double column, double row)
 {
     MouseDriver& d = driver();
-    if (!d.out_of_step) {
-        mouse_host_moved(column - d.column, row - d.row);
-        return;
+    const double width = std::max(video_mode().width, 1);
+    const double height = std::max(video_mode().height, 1);
+    column = std::clamp(column, 0.0, width - 1);
+    row = std::clamp(row, 0.0, height - 1);
+    if (d.out_of_step) {
+        // Back in step: a push far past the top left corner brings a cursor
+        // that counts mickeys to (0, 0) whatever it had counted before (its
+        // counts stop at that corner); from there the pointer's place is
+        // counted afresh.
+        d.out_of_step = false;
+        add_mickeys(d, -32768, -32768);
+        mouse_run_handler();
+        d.motion_h = d.motion_v = 0;
+        d.pointer_mickeys_h = d.pointer_mickeys_v = 0;
     }
-    // Back in step: a push far past the top left corner brings a cursor
-    // that counts mickeys to (0, 0) whatever it had counted before (its
-    // counts stop at that corner), then the motion from there to the
-    // pointer takes it to where the pointer is.
-    d.out_of_step = false;
-    mouse_host_moved(-32768.0, -32768.0);
-    mouse_run_handler();
-    d.column = d.row = 0;
+    // The mickeys are those of the place, less those already given: the
+    // cursor, which divides them, lands on the pointer's pixel with no
+    // rounding carried from one motion to the next.
+    const auto mickeys_h = static_cast<int>(std::floor(column * horizontal_mickey_factor() * d.ratio_h / 8.0));
+    const auto mickeys_v = static_cast<int>(std::floor(row * d.ratio_v / 8.0));
+    add_mickeys(d, mickeys_h - d.pointer_mickeys_h, mickeys_v - d.pointer_mickeys_v);
+    d.pointer_mickeys_h = mickeys_h;
+    d.pointer_mickeys_v = mickeys_v;
+    d.column = column;
+    d.row = row;
     d.mickey_fraction_h = d.mickey_fraction_v = 0;
-    d.motion_h = d.motion_v = 0;
-    mouse_host_moved(column, row);
 }
 
 void mouse_host_pointer_entered() { driver().out_of_step = true; }

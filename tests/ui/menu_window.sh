@@ -1,7 +1,8 @@
 #!/bin/sh
 # The menus in a real window, under Xvfb with a window manager, driven by
 # the real pointer (xdotool): the cursor sits where the pointer is at the
-# four corners, the centre and after the pointer left and came back; a click
+# four corners, the centre and after the pointer left and came back (in
+# 360 x 480 too, where the cursor counts 2 mickeys a pixel across); a click
 # on a title opens its pull-down (the screenshot shows it) and a click on an
 # item chooses it; 20 quick clicks 200 ms apart all arrive, outside the menus
 # and on them. Skips (77) when Xvfb, openbox, wmctrl or ImageMagick is missing.
@@ -13,27 +14,44 @@ xvfb_session 700 openbox wmctrl import convert
 xvfb_window_manager
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_GRAB= NUVEK_MOUSE= "$tests/nvmenu" 8 >"$work/out.txt" 2>&1 &
-program=$!
-window=""
-tries=0
-while [ -z "$window" ]; do
-  window=$(xdotool search --name '^nvmenu' 2>/dev/null | head -n 1)
-  tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
-  [ -z "$window" ] && sleep 0.1
-done
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# The geometry may be the frame's: the pointer moved to the window's own
-# origin tells where its picture starts on the screen.
-xdotool mousemove --window "$window" 0 0
-eval "$(xdotool getmouselocation --shell)"
-echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+# Starts nvmenu in a mode (id, width, height) and finds where its picture is.
+start_nvmenu() {
+  mode_width=$2
+  mode_height=$3
+  NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_GRAB= NUVEK_MOUSE= "$tests/nvmenu" "$1" >"$work/out.txt" 2>&1 &
+  program=$!
+  window=""
+  tries=0
+  while [ -z "$window" ]; do
+    window=$(xdotool search --name '^nvmenu' 2>/dev/null | head -n 1)
+    tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
+    [ -z "$window" ] && sleep 0.1
+  done
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The geometry may be the frame's: the pointer moved to the window's own
+  # origin tells where its picture starts on the screen.
+  xdotool mousemove --window "$window" 0 0
+  eval "$(xdotool getmouselocation --shell)"
+  echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT for $mode_width x $mode_height"
+  asked=0
+  wait_lines '^ready mouse 1' 1 "nvmenu did not start with a mouse"
+}
+# Alt-Q chooses Quit, which ends nvmenu.
+quit_nvmenu() {
+  xdotool key alt+q
+  tries=0
+  while kill -0 "$program" 2>/dev/null; do
+    tries=$((tries + 1)); [ $tries -gt 300 ] && fail "Alt-Q did not end nvmenu"; sleep 0.1
+  done
+  wait "$program" || fail "nvmenu failed: $(cat "$work/out.txt")"
+  program=""
+}
 
-# The screen point at the middle of a pixel of the 640 x 480 mode.
-sx() { echo $((X + (2 * $1 + 1) * WIDTH / 1280)); }
-sy() { echo $((Y + (2 * $1 + 1) * HEIGHT / 960)); }
+# The screen point at the middle of a pixel of the mode.
+sx() { echo $((X + (2 * $1 + 1) * WIDTH / (2 * mode_width))); }
+sy() { echo $((Y + (2 * $1 + 1) * HEIGHT / (2 * mode_height))); }
 colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
 near() { # colour, wanted r g b
   echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
@@ -56,12 +74,9 @@ until_shown() {
     sleep 0.2
   done
 }
-wait_lines '^ready mouse 1' 1 "nvmenu did not start with a mouse"
-
-asked=0
 # The pointer to a pixel of the mode; the program is asked where the mouse
-# is, and the screenshot must show the cursor's black tip there.
-point_at() { # column row
+# is.
+mouse_at() { # column row
   xdotool mousemove "$(sx "$1")" "$(sy "$2")"
   sleep 0.3
   xdotool key p
@@ -69,10 +84,27 @@ point_at() { # column row
   wait_lines '^at ' $asked "no answer to P"
   at=$(grep '^at ' "$work/out.txt" | tail -n 1)
   [ "$at" = "at $1 $2" ] || fail "pointer at $1 $2, mouse $at"
+}
+# The same, and the screenshot must show the cursor's black tip there.
+point_at() { # column row
+  mouse_at "$1" "$2"
   tip_shown() { near "$(colour "$(sx "$1")" "$(sy "$2")")" 0 0 0; }
   until_shown tip_shown "$1" "$2" || fail "no cursor drawn at $1 $2: $(colour "$(sx "$1")" "$(sy "$2")")"
   echo "cursor at $1 $2"
 }
+# 360 x 480: the cursor counts 2 mickeys a pixel across, and crossing the
+# window still crosses the screen. (Shown at 4:3, this mode is filtered, so
+# only the position is asked.)
+start_nvmenu 6 360 480
+mouse_at 0 0
+mouse_at 359 0
+mouse_at 359 479
+mouse_at 0 479
+mouse_at 180 240
+quit_nvmenu
+echo "360 x 480 corners reached"
+
+start_nvmenu 8 640 480
 point_at 0 0
 point_at 639 0
 point_at 639 479
@@ -123,11 +155,5 @@ wait_lines '^choice -1 ' 10 "not every click reached the menus"
 [ "$(lines '^hidden$')" -eq 0 ] || fail "clicks were taken for both buttons"
 echo "40 clicks arrived"
 
-xdotool key alt+q
-tries=0
-while kill -0 "$program" 2>/dev/null; do
-  tries=$((tries + 1)); [ $tries -gt 300 ] && fail "Alt-Q did not end nvmenu"; sleep 0.1
-done
-wait "$program" || fail "nvmenu failed: $(cat "$work/out.txt")"
-program=""
+quit_nvmenu
 echo "passed"
