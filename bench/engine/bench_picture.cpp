@@ -41,8 +41,7 @@ bool TargaPicture::load(const std::string& path, std::string& error)
         error = path + ": short header";
         return false;
     }
-    if (header.image_type != targa_true_color ||
-        (header.pixel_depth != 16 && header.pixel_depth != 24 && header.pixel_depth != 32)) {
+    if (targa_check_true_color(header, false) != TargaHeaderCheck::usable) {
         error = path + ": not an uncompressed true-colour TARGA file";
         return false;
     }
@@ -51,8 +50,7 @@ bool TargaPicture::load(const std::string& path, std::string& error)
     pixel_bytes_ = targa_pixel_bytes(header.pixel_depth);
     top_first_ = targa_top_first(header);
     data_offset_ = static_cast<std::size_t>(targa_data_offset(header));
-    const std::uint64_t needed = data_offset_ + targa_row_bytes(header) * header.height;
-    if (needed > file_.size()) {
+    if (!targa_rows_fit(header, static_cast<std::int64_t>(file_.size()))) {
         error = path + ": file is shorter than its pixels";
         return false;
     }
