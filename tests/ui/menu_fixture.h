@@ -88,6 +88,15 @@ inline GfxDriver start_menus(TestMenus& program, int adapter_id, bool want_mouse
     return driver;
 }
 
+// The next event of the event call with the script's input.
+inline MenuEvent event_after(const std::string& script)
+{
+    script_load_text(script);
+    MenuEvent event;
+    ui_get_event(event);
+    return event;
+}
+
 // The pixel the monitor shows at (row, column).
 inline int pixel_at(int row, int column)
 {

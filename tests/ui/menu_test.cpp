@@ -7,15 +7,6 @@
 
 namespace {
 
-// The next event of the event call with the script's input.
-MenuEvent event_after(const std::string& script)
-{
-    script_load_text(script);
-    MenuEvent event;
-    ui_get_event(event);
-    return event;
-}
-
 TEST(UiSetUp, MouseAndCursorLevels)
 {
     TestMenus program;

@@ -10,14 +10,6 @@
 
 namespace {
 
-MenuEvent event_after(const std::string& script)
-{
-    script_load_text(script);
-    MenuEvent event;
-    ui_get_event(event);
-    return event;
-}
-
 std::vector<std::uint8_t> frame_copy()
 {
     const VideoFrame frame = video_frame();
