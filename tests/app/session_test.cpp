@@ -70,7 +70,7 @@ void expect_items(const std::vector<ItemCase>& items, const std::vector<std::str
     EXPECT_EQ(run.trace, expected);
 }
 
-constexpr int not_yet = -11, no_image = -8, nothing_to_save = -7;
+constexpr int no_image = -8, nothing_to_save = -7;
 
 TEST(NuvekMenus, FileItemsByLetterAndKey)
 {
