@@ -8,10 +8,11 @@
 #include "app/messages.h"
 #include "app/program_state.h"
 #include "app/view.h"
-#include "formats/format_codes.h"
+#include "palette/editor.h"
 #include "palette/palette_stack.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 // The reduction's range of entries, which the commands change.
@@ -86,8 +87,34 @@ void reset_bases()
 
 void command_edit_palette()
 {
-    if (palette_command("Edit Palette"))
-        command_error(result_not_supported);
+    if (!palette_command("Edit Palette"))
+        return;
+    EditorContext context;
+    context.driver = &program.driver;
+    context.font = &program.font;
+    context.colors = program.ui_colors.data();
+    context.restore_palette = &program.restore_palette;
+    context.undo = &program.palette_stacks[1];
+    context.image = program.image_loaded ? &program.palette_image : nullptr;
+    context.image_width = program.image_width;
+    context.image_height = program.image_height;
+    context.image_left = view.place_x;
+    context.image_top = view.place_y;
+    context.view_x = view.view_x;
+    context.view_y = view.view_y;
+    context.range_first = range_first();
+    context.range_last = range_last();
+    context.error_tone = refusal_tone;
+    context.show_error = command_error;
+    context.wait_open = [](const char* title, const char* line) {
+        status_open(static_cast<int>(std::strlen(line)), 1, 0, title);
+        status_line(line, 1);
+    };
+    context.wait_close = status_close;
+    context.redraw_image = view_draw;
+    context.closed = reset_bases;
+    if (edit_palette(context))
+        program.image_changed = 1;
 }
 
 void command_negate_palette()
