@@ -18,31 +18,18 @@ namespace {
 constexpr std::uint64_t arrow_first_repeat_ms = 400;
 constexpr std::uint64_t arrow_repeat_ms = 50;
 
-constexpr int button_count = 9;
-constexpr const char* long_labels[button_count] = {"Orig", "Copy", "Swap", "Spread", "Negate", " Undo", "Group", "Greys", "Exit"};
-constexpr const char* short_labels[button_count] = {"Orig", "Copy", "Swap", "Sprd", "Neg.", "Undo", "Grp", "Grey", "Exit"};
-constexpr char hot_letters[button_count] = {'O', 'C', 'S', 'P', 'N', 'U', 'G', 'R', 'X'};
+constexpr const char* long_labels[editor_button_count] = {"Orig", "Copy", "Swap", "Spread", "Negate", " Undo", "Group", "Greys", "Exit"};
+constexpr const char* short_labels[editor_button_count] = {"Orig", "Copy", "Swap", "Sprd", "Neg.", "Undo", "Grp", "Grey", "Exit"};
+constexpr char hot_letters[editor_button_count] = {'O', 'C', 'S', 'P', 'N', 'U', 'G', 'R', 'X'};
 enum ButtonIndex { orig, copy, swap, spread, negate, undo, group, greys, exit_button };
 constexpr const char model_letters[] = "RGBCMYHSV";
-constexpr int place_count = 5;
+
+} // namespace
 
 // Sizes and offsets inside the window, in pixels from its top left corner.
-struct Layout {
-    int cw = 8, ch = 8;                   // the font's cell
-    int cell_w = 10, cell_h = 10, pitch_x = 12, pitch_y = 12;
-    int cols = 32, rows = 8;
-    int square = 5, square_x = 2, square_y = 0;
-    int grid_x = 0, grid_y = 0;
-    int slider_y = 0, slider_h = 0;
-    int letter_x = 0, left_arrow_x = 0, bar_x = 0, bar_scale = 1, bar_w = 64, right_arrow_x = 0, number_x = 0;
-    int button_y = 0, button_w = 0, button_h = 0;
-    int width = 0, height = 0;
-    bool small = false;
-};
-
-Layout make_layout(const GfxDriver& driver, const GfxFont& font)
+EditorLayout editor_layout(const GfxDriver& driver, const GfxFont& font)
 {
-    Layout l;
+    EditorLayout l;
     l.cw = font.glyph_width;
     l.ch = font.glyph_height;
     const int kind = driver.adapter_id;
@@ -65,7 +52,7 @@ Layout make_layout(const GfxDriver& driver, const GfxFont& font)
     l.grid_x = l.square_x + l.square + margin;
     l.grid_y = title_h + margin;
     const int grid_w = l.cols * l.pitch_x;
-    l.slider_y = std::max(l.grid_y + l.rows * l.pitch_y, l.square_y + place_count * (l.square + 2)) + margin;
+    l.slider_y = std::max(l.grid_y + l.rows * l.pitch_y, l.square_y + editor_place_count * (l.square + 2)) + margin;
     l.slider_h = l.ch + 4;
     l.bar_scale = driver.width >= 640 ? 2 : 1;
     l.bar_w = 64 * l.bar_scale;
@@ -76,7 +63,7 @@ Layout make_layout(const GfxDriver& driver, const GfxFont& font)
     l.number_x = l.right_arrow_x + l.cw + 6;
     const int slider_w = l.number_x + 3 * l.cw - l.grid_x;
     int label = 0;
-    for (int i = 0; i < button_count; ++i)
+    for (int i = 0; i < editor_button_count; ++i)
         label = std::max(label, static_cast<int>(std::strlen(l.small ? short_labels[i] : long_labels[i])));
     l.button_w = label * l.cw + 6;
     l.button_h = l.ch + 4;
@@ -87,15 +74,55 @@ Layout make_layout(const GfxDriver& driver, const GfxFont& font)
     return l;
 }
 
-struct Rect {
-    int top = 0, left = 0, height = 0, width = 0;
-    bool holds(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
-};
+EditorRect editor_window(const EditorLayout& l, const GfxDriver& driver, int place)
+{
+    const bool right = place == 0 || place == 3;
+    const bool bottom = place == 0 || place == 1;
+    int top = bottom ? driver.height - l.height : 0;
+    int left = right ? driver.width - l.width : 0;
+    if (place == 4) {
+        top = (driver.height - l.height) / 2;
+        left = (driver.width - l.width) / 2;
+    }
+    return EditorRect{std::max(top, 0), std::max(left, 0), l.height, l.width};
+}
+
+EditorRect editor_swatch(const EditorLayout& l, int entry)
+{
+    const int column = entry % l.cols;
+    const int row = l.rows - 1 - entry / l.cols;
+    return EditorRect{l.grid_y + row * l.pitch_y, l.grid_x + column * l.pitch_x, l.cell_h, l.cell_w};
+}
+
+EditorRect editor_bar(const EditorLayout& l, int slider)
+{
+    return EditorRect{l.slider_y + slider * l.slider_h, l.bar_x, l.slider_h - 2, l.bar_w};
+}
+
+EditorRect editor_button(const EditorLayout& l, int button)
+{
+    const int in_row = button < 5 ? button : button - 5;
+    return EditorRect{l.button_y + (button < 5 ? 0 : l.button_h + 4), l.grid_x + in_row * (l.button_w + 4), l.button_h,
+                      l.button_w};
+}
+
+namespace {
+
+// Returns once the mouse's buttons are up, given the buttons held when the
+// press was taken. One question each time round and none once they are up,
+// so a click that follows at once is left for the editor's loop.
+void wait_release(int buttons)
+{
+    while ((buttons & 3) != 0) {
+        int x = 0, y = 0;
+        ui_mouse_position(buttons, x, y);
+    }
+}
 
 class Editor {
 public:
     explicit Editor(const EditorContext& context)
-        : c_(context), s_(editor_state()), l_(make_layout(*context.driver, *context.font))
+        : c_(context), s_(editor_state()), l_(editor_layout(*context.driver, *context.font))
     {
         target_.palette = &current_palette;
         target_.restore_palette = context.restore_palette;
@@ -119,28 +146,28 @@ private:
     bool open_window();
     void draw_all();
     void draw_squares();
-    Rect swatch(int entry) const;
+    EditorRect swatch(int entry) const;
     void draw_marks(bool erase);
     void draw_focus();
-    Rect slider_part(int slider, int x, int width) const;
+    EditorRect slider_part(int slider, int x, int width) const;
     void draw_sliders();
-    Rect button_rect(int b) const;
+    EditorRect button_rect(int b) const;
     void draw_button(int b);
     void loaded();
 
     bool key(KeyCode key);
     bool press(int b);
-    void left_click(int x, int y);
-    void right_click(int x, int y);
-    void hold_arrow(int slider, bool raise);
-    void drag_bar(int slider);
+    void left_click(int x, int y, int held);
+    void right_click(int x, int y, int held);
+    void hold_arrow(int slider, bool raise, int held);
+    void drag_bar(int slider, int x, int held);
     int image_index(int x, int y) const;
     void select(int entry, bool a);
     void move_window(int place);
 
     const EditorContext& c_;
     EditorState& s_;
-    Layout l_;
+    EditorLayout l_;
     EditorPalette target_;
     int top_ = 0, left_ = 0;
     bool changed_ = false;
@@ -165,18 +192,9 @@ void Editor::text(int row, int column, int colour_index, const char* line) const
 
 void Editor::place_window()
 {
-    const int screen_w = c_.driver->width, screen_h = c_.driver->height;
-    const bool right = s_.window_place == 0 || s_.window_place == 3;
-    const bool bottom = s_.window_place == 0 || s_.window_place == 1;
-    if (s_.window_place == 4) {
-        top_ = (screen_h - l_.height) / 2;
-        left_ = (screen_w - l_.width) / 2;
-    } else {
-        top_ = bottom ? screen_h - l_.height : 0;
-        left_ = right ? screen_w - l_.width : 0;
-    }
-    top_ = std::max(top_, 0);
-    left_ = std::max(left_, 0);
+    const EditorRect window = editor_window(l_, *c_.driver, s_.window_place);
+    top_ = window.top;
+    left_ = window.left;
 }
 
 bool Editor::open_window()
@@ -200,13 +218,13 @@ void Editor::draw_all()
                          static_cast<GfxCoord>(l_.width), static_cast<GfxCoord>(colour(3)));
     draw_squares();
     for (int i = 0; i < target_.colors; ++i) {
-        const Rect r = swatch(i);
+        const EditorRect r = swatch(i);
         fill(r.top, r.left, r.height, r.width, i);
     }
     draw_marks(false);
     draw_focus();
     draw_sliders();
-    for (int b = 0; b < button_count; ++b)
+    for (int b = 0; b < editor_button_count; ++b)
         draw_button(b);
 }
 
@@ -214,26 +232,21 @@ void Editor::draw_all()
 // a column, bottom-right first.
 void Editor::draw_squares()
 {
-    for (int i = 0; i < place_count; ++i) {
+    for (int i = 0; i < editor_place_count; ++i) {
         const int row = l_.square_y + i * (l_.square + 2);
         fill(row, l_.square_x, l_.square, l_.square, colour(i == s_.window_place ? 2 : 1));
         frame(row, l_.square_x, l_.square, l_.square, colour(3));
     }
 }
 
-Rect Editor::swatch(int entry) const
-{
-    const int column = entry % l_.cols;
-    const int row = l_.rows - 1 - entry / l_.cols;
-    return Rect{l_.grid_y + row * l_.pitch_y, l_.grid_x + column * l_.pitch_x, l_.cell_h, l_.cell_w};
-}
+EditorRect Editor::swatch(int entry) const { return editor_swatch(l_, entry); }
 
 // A frame just outside the swatch: entry_b in the hot colour, entry_a in the
 // text colour over it.
 void Editor::draw_marks(bool erase)
 {
     for (int which = 1; which >= 0; --which) {
-        const Rect r = swatch(which == 0 ? s_.entry_a : s_.entry_b);
+        const EditorRect r = swatch(which == 0 ? s_.entry_a : s_.entry_b);
         frame(r.top - 1, r.left - 1, r.height + 2, r.width + 2, colour(erase ? 1 : which == 0 ? 0 : 2));
     }
 }
@@ -245,9 +258,9 @@ void Editor::draw_focus()
           colour(s_.focus == focus_grid ? 2 : 1));
 }
 
-Rect Editor::slider_part(int slider, int x, int width) const
+EditorRect Editor::slider_part(int slider, int x, int width) const
 {
-    return Rect{l_.slider_y + slider * l_.slider_h, x, l_.slider_h - 2, width};
+    return EditorRect{l_.slider_y + slider * l_.slider_h, x, l_.slider_h - 2, width};
 }
 
 void Editor::draw_sliders()
@@ -276,17 +289,12 @@ void Editor::draw_sliders()
     }
 }
 
-Rect Editor::button_rect(int b) const
-{
-    const int in_row = b < 5 ? b : b - 5;
-    return Rect{l_.button_y + (b < 5 ? 0 : l_.button_h + 4), l_.grid_x + in_row * (l_.button_w + 4), l_.button_h,
-                l_.button_w};
-}
+EditorRect Editor::button_rect(int b) const { return editor_button(l_, b); }
 
 // The Group button's face shows group mode: the selection colours when on.
 void Editor::draw_button(int b)
 {
-    const Rect r = button_rect(b);
+    const EditorRect r = button_rect(b);
     const bool lit = b == group && s_.group_mode != 0;
     fill(r.top, r.left, r.height, r.width, colour(lit ? 5 : 1));
     frame(r.top, r.left, r.height, r.width, colour(3));
@@ -424,20 +432,22 @@ bool Editor::key(KeyCode code)
         return false;
     }
     const int letter = ui_key_letter(code);
-    for (int b = 0; b < button_count; ++b)
+    for (int b = 0; b < editor_button_count; ++b)
         if (letter != 0 && letter == hot_letters[b])
             return press(b);
     return false;
 }
 
-void Editor::hold_arrow(int slider, bool raise)
+void Editor::hold_arrow(int slider, bool raise, int held)
 {
-    if (!step_channel(s_, target_, slider, raise))
+    if (!step_channel(s_, target_, slider, raise)) {
+        wait_release(held);
         return;
+    }
     loaded();
     std::uint64_t next = timer_milliseconds() + arrow_first_repeat_ms;
-    for (;;) {
-        int buttons = 0, x = 0, y = 0;
+    for (int buttons = held; (buttons & 1) != 0;) {
+        int x = 0, y = 0;
         ui_mouse_position(buttons, x, y); // sleeps briefly when nothing changed
         if ((buttons & 1) == 0)
             return;
@@ -453,15 +463,15 @@ void Editor::hold_arrow(int slider, bool raise)
     }
 }
 
-void Editor::drag_bar(int slider)
+void Editor::drag_bar(int slider, int x, int held)
 {
     DragStart start;
-    if (!drag_begin(s_, target_, start))
+    if (!drag_begin(s_, target_, start)) {
+        wait_release(held);
         return;
+    }
     int last = -1;
-    for (;;) {
-        int buttons = 0, x = 0, y = 0;
-        ui_mouse_position(buttons, x, y);
+    for (int buttons = held;;) {
         const int position = std::clamp((x - left_ - l_.bar_x) / l_.bar_scale, 0, 63);
         if (position != last) {
             drag_to(s_, target_, start, slider, position);
@@ -470,6 +480,8 @@ void Editor::drag_bar(int slider)
         }
         if ((buttons & 1) == 0)
             return;
+        int y = 0;
+        ui_mouse_position(buttons, x, y);
     }
 }
 
@@ -488,50 +500,50 @@ int Editor::image_index(int x, int y) const
     return index < target_.colors ? index : -1;
 }
 
-void Editor::left_click(int x, int y)
+void Editor::left_click(int x, int y, int held)
 {
-    const Rect window{top_, left_, l_.height, l_.width};
+    const EditorRect window{top_, left_, l_.height, l_.width};
     if (!window.holds(x, y)) {
         if (const int index = image_index(x, y); index >= 0)
             select(index, true);
-        wait_buttons_released();
+        wait_release(held);
         return;
     }
     const int wx = x - left_, wy = y - top_;
     for (int i = 0; i < target_.colors; ++i)
         if (swatch(i).holds(wx, wy)) {
             select(i, true);
-            wait_buttons_released();
+            wait_release(held);
             return;
         }
     for (int i = 0; i < 3; ++i) {
         if (slider_part(i, l_.left_arrow_x, l_.cw).holds(wx, wy))
-            return hold_arrow(i, false);
+            return hold_arrow(i, false, held);
         if (slider_part(i, l_.right_arrow_x, l_.cw).holds(wx, wy))
-            return hold_arrow(i, true);
+            return hold_arrow(i, true, held);
         if (slider_part(i, l_.bar_x, l_.bar_w).holds(wx, wy))
-            return drag_bar(i);
+            return drag_bar(i, x, held);
         if (slider_part(i, l_.letter_x, l_.cw).holds(wx, wy)) {
             cycle_model(s_, current_palette, target_.colors);
             ui_hide_cursor();
             draw_sliders();
             ui_show_cursor();
-            wait_buttons_released();
+            wait_release(held);
             return;
         }
     }
-    for (int i = 0; i < place_count; ++i)
-        if (Rect{l_.square_y + i * (l_.square + 2), l_.square_x, l_.square, l_.square}.holds(wx, wy)) {
-            wait_buttons_released();
+    for (int i = 0; i < editor_place_count; ++i)
+        if (EditorRect{l_.square_y + i * (l_.square + 2), l_.square_x, l_.square, l_.square}.holds(wx, wy)) {
+            wait_release(held);
             move_window(i);
             return;
         }
-    wait_buttons_released();
+    wait_release(held);
 }
 
-void Editor::right_click(int x, int y)
+void Editor::right_click(int x, int y, int held)
 {
-    const Rect window{top_, left_, l_.height, l_.width};
+    const EditorRect window{top_, left_, l_.height, l_.width};
     int index = -1;
     if (!window.holds(x, y)) {
         index = image_index(x, y);
@@ -542,7 +554,7 @@ void Editor::right_click(int x, int y)
     }
     if (index >= 0)
         select(index, false);
-    wait_buttons_released();
+    wait_release(held);
 }
 
 bool Editor::run()
@@ -574,20 +586,20 @@ bool Editor::run()
         int buttons = 0, x = 0, y = 0;
         if (left_button_down()) {
             ui_mouse_position(buttons, x, y);
-            const Rect window{top_, left_, l_.height, l_.width};
+            const EditorRect window{top_, left_, l_.height, l_.width};
             int pressed = -1;
-            for (int b = 0; b < button_count && window.holds(x, y); ++b)
+            for (int b = 0; b < editor_button_count && window.holds(x, y); ++b)
                 if (button_rect(b).holds(x - left_, y - top_))
                     pressed = b;
             if (pressed >= 0) {
-                wait_buttons_released();
+                wait_release(buttons);
                 done = press(pressed);
             } else {
-                left_click(x, y);
+                left_click(x, y, buttons);
             }
         } else if (right_button_down()) {
             ui_mouse_position(buttons, x, y);
-            right_click(x, y);
+            right_click(x, y, buttons);
         }
     }
     ui_hide_cursor();

@@ -34,6 +34,32 @@ struct EditorContext {
     void (*closed)() = nullptr;               // the brightness and contrast bases reset
 };
 
+// The window's geometry on a display, in pixels from the window's top left
+// corner (editor_window: on the screen, for one of the five places).
+struct EditorLayout {
+    int cw = 8, ch = 8;                   // the font's cell
+    int cell_w = 10, cell_h = 10, pitch_x = 12, pitch_y = 12;
+    int cols = 32, rows = 8;
+    int square = 5, square_x = 2, square_y = 0;
+    int grid_x = 0, grid_y = 0;
+    int slider_y = 0, slider_h = 0;
+    int letter_x = 0, left_arrow_x = 0, bar_x = 0, bar_scale = 1, bar_w = 64, right_arrow_x = 0, number_x = 0;
+    int button_y = 0, button_w = 0, button_h = 0;
+    int width = 0, height = 0;
+    bool small = false;                   // the 320 x 200 and 360 x 480 modes: small cells, short labels
+};
+struct EditorRect {
+    int top = 0, left = 0, height = 0, width = 0;
+    bool holds(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+};
+constexpr int editor_button_count = 9;   // Orig, Copy, Swap, Spread, Negate, Undo, Group, Greys, Exit
+constexpr int editor_place_count = 5;
+EditorLayout editor_layout(const GfxDriver& driver, const GfxFont& font);
+EditorRect editor_window(const EditorLayout& layout, const GfxDriver& driver, int place);
+EditorRect editor_swatch(const EditorLayout& layout, int entry);
+EditorRect editor_bar(const EditorLayout& layout, int slider);
+EditorRect editor_button(const EditorLayout& layout, int button);
+
 // Runs the editor on current_palette until Exit or Esc. True when the
 // palette or the image changed.
 bool edit_palette(const EditorContext& context);
