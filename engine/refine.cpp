@@ -33,6 +33,13 @@ std::uint8_t scaled_mean(std::uint64_t sum, std::uint64_t count, int shift, int 
     return static_cast<std::uint8_t>(std::min<std::uint64_t>((2 * sum + unit) / (2 * unit), static_cast<std::uint64_t>(max)));
 }
 
+RgbTriple mean_entry(std::uint64_t red, std::uint64_t green, std::uint64_t blue, std::uint64_t count, int shift,
+                     int max)
+{
+    return RgbTriple{scaled_mean(red, count, shift, max), scaled_mean(green, count, shift, max),
+                     scaled_mean(blue, count, shift, max)};
+}
+
 void assign_nearest(const Palette& palette, const RefineColor* colors, int size, int first, int n, int shift,
                     std::uint8_t* assignment)
 {
@@ -161,16 +168,13 @@ int refine_palette(const RefineColor* colors, int size, ReductionMethod method, 
                 ++empty;
                 continue;
             }
-            next[static_cast<std::size_t>(e)] = RgbTriple{scaled_mean(s.red, s.count, shift, max),
-                                                          scaled_mean(s.green, s.count, shift, max),
-                                                          scaled_mean(s.blue, s.count, shift, max)};
+            next[static_cast<std::size_t>(e)] = mean_entry(s.red, s.green, s.blue, s.count, shift, max);
         }
         if (empty > 0) {
             // The worst-served colours, worst first, each to one empty entry.
             auto own_error = [&](int i) {
                 const RefineColor& c = colors[i];
-                const RgbTriple mean{scaled_mean(c.red, c.count, 0, 255), scaled_mean(c.green, c.count, 0, 255),
-                                     scaled_mean(c.blue, c.count, 0, 255)};
+                const RgbTriple mean = mean_entry(c.red, c.green, c.blue, c.count, 0, 255);
                 const RgbTriple& at = palette[assignment[static_cast<std::size_t>(i)]];
                 std::int64_t d = 0;
                 for (int k : {mean.red - (at.red << shift), mean.green - (at.green << shift),
@@ -195,9 +199,7 @@ int refine_palette(const RefineColor* colors, int size, ReductionMethod method, 
                 if (sums[e].count != 0)
                     continue;
                 const RefineColor& c = colors[by_error[static_cast<std::size_t>(taken++)]];
-                next[static_cast<std::size_t>(e)] = RgbTriple{scaled_mean(c.red, c.count, shift, max),
-                                                              scaled_mean(c.green, c.count, shift, max),
-                                                              scaled_mean(c.blue, c.count, shift, max)};
+                next[static_cast<std::size_t>(e)] = mean_entry(c.red, c.green, c.blue, c.count, shift, max);
             }
         }
         int moved = 0;
