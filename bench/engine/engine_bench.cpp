@@ -8,11 +8,13 @@
 #include "engine/median_cut.h"
 #include "engine/pipeline.h"
 #include "engine/popularity.h"
+#include "engine/refine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -144,6 +146,48 @@ void BM_ReduceImage(benchmark::State& state)
     set_pixel_counters(state);
 }
 
+// The pass that gathers the per-key channel sums of the refinement.
+void BM_RefineSums(benchmark::State& state)
+{
+    TargaPicture& source = picture();
+    for (auto _ : state) {
+        RefineSums sums;
+        if (!sums.allocate())
+            std::exit(1);
+        for (int y = 0; y < source.height(); ++y)
+            sums.add_row(source.row(y), source.pixel_bytes(), source.width());
+        benchmark::DoNotOptimize(sums);
+    }
+    set_pixel_counters(state);
+}
+
+// The refinement rounds from the median cut palette, at 8 bits.
+void BM_RefinePalette(benchmark::State& state)
+{
+    BenchEngine rig(1);
+    rig.histogram();
+    if (median_cut_palette(rig.engine) != 0)
+        std::exit(1);
+    TargaPicture& source = picture();
+    RefineSums sums;
+    if (!sums.allocate())
+        std::exit(1);
+    for (int y = 0; y < source.height(); ++y)
+        sums.add_row(source.row(y), source.pixel_bytes(), source.width());
+    std::unique_ptr<RefineColor[]> colors;
+    int size = 0;
+    if (!sums.list(colors, size))
+        std::exit(1);
+    int rounds = 0;
+    for (auto _ : state) {
+        Palette palette = rig.palette;
+        rounds = refine_palette(colors.get(), size, ReductionMethod::median_cut, palette, 0, 256, {});
+        benchmark::DoNotOptimize(palette);
+    }
+    state.counters["rounds"] = rounds;
+    state.counters["colors"] = size;
+}
+
 } // namespace
 
 BENCHMARK(BM_Histogram)->Unit(benchmark::kMillisecond);
@@ -152,4 +196,6 @@ BENCHMARK(BM_MedianCutPalette)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversionTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapByTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dither)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefineSums)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefinePalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReduceImage)->Args({1, 0})->Args({1, 2})->Args({0, 0})->Unit(benchmark::kMillisecond);
