@@ -15,6 +15,7 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/script.h"
 #include "tests/app/nuvek_runs.h"
+#include "tests/app/plain_targa.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -22,19 +23,9 @@
 
 namespace {
 
-// An uncompressed top-down TARGA of 16 or 32 bits.
 void write_targa(const std::string& path, int width, int height, int bytes, const std::vector<std::uint8_t>& pixels)
 {
-    std::vector<std::uint8_t> file(18 + pixels.size(), 0);
-    file[2] = 2;
-    file[12] = static_cast<std::uint8_t>(width & 0xFF);
-    file[13] = static_cast<std::uint8_t>(width >> 8);
-    file[14] = static_cast<std::uint8_t>(height & 0xFF);
-    file[15] = static_cast<std::uint8_t>(height >> 8);
-    file[16] = static_cast<std::uint8_t>(bytes * 8);
-    file[17] = 0x20;
-    std::copy(pixels.begin(), pixels.end(), file.begin() + 18);
-    testkit::write_file(path, file);
+    testkit::write_file(path, plain_targa(width, height, bytes, pixels));
 }
 
 // The still picture: blocks of a few colours, so that the reductions are

@@ -3,6 +3,7 @@
 // Buffer moves it; the EV680 and EV683 switch live video, grab a still
 // picture and reduce it as a file of the same rows would be reduced.
 #include "tests/app/nuvek_runs.h"
+#include "tests/app/plain_targa.h"
 
 #include <gtest/gtest.h>
 
@@ -17,29 +18,22 @@ const std::map<std::string, std::string> no_board = {
 // encodes both.
 Bytes coded_targa(int width, int height, int bytes)
 {
-    Bytes file(18, 0);
-    file[2] = 2;
-    file[12] = static_cast<std::uint8_t>(width & 0xFF);
-    file[13] = static_cast<std::uint8_t>(width >> 8);
-    file[14] = static_cast<std::uint8_t>(height & 0xFF);
-    file[15] = static_cast<std::uint8_t>(height >> 8);
-    file[16] = static_cast<std::uint8_t>(bytes * 8);
-    file[17] = 0x20;
+    Bytes pixels;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const auto blue = static_cast<std::uint8_t>((x / 40) * 16), green = static_cast<std::uint8_t>((y / 40) * 16);
             const auto red = static_cast<std::uint8_t>(((x + y) / 50) * 8);
             if (bytes == 2) {
                 const unsigned word = (blue >> 3) | (green >> 3) << 5 | static_cast<unsigned>(red >> 3) << 10;
-                file.push_back(static_cast<std::uint8_t>(word & 0xFF));
-                file.push_back(static_cast<std::uint8_t>(word >> 8));
+                pixels.push_back(static_cast<std::uint8_t>(word & 0xFF));
+                pixels.push_back(static_cast<std::uint8_t>(word >> 8));
                 continue;
             }
-            file.insert(file.end(), {blue, green, red});
+            pixels.insert(pixels.end(), {blue, green, red});
             if (bytes == 4)
-                file.push_back(0);
+                pixels.push_back(0);
         }
-    return file;
+    return plain_targa(width, height, bytes, pixels);
 }
 
 struct Targa {
@@ -202,19 +196,11 @@ TEST(CaptureRuns, EvBoardsGrabAndReduceAsAFileOfTheirRows)
                 EXPECT_EQ(colour(held.at(x, y), held.bytes), colour(video.at(x, y), video.bytes)) << what;
 
         // Exactly the board's rows, width x 486, as a file of its depth.
-        const std::size_t header = 18 + memory[0];
-        const auto row_bytes = static_cast<std::size_t>(held.width * held.bytes);
-        Bytes rows(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(header));
-        rows[0] = 0;
-        rows.erase(rows.begin() + 18, rows.end());
-        rows[12] = static_cast<std::uint8_t>(c.width & 0xFF);
-        rows[13] = static_cast<std::uint8_t>(c.width >> 8);
-        rows[14] = static_cast<std::uint8_t>(486 & 0xFF);
-        rows[15] = static_cast<std::uint8_t>(486 >> 8);
+        const auto row_bytes = static_cast<std::size_t>(c.width * held.bytes);
+        Bytes pixels;
         for (int y = 0; y < 486; ++y)
-            rows.insert(rows.end(), memory.begin() + static_cast<std::ptrdiff_t>(header + static_cast<std::size_t>(y) * row_bytes),
-                        memory.begin() + static_cast<std::ptrdiff_t>(header + static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(c.width * held.bytes)));
-        testkit::write_file(dir.file("ROWS.TGA"), rows);
+            pixels.insert(pixels.end(), held.at(0, y), held.at(0, y) + row_bytes);
+        testkit::write_file(dir.file("ROWS.TGA"), plain_targa(c.width, 486, held.bytes, pixels));
         run = run_with_board(dir, choose("Alt-S", false, "FILE.PCX"), {"ROWS.TGA"}, no_board);
         ASSERT_EQ(run.trace, (std::vector<std::string>{"command: Load image argument", "command: Save as"}))
             << what << trace_text(run);
