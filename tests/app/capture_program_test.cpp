@@ -206,6 +206,43 @@ TEST_F(CaptureProgram, ALoadedImageIsWrittenToTheBoardAndReadBackRowForRow)
         }
 }
 
+TEST_F(CaptureProgram, ScrollWithoutAMouseStartsTheBoardAtTheViewOrigin)
+{
+    // 16 bits, larger than the screen, each pixel telling its column and row
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const unsigned word = static_cast<unsigned>((x % 32) | (x / 32 % 32) << 5 | (y % 32) << 10);
+            pixels.push_back(static_cast<std::uint8_t>(word & 0xFF));
+            pixels.push_back(static_cast<std::uint8_t>(word >> 8));
+        }
+    write_targa(dir().file("large.tga"), 800, 600, 2, pixels);
+    traced("", [&] { load_image_argument(dir().file("large.tga").c_str()); });
+    const std::int16_t mouse = program.has_mouse;
+    program.has_mouse = 0;
+    struct Case {
+        std::int32_t view_x, view_y;
+        int c0, r0;
+    };
+    // a position outside the image starts both from 0
+    for (const Case& c : {Case{100, 50, 100, 50}, Case{160, 0, 160, 0}, Case{900, 50, 0, 0}}) {
+        view.view_x = c.view_x;
+        view.view_y = c.view_y;
+        EXPECT_EQ(traced("", command_scroll_frame_buffer), "command: Scroll Frame Buffer\n");
+        const std::vector<std::uint8_t> rows = board_rows();
+        for (int i : {0, 485})
+            for (int col : {0, std::min(645, 799 - c.c0)}) {
+                const std::size_t at = static_cast<std::size_t>((i * 646 + col) * 4);
+                const std::size_t from = static_cast<std::size_t>(((c.r0 + i) * 800 + c.c0 + col) * 2);
+                const unsigned word = pixels[from] | static_cast<unsigned>(pixels[from + 1]) << 8;
+                EXPECT_EQ(rows[at], (word & 0x1F) << 3) << c.view_x << " row " << i << " col " << col;
+                EXPECT_EQ(rows[at + 2], ((word >> 10) & 0x1F) << 3) << c.view_x << " row " << i << " col " << col;
+            }
+    }
+    program.has_mouse = mouse;
+    view.view_x = view.view_y = 0;
+}
+
 TEST_F(CaptureProgram, SaveBufferImageInEveryTypeOpensInThePeers)
 {
     ASSERT_EQ(traced("", command_grab_live_image), "command: Grab Live Image\n");
