@@ -1,4 +1,4 @@
-// GIF87a: LZW coder, palette reader and decoder.
+// GIF87a and GIF89a: LZW coder, palette reader and decoder.
 #include "formats/gif.h"
 
 #include "formats/byte_io.h"
@@ -544,17 +544,67 @@ void read_color_table(ByteCursor& cursor, int colors, Palette& palette, bool& ok
         palette[i] = RgbTriple{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
 }
 
-} // namespace
+// Skips data sub-blocks up to and including the zero length; false when
+// the file ends first.
+bool skip_sub_blocks(ByteCursor& cursor)
+{
+    for (;;) {
+        const int length = cursor.next_byte();
+        if (length < 0)
+            return false;
+        if (length == 0)
+            return true;
+        if (!cursor.skip(length))
+            return false;
+    }
+}
 
-int decode_gif(ByteSource& source, PaletteImageSink& sink)
+// Walks the blocks from an introducer on to the trailer (or the end of the
+// file, which many writers leave without one).
+void scan_gif_blocks(ByteCursor& cursor, GifImageScan& scan)
+{
+    for (;;) {
+        const int introducer = cursor.next_byte();
+        if (introducer == ';' || introducer < 0)
+            return;
+        if (introducer == '!') {
+            if (cursor.next_byte() < 0 || !skip_sub_blocks(cursor)) {
+                scan.complete = false;
+                return;
+            }
+            continue;
+        }
+        std::uint8_t descriptor[gif_image_descriptor_bytes - 1];
+        if (introducer != ',' || !cursor.read(descriptor, sizeof descriptor)) {
+            scan.complete = false;
+            return;
+        }
+        ++scan.images;
+        const std::uint8_t packed = descriptor[8];
+        if (packed & 0x80) {
+            scan.local_table = true;
+            if (!cursor.skip(std::int64_t{3} * (2 << (packed & 7)))) {
+                scan.complete = false;
+                return;
+            }
+        }
+        if (cursor.next_byte() < 0 || !skip_sub_blocks(cursor)) {
+            scan.complete = false;
+            return;
+        }
+    }
+}
+
+int decode_gif_picture(ByteSource& source, PaletteImageSink& sink, int* later_images)
 {
     ByteCursor cursor(source);
     std::uint8_t bytes[gif_screen_header_bytes];
     GifScreenHeader header;
     ByteReader reader(bytes);
     if (!cursor.read(bytes, sizeof bytes) || !read_gif_screen_header_fields(reader, header)
-        || !gif_signature_is_87a(header))
+        || !gif_signature_is_gif(header))
         return decode_unknown_type;
+    const bool version_89a = !gif_signature_is_87a(header);
 
     Palette palette{};
     int colors = header.table_colors();
@@ -565,8 +615,17 @@ int decode_gif(ByteSource& source, PaletteImageSink& sink)
             return decode_data_ended;
     }
 
+    // A GIF89a may put extensions (comments, graphic control, application
+    // data) before its image; a GIF87a file has its image straight away.
+    int introducer = cursor.next_byte();
+    while (version_89a && introducer == '!') {
+        if (cursor.next_byte() < 0 || !skip_sub_blocks(cursor))
+            return decode_data_ended;
+        introducer = cursor.next_byte();
+    }
     std::uint8_t descriptor_bytes[gif_image_descriptor_bytes];
-    if (!cursor.read(descriptor_bytes, sizeof descriptor_bytes) || descriptor_bytes[0] != ',')
+    descriptor_bytes[0] = static_cast<std::uint8_t>(introducer);
+    if (introducer != ',' || !cursor.read(descriptor_bytes + 1, sizeof descriptor_bytes - 1))
         return decode_unknown_type;
     ByteReader descriptor({descriptor_bytes, sizeof descriptor_bytes});
     descriptor.skip(5);
@@ -583,6 +642,15 @@ int decode_gif(ByteSource& source, PaletteImageSink& sink)
             return decode_data_ended;
     }
 
+    if (version_89a && later_images) {
+        // The frames after the first are counted, not decoded.
+        ByteCursor after(source, cursor.position(), 4096);
+        GifImageScan scan;
+        if (after.next_byte() >= 0 && skip_sub_blocks(after))
+            scan_gif_blocks(after, scan);
+        *later_images = scan.images;
+    }
+
     if (int result = sink.begin_picture(width, height, colors, palette); result != 0)
         return result;
     CursorBytes data(cursor);
@@ -591,4 +659,35 @@ int decode_gif(ByteSource& source, PaletteImageSink& sink)
     if (result == result_ok || result == decode_data_ended)
         return rows.complete() ? result_ok : decode_data_ended;
     return result;
+}
+
+} // namespace
+
+int scan_gif_images(ByteSource& source, GifImageScan& scan)
+{
+    scan = GifImageScan{};
+    ByteCursor cursor(source);
+    std::uint8_t bytes[gif_screen_header_bytes];
+    GifScreenHeader header;
+    ByteReader reader(bytes);
+    if (!cursor.read(bytes, sizeof bytes) || !read_gif_screen_header_fields(reader, header)
+        || !gif_signature_is_gif(header))
+        return decode_unknown_type;
+    if (header.has_global_table() && !cursor.skip(std::int64_t{3} * header.table_colors())) {
+        scan.complete = false;
+        return result_ok;
+    }
+    scan_gif_blocks(cursor, scan);
+    return result_ok;
+}
+
+int decode_gif(ByteSource& source, PaletteImageSink& sink)
+{
+    return decode_gif_picture(source, sink, nullptr);
+}
+
+int decode_gif(ByteSource& source, PaletteImageSink& sink, int& later_images)
+{
+    later_images = 0;
+    return decode_gif_picture(source, sink, &later_images);
 }

@@ -1,6 +1,6 @@
-// GIF87a pictures: the variable-length LZW coder with codes of up to 12
-// bits, the file nuvek writes, the palette reader and the decoder of the
-// converter.
+// GIF pictures: the variable-length LZW coder with codes of up to 12 bits,
+// the GIF87a file nuvek writes, the palette reader and the decoder of the
+// converter, which also reads GIF89a.
 #pragma once
 
 #include "engine/color_types.h"
@@ -85,9 +85,25 @@ constexpr int lzw_bad_code = -10;
 // palette is changed only on success.
 [[nodiscard]] int read_gif_palette(std::string_view path, int display_colors, Palette& palette);
 
-// Decodes a GIF87a picture (interlaced or not, with a local table or the
-// global one) into the sink: -3 not GIF87a or no image descriptor after the
-// table, -10 a picture of no pixels, -1 when the data stops before the last
-// pixel (data that stops without its end code after the last pixel is
+// The images of a GIF file after its screen header and global table, for
+// readers that must know every image's table. complete is false when the
+// blocks stop in the middle or hold something that is no block.
+struct GifImageScan {
+    int images = 0;
+    bool local_table = false;   // some image has a local table
+    bool complete = true;
+};
+// -3 when the file is no GIF87a or GIF89a.
+[[nodiscard]] int scan_gif_images(ByteSource& source, GifImageScan& scan);
+
+// Decodes the first picture of a GIF87a or GIF89a file (interlaced or not,
+// with a local table or the global one) into the sink; the extensions of a
+// GIF89a are skipped and its transparent index keeps its colour. -3 not a
+// GIF or no image descriptor after the table (and in a GIF87a the
+// extensions), -10 a picture of no pixels, -1 when the data stops before the
+// last pixel (data that stops without its end code after the last pixel is
 // accepted), and the other codes of lzw_decode.
 [[nodiscard]] int decode_gif(ByteSource& source, PaletteImageSink& sink);
+// The same, and later_images receives the number of images a GIF89a holds
+// after the one decoded (0 for a GIF87a).
+[[nodiscard]] int decode_gif(ByteSource& source, PaletteImageSink& sink, int& later_images);

@@ -7,7 +7,7 @@
 set -e
 build_set="cmake g++ make libsdl2-dev console-setup-linux"
 test_set="libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick netpbm libtiff-tools giflib-tools ghostscript pngquant
+  imagemagick netpbm libtiff-tools giflib-tools gifsicle ghostscript pngquant
   xvfb xdotool x11-apps openbox wmctrl kbd clang clang-tidy libclang-rt-14-dev"
 case "${1:-test}" in
   build) packages=$build_set ;;

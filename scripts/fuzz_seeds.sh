@@ -13,6 +13,11 @@ if have convert; then
   convert -size 33x9 plasma:fractal -seed 3 -colors 256 GIF87:"$out/gif_lzw/plasma256.gif" 2>/dev/null || true
   convert -size 12x11 pattern:checkerboard -interlace GIF GIF87:"$out/gif_lzw/interlaced.gif"
   convert -size 3x2 xc:white -colors 2 GIF87:"$out/gif_lzw/two.gif"
+  if have gifsicle; then
+    # GIF89a with a comment, transparency, a loop and a frame with a local table.
+    gifsicle --comment seed --transparent 1 --loopcount=forever "$out/gif_lzw/gradient16.gif" \
+      "$out/gif_lzw/two.gif" > "$out/gif_lzw/animated89a.gif" 2>/dev/null || true
+  fi
   mkdir -p "$out/tiff"
   convert -size 9x20 gradient:red-blue -type Palette -compress None \
     -define tiff:rows-per-strip=4 "$out/tiff/palette.tif"

@@ -357,20 +357,126 @@ TEST(GifDecoder, PixelsPastThePictureAreDroppedAndShortDataIsAnError)
     EXPECT_EQ(decode_gif(short_source, short_sink), decode_data_ended);
 }
 
-TEST(GifDecoder, OnlyGif87aWithAnImageDescriptor)
+TEST(GifDecoder, OnlyGifWithAnImageDescriptor)
 {
     IndexPicture picture = make_picture(2, 2, 2, 1);
     std::vector<std::uint8_t> good = gif_file(2, 2, picture, 2, false, false);
-    std::vector<std::uint8_t> version89 = good;
-    version89[4] = '9';
+    std::vector<std::uint8_t> version88 = good;
+    version88[4] = '8';
+    // A GIF87a has no extensions to skip.
     std::vector<std::uint8_t> extension = good;
     extension[13 + 6] = '!';
+    std::vector<std::uint8_t> trailer_only = good;
+    trailer_only[13 + 6] = ';';
+    trailer_only[4] = '9';
     std::vector<std::uint8_t> empty = good;
     empty[13 + 6 + 5] = 0;   // width 0
-    for (auto [file, expected] : {std::pair{version89, -3}, {extension, -3}, {empty, -10}}) {
+    for (auto [file, expected] : {std::pair{version88, -3}, {extension, -3}, {trailer_only, -3}, {empty, -10}}) {
         MemorySource source(file);
         PictureSink sink;
         EXPECT_EQ(decode_gif(source, sink), expected);
+    }
+}
+
+namespace {
+
+// A GIF87a file made GIF89a, with blocks put in front of its image and
+// more frames after it.
+std::vector<std::uint8_t> gif89a(std::vector<std::uint8_t> file, std::size_t image_at,
+                                 const std::vector<std::uint8_t>& extensions, int later_frames)
+{
+    file[4] = '9';
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(image_at), extensions.begin(), extensions.end());
+    std::vector<std::uint8_t> frame(file.begin() + static_cast<std::ptrdiff_t>(image_at), file.end() - 1);
+    for (int i = 0; i < later_frames; ++i)
+        file.insert(file.end() - 1, frame.begin(), frame.end());
+    return file;
+}
+
+const std::vector<std::uint8_t> control_transparent_5{'!', 0xF9, 4, 0x01, 10, 0, 5, 0};
+const std::vector<std::uint8_t> comment{'!', 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0};
+const std::vector<std::uint8_t> netscape_loop{'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
+                                              '2', '.', '0', 3, 1, 0, 0, 0};
+
+} // namespace
+
+TEST(GifDecoder, Gif89aSkipsExtensionsKeepsTheTransparentColourAndCountsLaterFrames)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> extensions;
+        int later_frames;
+        bool local_table;
+    };
+    std::vector<std::uint8_t> all = netscape_loop;
+    all.insert(all.end(), comment.begin(), comment.end());
+    all.insert(all.end(), control_transparent_5.begin(), control_transparent_5.end());
+    const Case cases[] = {
+        {"no extension", {}, 0, false},
+        {"transparency", control_transparent_5, 0, false},
+        {"animation with every kind of block", all, 2, false},
+        {"local tables", comment, 1, true},
+    };
+    for (const Case& c : cases) {
+        IndexPicture picture = make_picture(11, 7, 16, 5);
+        const std::size_t image_at = c.local_table ? 13 : 13 + 48;
+        std::vector<std::uint8_t> file
+            = gif89a(gif_file(11, 7, picture, 4, false, c.local_table), image_at, c.extensions, c.later_frames);
+        MemorySource source(file);
+        PictureSink sink;
+        int later = -1;
+        ASSERT_EQ(decode_gif(source, sink, later), 0) << c.what;
+        EXPECT_EQ(later, c.later_frames) << c.what;
+        EXPECT_EQ(sink.picture.pixels, picture.pixels) << c.what;
+        EXPECT_EQ(sink.picture.palette[5], picture.palette[5]) << c.what;
+
+        GifImageScan scan;
+        ASSERT_EQ(scan_gif_images(source, scan), 0);
+        EXPECT_EQ(scan.images, 1 + c.later_frames) << c.what;
+        EXPECT_EQ(scan.local_table, c.local_table) << c.what;
+        EXPECT_TRUE(scan.complete) << c.what;
+
+        file.resize(file.size() - 4);
+        MemorySource cut_source(file);
+        ASSERT_EQ(scan_gif_images(cut_source, scan), 0);
+        EXPECT_FALSE(scan.complete) << c.what;
+    }
+}
+
+TEST(GifPeers, GifsicleGif89aDecodesToItsFirstFrame)
+{
+    if (!testkit::have_program("convert") || !testkit::have_program("gifsicle"))
+        GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
+    testkit::TempDir dir;
+    IndexPicture first = make_picture(29, 17, 64, 7);
+    IndexPicture second = make_picture(29, 17, 64, 8);
+    write_ppm(dir.file("a.ppm"), to_rgb(first));
+    write_ppm(dir.file("b.ppm"), to_rgb(second));
+    const std::string cd = "cd " + dir.path().string() + " && ";
+    ASSERT_EQ(testkit::run_shell(cd + "convert a.ppm GIF87:a.gif && convert b.ppm GIF87:b.gif").status, 0);
+    struct Case {
+        const char* what;
+        std::string command;
+        int later_frames;
+    };
+    const Case cases[] = {
+        {"comment and transparency", "gifsicle --comment hello --transparent 3 a.gif", 0},
+        {"interlaced", "gifsicle --interlace --comment hello a.gif", 0},
+        {"animation", "gifsicle --loopcount=forever --delay 10 a.gif b.gif a.gif", 2},
+    };
+    for (const Case& c : cases) {
+        auto run = testkit::run_shell(cd + c.command + " > out.gif");
+        ASSERT_EQ(run.status, 0) << run.errors;
+        std::vector<std::uint8_t> file = testkit::read_file(dir.file("out.gif"));
+        ASSERT_EQ(std::string(file.begin(), file.begin() + 6), "GIF89a") << c.what;
+        MemorySource source(file);
+        PictureSink sink;
+        int later = -1;
+        ASSERT_EQ(decode_gif(source, sink, later), 0) << c.what;
+        EXPECT_EQ(later, c.later_frames) << c.what;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 29; ++x)
+                ASSERT_EQ(sink.picture.color(x, y), first.color(x, y)) << c.what << " " << x << "," << y;
     }
 }
 

@@ -48,7 +48,10 @@ Bytes cut(Bytes bytes, std::size_t keep)
 const Malformed cases[] = {
     // GIF
     {"GIF empty file", decode_gif, [] { return Bytes{}; }, decode_unknown_type},
-    {"GIF version 89a", decode_gif, [] { return changed(valid(write_gif, 16), 4, {'9'}); }, decode_unknown_type},
+    {"GIF version 88a", decode_gif, [] { return changed(valid(write_gif, 16), 4, {'8'}); }, decode_unknown_type},
+    {"GIF89a extension cut", decode_gif,
+     [] { return changed(changed(valid(write_gif, 16), 4, {'9'}), 13 + 48, {'!', 0xFE, 250}); },
+     decode_data_ended},
     {"GIF global table cut", decode_gif, [] { return cut(valid(write_gif, 256), 300); }, decode_data_ended},
     {"GIF extension block before the image", decode_gif, [] { return changed(valid(write_gif, 16), 13 + 48, {'!'}); },
      decode_unknown_type},

@@ -1,4 +1,6 @@
-// GIF files through the converter's decoder: header, tables, interlace, LZW; the palette reader.
+// GIF87a and GIF89a files through the converter's decoder (header, tables,
+// extensions, interlace, LZW, the count of later frames), the image scan of
+// palmix and the palette reader.
 #include "formats/gif.h"
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_sink.h"
@@ -7,7 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     MemorySource source({data, size});
     DiscardingSink sink;
-    (void)decode_gif(source, sink);
+    int later_images = 0;
+    (void)decode_gif(source, sink, later_images);
+    GifImageScan scan;
+    (void)scan_gif_images(source, scan);
     Palette palette{};
     const std::string& path = fuzz_input_file(data, size);
     (void)read_gif_palette(path, 256, palette);

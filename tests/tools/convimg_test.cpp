@@ -86,6 +86,27 @@ TEST(Convimg, GifFromImageMagickMatchesItsOwnConversion)
     EXPECT_EQ(out.header, plain_header(23, 9, 24, 0));
 }
 
+TEST(Convimg, Gif89aFromGifsicleGivesItsFirstFrameAndSaysTheRestWereSkipped)
+{
+    TempDir dir;
+    if (!make_peer_pictures(dir) || !testkit::have_program("gifsicle"))
+        GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_EQ(run_shell(cd + "convert p16.png GIF87:a.gif && convert p256.png GIF87:b.gif"
+                             " && gifsicle --comment hello --transparent 2 a.gif > one.gif"
+                             " && gifsicle --loopcount=forever a.gif b.gif a.gif > anim.gif 2>/dev/null").status, 0);
+    auto run = run_program("convimg", {"/24", "one.gif", "anim.gif"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ONE.GIF -> ONE.TGA (T24) : Converted OK.\n"
+                              "ANIM.GIF -> ANIM.TGA (T24) : Converted OK.\n"
+                              "     Only the first image was converted; 2 more were skipped.\n"),
+              std::string::npos)
+        << run.output;
+    // The transparent index keeps its colour.
+    EXPECT_EQ(imagemagick_rgb(dir.file("ONE.TGA")), imagemagick_rgb(dir.file("a.gif")));
+    EXPECT_EQ(imagemagick_rgb(dir.file("ANIM.TGA")), imagemagick_rgb(dir.file("a.gif")));
+}
+
 TEST(Convimg, DepthsAndTruncatedInput)
 {
     TempDir dir;

@@ -244,3 +244,31 @@ TEST(Palmix, ImageMagickFilesKeepTheirPixels)
     EXPECT_EQ(imagemagick_rgb(dir.file("b.pcx")), gif_pixels);
     EXPECT_EQ(imagemagick_rgb(dir.file("c.tif")), tif_pixels);
 }
+
+TEST(Palmix, Gif89aOnlyWhenEveryImageUsesTheGlobalTable)
+{
+    if (!testkit::have_program("convert") || !testkit::have_program("gifsicle"))
+        GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
+    TempDir dir;
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    // Two frames of different colours: gifsicle gives the second a local table.
+    ASSERT_EQ(run_shell(cd + "convert -seed 3 -size 23x9 plasma:fractal -colors 200 PNG8:p.png"
+                             " && convert -seed 4 -size 23x9 plasma:fractal -colors 200 PNG8:q.png"
+                             " && convert p.png GIF87:a.gif && convert q.png GIF87:b.gif && convert p.png c.pcx"
+                             " && gifsicle --comment hello a.gif > one.gif"
+                             " && gifsicle --comment hello a.gif b.gif > local.gif 2>/dev/null").status, 0);
+    const auto pixels = imagemagick_rgb(dir.file("a.gif"));
+    const Bytes local_before = testkit::read_file(dir.file("local.gif"));
+    const Bytes pcx_before = testkit::read_file(dir.file("c.pcx"));
+
+    auto refused = run_program("palmix", {"c.pcx", "local.gif"}, dir.path().string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("Don't know the type of file LOCAL.GIF\n"), std::string::npos) << refused.output;
+    EXPECT_EQ(testkit::read_file(dir.file("local.gif")), local_before);
+    EXPECT_EQ(testkit::read_file(dir.file("c.pcx")), pcx_before);
+
+    auto run = run_program("palmix", {"one.gif", "c.pcx"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(imagemagick_rgb(dir.file("one.gif")), pixels);
+    EXPECT_EQ(imagemagick_rgb(dir.file("c.pcx")), pixels);
+}

@@ -73,12 +73,12 @@ const char* result_line(int result)
     }
 }
 
-int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink)
+int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink, int& later_images)
 {
     switch (kind) {
     case PictureKind::pcx: return decode_pcx(source, sink);
     case PictureKind::tiff: return decode_tiff(source, sink);
-    case PictureKind::gif: return decode_gif(source, sink);
+    case PictureKind::gif: return decode_gif(source, sink, later_images);
     case PictureKind::pic: return decode_pic(source, sink);
     case PictureKind::vmg: return decode_vmg(source, sink);
     default: return decode_unsupported;
@@ -86,8 +86,9 @@ int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink)
 }
 
 // Converts one file; the "->" part of its line is printed once both files are open.
+// later_images: the frames after the first of an animated GIF, which are not converted.
 int convert_file(const std::string& name, const std::string& output_name, PictureKind kind, int depth,
-                 Console& console)
+                 Console& console, int& later_images)
 {
     const int input = dos_open(name, DosAccess::read);
     if (input < 0)
@@ -105,7 +106,7 @@ int convert_file(const std::string& name, const std::string& output_name, Pictur
 
     DosFileSource source(input);
     TargaRowWriter rows(output, depth);
-    int result = conversion_result(decode(kind, source, rows));
+    int result = conversion_result(decode(kind, source, rows, later_images));
     if (result == 0 && !rows.complete())
         result = convert_truncated;
     dos_close(input);
@@ -138,9 +139,14 @@ int convimg_main(const std::vector<std::string>& arguments, Console& console)
         const std::string& name = arguments[i];
         console.print("%s ", tool_upper_case(name).c_str());
         const PictureKind kind = picture_kind(name);
-        const int result = kind == PictureKind::unknown ? decode_unknown_type
-                                                        : convert_file(name, targa_output_name(name), kind, depth, console);
+        int later_images = 0;
+        const int result = kind == PictureKind::unknown
+                               ? decode_unknown_type
+                               : convert_file(name, targa_output_name(name), kind, depth, console, later_images);
         console.line(result_line(result));
+        if (result == convert_ok && later_images > 0)
+            console.print("     Only the first image was converted; %d more %s skipped.\n", later_images,
+                          later_images == 1 ? "was" : "were");
         // Files that could not be made or written say why.
         if (result == convert_cannot_open_output || result == convert_io_error)
             print_failure_reason(console);

@@ -2,6 +2,7 @@
 #include "tools/palmerge/palette_files.h"
 
 #include "formats/byte_io.h"
+#include "formats/byte_source.h"
 #include "formats/gif.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
@@ -110,8 +111,16 @@ int read_gif(int handle, std::int64_t length, FilePalette& file)
     GifScreenHeader header;
     ByteReader reader(bytes);
     if (!read_at(handle, 0, bytes, sizeof bytes) || !read_gif_screen_header_fields(reader, header)
-        || !gif_signature_is_87a(header) || !header.has_global_table())
+        || !gif_signature_is_gif(header) || !header.has_global_table())
         return palmix_unknown_type;
+    // Only the global table is rewritten, so a GIF89a whose images (or any
+    // image) bring their own table could not be recoloured.
+    if (!gif_signature_is_87a(header)) {
+        DosFileSource source(handle);
+        GifImageScan scan;
+        if (scan_gif_images(source, scan) != 0 || !scan.complete || scan.local_table)
+            return palmix_unknown_type;
+    }
     if ((header.packed & 7) == 7)
         file.colors = 256;
     else if ((header.packed & 7) == 3)
