@@ -1,0 +1,82 @@
+#!/bin/sh
+# The palette editor in nuvek's real window under Xvfb: a drag on the red
+# slider with xdotool recolours entry 0's swatch on the screen, to full red
+# and back to none. Skips (77) when Xvfb, the X tools or openbox are missing.
+set -u
+bin=$1
+. "$(dirname "$0")/../devices/xvfb_session.sh"
+xvfb_session 820 import convert openbox wmctrl
+
+xvfb_window_manager
+
+cd "$work" || exit 1
+NUVEKCFG= "$bin/nvsetup" --mode 8 >/dev/null || fail "nvsetup"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+convert -size 64x48 xc:'#40c080' -type TrueColor -depth 8 tga:photo.tga || fail "no picture"
+
+# The editor's window in the 640 x 480 mode (8 x 14 font) opens centred at
+# (120, 126); entry 0's swatch has its centre at (136, 236), the red bar
+# runs from column 153 over 128 pixels (two a step) on row 255.
+swatch_x=136; swatch_y=236; bar_left=153; bar_y=255
+
+# Places in the window's inside, through its whole-factor scale.
+window_x() { echo $(($1 * WIDTH / 640 + WIDTH / 1280)); }
+window_y() { echo $(($1 * HEIGHT / 480 + HEIGHT / 960)); }
+swatch_red() {
+  import -window "$window" "$work/shot.png" 2>/dev/null || return 1
+  shot_colour "$(window_x $swatch_x)" "$(window_y $swatch_y)" | cut -d, -f1
+}
+# Screenshots until the swatch's red is within 8 of the wanted one, for up to 10 s.
+until_red() { # wanted
+  tries=0
+  while :; do
+    red=$(swatch_red) && [ -n "$red" ] && [ $((red - $1)) -le 8 ] && [ $(($1 - red)) -le 8 ] && return 0
+    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
+    sleep 0.2
+  done
+}
+# The pointer comes into the window at the bar, so the cursor the program
+# draws starts where the pointer is.
+drag() { # from-column to-column, on the red bar
+  xdotool mousemove 0 0
+  sleep 0.2
+  xdotool mousemove --window "$window" "$(window_x "$1")" "$(window_y $bar_y)"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.2
+  for step in 1 2 3 4; do
+    xdotool mousemove --window "$window" "$(window_x $(($1 + ($2 - $1) * step / 4)))" "$(window_y $bar_y)"
+    sleep 0.1
+  done
+  xdotool mouseup 1
+}
+
+NUVEKCFG= NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_TRACE=1 "$bin/nuvek" photo.tga >"$work/out.txt" 2>&1 &
+program=$!
+wait_for_window nuvek "$work/out.txt"
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key Return
+tries=0
+until grep -q "command: Load image argument" "$work/out.txt"; do
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "the picture did not load: $(cat "$work/out.txt")"; sleep 0.2
+done
+sleep 0.5
+xdotool key alt+e
+tries=0
+until grep -q "command: Edit Palette" "$work/out.txt"; do
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "no editor: $(cat "$work/out.txt")"; sleep 0.1
+done
+sleep 0.5
+drag $bar_left $((bar_left + 127))
+until_red 252 || fail "the swatch's red after a drag to the right end is $(swatch_red)"
+drag $((bar_left + 127)) $bar_left
+until_red 0 || fail "the swatch's red after a drag to the left end is $(swatch_red)"
+xdotool key Escape
+sleep 0.3
+xdotool key ctrl+x
+tries=0
+while kill -0 "$program" 2>/dev/null; do
+  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "nuvek did not end"; sleep 0.1
+done
+program=""
+echo "passed"
