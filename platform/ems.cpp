@@ -1,20 +1,23 @@
 // The simulated expanded memory manager.
 //
-// Each handle owns a memory file (memfd) of its pages, mapped whole once and
-// given its memory at once (a store uses the pages it asked for, and one
-// host request beats a fault per page); a large pool costs nothing until
-// its pages are allocated. The page frame is one 64 KiB host mapping. Mapping a
-// logical page into a physical page copies the page into the frame, after
-// the page shown there before has been copied back: two copies of 16 KiB
-// cost far less than a host mapping each time, and rows taken in order map
-// a page for every row. Only when one logical page is to show in two
-// physical pages at once are both made host mappings of the file
-// (MAP_FIXED | MAP_SHARED), so that the frame shows one memory twice. A
-// physical page that already shows the asked page is left as it is.
+// Each handle owns one anonymous host mapping of its pages, given its memory
+// at once in huge pages where the host has them (a store uses the pages it
+// asked for, and zeroing 2 MiB at a time costs a tenth of a fault per 16 KiB
+// page); a large pool costs nothing until its pages are allocated. The page
+// frame is one 64 KiB host mapping. Mapping a logical page into a physical
+// page copies the page into the frame, after the page shown there before
+// has been copied back: two copies of 16 KiB cost far less than a host
+// mapping each time. Only when one logical page is to show in two physical
+// pages at once are both made host mappings (MAP_FIXED | MAP_SHARED) of one
+// memory file that holds the page meanwhile, so that the frame shows one
+// memory twice. A physical page that already shows the asked page is left as
+// it is. Moves of a memory region go straight to and from the handle's
+// pages, or to the physical page that shows one, without mapping anything.
 #include "platform/ems.h"
 
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -26,17 +29,23 @@ namespace {
 
 constexpr int pool_page_limit = 65535;
 constexpr int handle_limit = 255; // as a LIM 4.0 manager
+constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
 
 struct EmsHandle {
-    int memory_file = -1; // -1: the handle is free
+    bool in_use = false;
     int pages = 0;
-    std::uint8_t* view = nullptr; // the whole memory file
+    std::uint8_t* view = nullptr; // the handle's pages
+    void* mapping = nullptr;      // the host mapping that holds them
+    std::size_t mapping_bytes = 0;
 };
 
 struct PhysicalPage {
     int handle = -1; // the handle whose page is shown, or -1
     int logical_page = -1;
-    bool shared = false; // a host mapping of the page, else a copy of it
+    // A memory file that holds the page while the frame shows it more than
+    // once (a host mapping of it), else -1 (a copy of the page).
+    int shared_file = -1;
+    bool shared() const { return shared_file >= 0; }
 };
 
 struct EmsState {
@@ -85,51 +94,139 @@ std::uint8_t* page_in_view(const EmsHandle& owner, int logical_page)
     return owner.view + static_cast<std::size_t>(logical_page) * ems_page_bytes;
 }
 
+// Where the page's bytes are now: the physical page that shows it (a copy
+// may be newer than the handle's page, a shared page is the only current
+// one), else the handle's page.
+std::uint8_t* current_page(const EmsHandle& owner, std::uint16_t handle, int logical_page)
+{
+    const EmsState& ems = state();
+    for (int p = 0; p < ems_physical_pages; ++p)
+        if (ems.physical[p].handle == handle && ems.physical[p].logical_page == logical_page)
+            return slot_memory(p);
+    return page_in_view(owner, logical_page);
+}
+
+// The memory file goes when no physical page shows it any more.
+void drop_shared_file(int file)
+{
+    for (const PhysicalPage& shown : state().physical)
+        if (shown.shared_file == file)
+            return;
+    close(file);
+}
+
 // Plain zeroed memory under a physical page, nothing shown there.
 void blank_physical_page(int physical_page)
 {
     EmsState& ems = state();
     PhysicalPage& shown = ems.physical[physical_page];
-    if (shown.shared)
+    const int file = shown.shared_file;
+    if (shown.shared())
         (void)mmap(slot_memory(physical_page), ems_page_bytes, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     else
         std::memset(slot_memory(physical_page), 0, ems_page_bytes);
     shown = PhysicalPage{};
+    if (file >= 0)
+        drop_shared_file(file);
 }
 
-// What was written through a copied page goes back into its page.
+// What was written through a physical page goes back into its page.
 void write_back(int physical_page)
 {
     EmsState& ems = state();
     const PhysicalPage& shown = ems.physical[physical_page];
-    if (shown.handle < 0 || shown.shared)
+    if (shown.handle < 0)
         return;
     std::memcpy(page_in_view(ems.handles[static_cast<std::size_t>(shown.handle)], shown.logical_page),
                 slot_memory(physical_page), ems_page_bytes);
 }
 
-// Shows the page in the physical page through a host mapping of the file.
-bool share_page(const EmsHandle& owner, std::uint16_t handle, int logical_page, int physical_page)
+// Shows the memory file in the physical page through a host mapping.
+bool share_page(int file, std::uint16_t handle, int logical_page, int physical_page)
 {
     void* mapped = mmap(slot_memory(physical_page), ems_page_bytes, PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_FIXED | MAP_POPULATE, owner.memory_file,
-                        static_cast<off_t>(logical_page) * ems_page_bytes);
+                        MAP_SHARED | MAP_FIXED | MAP_POPULATE, file, 0);
+    PhysicalPage& shown = state().physical[physical_page];
     if (mapped == MAP_FAILED) {
-        state().physical[physical_page].shared = true; // whatever is there now goes as a mapping
+        // Whatever is there now goes as a mapping.
+        if (!shown.shared())
+            shown.shared_file = file;
         blank_physical_page(physical_page);
         return false;
     }
-    state().physical[physical_page] = PhysicalPage{handle, logical_page, true};
+    shown = PhysicalPage{handle, logical_page, file};
     return true;
+}
+
+// A memory file holding the page's current bytes, for showing it twice.
+int page_file(const std::uint8_t* bytes)
+{
+    int file = memfd_create("nuvek-ems-page", MFD_CLOEXEC);
+    if (file < 0)
+        return -1;
+    if (ftruncate(file, ems_page_bytes) != 0 || pwrite(file, bytes, ems_page_bytes, 0) != ems_page_bytes) {
+        close(file);
+        return -1;
+    }
+    return file;
 }
 
 EmsHandle* find_handle(std::uint16_t handle)
 {
     EmsState& ems = state();
-    if (handle >= ems.handles.size() || ems.handles[handle].memory_file < 0)
+    if (handle >= ems.handles.size() || !ems.handles[handle].in_use)
         return nullptr;
     return &ems.handles[handle];
+}
+
+// The handle's pages: an anonymous mapping, aligned to the host's huge pages
+// when it is large enough to use them.
+bool map_pages(EmsHandle& owner, std::size_t bytes)
+{
+    const bool huge = bytes >= huge_page_bytes;
+    const std::size_t reserved = huge ? bytes + huge_page_bytes : bytes;
+    void* area = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return false;
+    auto* start = static_cast<std::uint8_t*>(area);
+    if (huge) {
+        const auto address = reinterpret_cast<std::uintptr_t>(start);
+        start += (huge_page_bytes - address % huge_page_bytes) % huge_page_bytes;
+        (void)madvise(start, bytes, MADV_HUGEPAGE);
+    }
+    // The memory is given at once; a host without the request faults it in
+    // page by page as it is used.
+    (void)madvise(start, bytes, MADV_POPULATE_WRITE);
+    owner.mapping = area;
+    owner.mapping_bytes = reserved;
+    owner.view = start;
+    return true;
+}
+
+// The pages of a region of `bytes` from `offset` in `logical_page` on,
+// each handed to `move` with its place and the part of the region in it.
+template <typename Move>
+int move_region(std::uint16_t handle, int logical_page, int offset, std::size_t bytes, Move move)
+{
+    EmsHandle* owner = find_handle(handle);
+    if (owner == nullptr)
+        return ems_status_bad_handle;
+    if (offset < 0 || offset >= ems_page_bytes)
+        return ems_status_bad_offset;
+    if (bytes > ems_move_limit)
+        return ems_status_region_too_long;
+    if (logical_page < 0 || logical_page >= owner->pages
+        || static_cast<std::size_t>(offset) + bytes
+               > static_cast<std::size_t>(owner->pages - logical_page) * ems_page_bytes)
+        return ems_status_region_past_pages;
+    std::size_t done = 0;
+    for (int page = logical_page; done < bytes; ++page, offset = 0) {
+        std::size_t part = std::min(bytes - done, static_cast<std::size_t>(ems_page_bytes - offset));
+        move(current_page(*owner, handle, page) + offset, done, part);
+        done += part;
+    }
+    return ems_status_ok;
 }
 
 } // namespace
@@ -191,27 +288,19 @@ int ems_allocate(int pages, std::uint16_t* handle)
 
     EmsState& ems = state();
     std::size_t slot = 0;
-    while (slot < ems.handles.size() && ems.handles[slot].memory_file >= 0)
+    while (slot < ems.handles.size() && ems.handles[slot].in_use)
         ++slot;
     if (slot >= handle_limit)
         return ems_status_no_handles;
 
-    int memory_file = memfd_create("nuvek-ems", MFD_CLOEXEC);
-    if (memory_file < 0)
+    EmsHandle owner;
+    if (!map_pages(owner, static_cast<std::size_t>(pages) * ems_page_bytes))
         return ems_status_software_failure;
-    const auto bytes = static_cast<std::size_t>(pages) * ems_page_bytes;
-    if (ftruncate(memory_file, static_cast<off_t>(bytes)) != 0) {
-        close(memory_file);
-        return ems_status_software_failure;
-    }
-    void* view = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory_file, 0);
-    if (view == MAP_FAILED) {
-        close(memory_file);
-        return ems_status_software_failure;
-    }
+    owner.in_use = true;
+    owner.pages = pages;
     if (slot == ems.handles.size())
         ems.handles.emplace_back();
-    ems.handles[slot] = EmsHandle{memory_file, pages, static_cast<std::uint8_t*>(view)};
+    ems.handles[slot] = owner;
     ems.pages_allocated += pages;
     *handle = static_cast<std::uint16_t>(slot);
     return ems_status_ok;
@@ -232,23 +321,44 @@ int ems_map_page(std::uint16_t handle, int logical_page, int physical_page)
     if (shown.handle == handle && shown.logical_page == logical_page)
         return ems_status_ok;
     write_back(physical_page);
-    if (shown.shared)
+    if (shown.shared())
         blank_physical_page(physical_page);
-    // The same page in another physical page: both become host mappings.
+    // The same page in another physical page: both become host mappings of
+    // one memory file.
     for (int other = 0; other < ems_physical_pages; ++other) {
         const PhysicalPage& there = ems.physical[other];
         if (other == physical_page || there.handle != handle || there.logical_page != logical_page)
             continue;
-        if (!there.shared) {
+        int file = there.shared_file;
+        if (file < 0) {
             write_back(other);
-            if (!share_page(*owner, handle, logical_page, other))
+            file = page_file(slot_memory(other));
+            if (file < 0 || !share_page(file, handle, logical_page, other))
                 return ems_status_software_failure;
         }
-        return share_page(*owner, handle, logical_page, physical_page) ? ems_status_ok : ems_status_software_failure;
+        return share_page(file, handle, logical_page, physical_page) ? ems_status_ok : ems_status_software_failure;
     }
     std::memcpy(slot_memory(physical_page), page_in_view(*owner, logical_page), ems_page_bytes);
-    shown = PhysicalPage{handle, logical_page, false};
+    shown = PhysicalPage{handle, logical_page, -1};
     return ems_status_ok;
+}
+
+int ems_move_to_pages(std::uint16_t handle, int logical_page, int offset, const std::uint8_t* source,
+                      std::size_t bytes)
+{
+    return move_region(handle, logical_page, offset, bytes, [source](std::uint8_t* place, std::size_t done,
+                                                                     std::size_t part) {
+        std::memcpy(place, source + done, part);
+    });
+}
+
+int ems_move_from_pages(std::uint16_t handle, int logical_page, int offset, std::uint8_t* destination,
+                        std::size_t bytes)
+{
+    return move_region(handle, logical_page, offset, bytes, [destination](const std::uint8_t* place,
+                                                                          std::size_t done, std::size_t part) {
+        std::memcpy(destination + done, place, part);
+    });
 }
 
 int ems_release(std::uint16_t handle)
@@ -261,8 +371,7 @@ int ems_release(std::uint16_t handle)
     for (int p = 0; p < ems_physical_pages; ++p)
         if (ems.physical[p].handle == handle)
             blank_physical_page(p);
-    munmap(owner->view, static_cast<std::size_t>(owner->pages) * ems_page_bytes);
-    close(owner->memory_file);
+    munmap(owner->mapping, owner->mapping_bytes);
     ems.pages_allocated -= owner->pages;
     *owner = EmsHandle{};
     return ems_status_ok;

@@ -5,10 +5,13 @@
 // success, as the manager's AH would be.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int ems_page_bytes = 16384;
 constexpr int ems_physical_pages = 4;
+// The longest region one move takes (1 MiB, as a LIM 4.0 manager).
+constexpr std::size_t ems_move_limit = std::size_t{1} << 20;
 
 // Status codes of the expanded memory manager (as in AH).
 constexpr int ems_status_ok = 0;
@@ -20,6 +23,9 @@ constexpr int ems_status_too_few_free = 0x88;
 constexpr int ems_status_zero_pages = 0x89;
 constexpr int ems_status_bad_logical_page = 0x8A;
 constexpr int ems_status_bad_physical_page = 0x8B;
+constexpr int ems_status_region_past_pages = 0x93;
+constexpr int ems_status_bad_offset = 0x95;
+constexpr int ems_status_region_too_long = 0x96;
 
 bool ems_present();
 // Unallocated pages, or -1 when there is no manager.
@@ -32,4 +38,13 @@ std::uint8_t* ems_page_frame();
 std::uint16_t ems_frame_segment();
 [[nodiscard]] int ems_allocate(int pages, std::uint16_t* handle);
 [[nodiscard]] int ems_map_page(std::uint16_t handle, int logical_page, int physical_page);
+// Moves a memory region between conventional memory and a handle's pages
+// without changing what the frame shows (function 57h of a LIM 4.0
+// manager): the region starts at `offset` (below 16384) in `logical_page`
+// and runs on through the handle's next pages. A page that the frame shows
+// is read or written there, so moves and the frame always agree.
+[[nodiscard]] int ems_move_to_pages(std::uint16_t handle, int logical_page, int offset, const std::uint8_t* source,
+                                    std::size_t bytes);
+[[nodiscard]] int ems_move_from_pages(std::uint16_t handle, int logical_page, int offset, std::uint8_t* destination,
+                                      std::size_t bytes);
 int ems_release(std::uint16_t handle);

@@ -3,10 +3,11 @@
 // A store's blocks are chained in row order: at most one EMS block first
 // (whole pages, so it may reach past the last row; a row of up to 16384 bytes
 // lies within one page, a longer one of up to 64 KiB spans as many pages as
-// it needs, all mapped into the frame at once), then conventional blocks
-// of at most 50000 bytes (or one row, when a row is longer), then at most one
-// disk block. Every transfer goes through the store's row buffer, so callers
-// never see where a row lives.
+// it needs), then conventional blocks of at most 50000 bytes (or one row,
+// when a row is longer), then at most one disk block. Every transfer goes
+// through the store's row buffer, so callers never see where a row lives.
+// EMS rows are moved straight between the row buffer and their pages, one
+// copy each way, without mapping a page into the frame.
 #include "vmm/vmm.h"
 
 #include "platform/dos_files.h"
@@ -33,7 +34,6 @@ struct VmBlock {
     std::uint16_t ems_handle = 0;
     std::int32_t rows_per_page = 0; // 1 for a row of more than one page
     std::int32_t pages_per_row = 1;
-    std::uint8_t* page_frame = nullptr;
 };
 
 namespace {
@@ -127,7 +127,6 @@ void place_in_ems(VmStore& store, VmBlock**& tail, std::int32_t& rows_placed)
     block->ems_handle = handle;
     block->rows_per_page = rows_per_page;
     block->pages_per_row = pages_per_row;
-    block->page_frame = frame;
     chain(tail, block);
     rows_placed = block->row_count;
 }
@@ -208,19 +207,22 @@ VmBlock* find_block(VmStore& store, std::int32_t row)
     return nullptr;
 }
 
-// The row's place in memory (conventional or EMS, its page mapped into
-// physical page 0, or the pages of a long row into physical pages 0 on), or
-// null when an EMS page cannot be mapped.
-std::uint8_t* row_address(const VmStore& store, const VmBlock& block, std::int32_t k)
+std::uint8_t* conventional_row(const VmStore& store, const VmBlock& block, std::int32_t k)
 {
-    if (block.tier == VmTier::conventional)
-        return block.memory + static_cast<std::size_t>(k) * static_cast<std::size_t>(store.row_bytes);
-    std::int32_t unit = k / block.rows_per_page;
-    for (std::int32_t p = 0; p < block.pages_per_row; ++p)
-        if (ems_map_page(block.ems_handle, unit * block.pages_per_row + p, p) != 0)
-            return nullptr;
-    return block.page_frame
-           + static_cast<std::size_t>(k - unit * block.rows_per_page) * static_cast<std::size_t>(store.row_bytes);
+    return block.memory + static_cast<std::size_t>(k) * static_cast<std::size_t>(store.row_bytes);
+}
+
+// One row between the row buffer and its EMS pages; false when the manager
+// refused the move.
+bool ems_transfer(const VmStore& store, const VmBlock& block, std::int32_t k, bool write)
+{
+    const std::int32_t unit = k / block.rows_per_page;
+    const int page = unit * block.pages_per_row;
+    const int offset = (k - unit * block.rows_per_page) * store.row_bytes;
+    const auto bytes = static_cast<std::size_t>(store.row_bytes);
+    const int status = write ? ems_move_to_pages(block.ems_handle, page, offset, store.row_buffer, bytes)
+                             : ems_move_from_pages(block.ems_handle, page, offset, store.row_buffer, bytes);
+    return status == ems_status_ok;
 }
 
 // One row to or from the swap file; false when it was not wholly moved.
@@ -293,11 +295,11 @@ int vm_put_row(VmStore& store, std::int32_t row)
     std::int32_t k = row - block->first_row;
     switch (block->tier) {
     case VmTier::conventional:
+        std::memcpy(conventional_row(store, *block, k), store.row_buffer, static_cast<std::size_t>(store.row_bytes));
+        return 0;
     case VmTier::ems:
-        if (std::uint8_t* place = row_address(store, *block, k)) {
-            std::memcpy(place, store.row_buffer, static_cast<std::size_t>(store.row_bytes));
+        if (ems_transfer(store, *block, k, true))
             return 0;
-        }
         break;
     case VmTier::disk:
         if (disk_transfer(store, *block, k, true))
@@ -323,11 +325,11 @@ std::uint8_t* vm_get_row(VmStore& store, std::int32_t row)
     std::int32_t k = row - block->first_row;
     switch (block->tier) {
     case VmTier::conventional:
+        std::memcpy(store.row_buffer, conventional_row(store, *block, k), bytes);
+        return store.row_buffer;
     case VmTier::ems:
-        if (const std::uint8_t* place = row_address(store, *block, k)) {
-            std::memcpy(store.row_buffer, place, bytes);
+        if (ems_transfer(store, *block, k, false))
             return store.row_buffer;
-        }
         break;
     case VmTier::disk:
         if (disk_transfer(store, *block, k, false))

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <vector>
 
 TEST(Ems, PoolFollowsTheSetting)
 {
@@ -99,6 +101,73 @@ TEST(Ems, WritesThroughTheFrameStayWithTheirPage)
     EXPECT_EQ(ems_release(handle), 0);
     for (int physical = 0; physical < ems_physical_pages; ++physical)
         EXPECT_EQ(frame[physical * ems_page_bytes + 4], 0);
+}
+
+TEST(Ems, MovesReachThePagesAndAgreeWithTheFrame)
+{
+    std::uint16_t handle = 0;
+    ASSERT_EQ(ems_allocate(3, &handle), 0);
+    std::uint8_t* frame = ems_page_frame();
+    // A region that runs from the end of page 0 into page 1.
+    std::vector<std::uint8_t> bytes(1000);
+    std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
+    ASSERT_EQ(ems_move_to_pages(handle, 0, ems_page_bytes - 384, bytes.data(), bytes.size()), 0);
+    ASSERT_EQ(ems_map_page(handle, 1, 2), 0);
+    EXPECT_EQ(std::memcmp(frame + 2 * ems_page_bytes, bytes.data() + 384, 616), 0);
+
+    // Moves read and write a page where the frame shows it, and leave the
+    // frame's mapping as it was.
+    frame[2 * ems_page_bytes + 5] = 'f';
+    std::vector<std::uint8_t> back(1000);
+    ASSERT_EQ(ems_move_from_pages(handle, 0, ems_page_bytes - 384, back.data(), back.size()), 0);
+    EXPECT_EQ(back[384 + 5], 'f');
+    const std::uint8_t m = 'm';
+    ASSERT_EQ(ems_move_to_pages(handle, 1, 6, &m, 1), 0);
+    EXPECT_EQ(frame[2 * ems_page_bytes + 6], 'm');
+    ASSERT_EQ(ems_map_page(handle, 2, 2), 0);
+    ASSERT_EQ(ems_move_from_pages(handle, 1, 5, back.data(), 2), 0);
+    EXPECT_EQ(back[0], 'f');
+    EXPECT_EQ(back[1], 'm');
+
+    // A page shown twice is one memory for the moves too.
+    ASSERT_EQ(ems_map_page(handle, 1, 0), 0);
+    ASSERT_EQ(ems_map_page(handle, 1, 3), 0);
+    const std::uint8_t s = 's';
+    ASSERT_EQ(ems_move_to_pages(handle, 1, 9, &s, 1), 0);
+    EXPECT_EQ(frame[9], 's');
+    EXPECT_EQ(frame[3 * ems_page_bytes + 9], 's');
+    frame[3 * ems_page_bytes + 10] = 't';
+    ASSERT_EQ(ems_map_page(handle, 0, 0), 0);
+    ASSERT_EQ(ems_map_page(handle, 2, 3), 0);
+    ASSERT_EQ(ems_move_from_pages(handle, 1, 9, back.data(), 2), 0);
+    EXPECT_EQ(back[0], 's');
+    EXPECT_EQ(back[1], 't');
+
+    // The last byte of the last page is the end of what a move may reach.
+    ASSERT_EQ(ems_move_to_pages(handle, 2, ems_page_bytes - 1, &s, 1), 0);
+    struct Refused {
+        std::uint16_t handle;
+        int logical_page;
+        int offset;
+        std::size_t bytes;
+        int status;
+    };
+    const Refused refused[] = {
+        {static_cast<std::uint16_t>(handle + 1), 0, 0, 1, ems_status_bad_handle},
+        {handle, 0, ems_page_bytes, 1, ems_status_bad_offset},
+        {handle, 0, -1, 1, ems_status_bad_offset},
+        {handle, 2, 1, ems_page_bytes, ems_status_region_past_pages},
+        {handle, 3, 0, 1, ems_status_region_past_pages},
+        {handle, -1, 0, 1, ems_status_region_past_pages},
+        {handle, 0, 0, ems_move_limit + 1, ems_status_region_too_long},
+    };
+    std::vector<std::uint8_t> large(ems_move_limit + 1);
+    for (const Refused& r : refused) {
+        EXPECT_EQ(ems_move_to_pages(r.handle, r.logical_page, r.offset, large.data(), r.bytes), r.status)
+            << r.logical_page << " " << r.offset << " " << r.bytes;
+        EXPECT_EQ(ems_move_from_pages(r.handle, r.logical_page, r.offset, large.data(), r.bytes), r.status);
+    }
+    EXPECT_EQ(ems_release(handle), 0);
 }
 
 TEST(Ems, FrameSegment)
