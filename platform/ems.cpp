@@ -34,9 +34,7 @@ constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
 struct EmsHandle {
     bool in_use = false;
     int pages = 0;
-    std::uint8_t* view = nullptr; // the handle's pages
-    void* mapping = nullptr;      // the host mapping that holds them
-    std::size_t mapping_bytes = 0;
+    std::uint8_t* view = nullptr; // the handle's pages, one host mapping
 };
 
 struct PhysicalPage {
@@ -191,15 +189,18 @@ bool map_pages(EmsHandle& owner, std::size_t bytes)
         return false;
     auto* start = static_cast<std::uint8_t*>(area);
     if (huge) {
+        // Only the aligned part is kept.
         const auto address = reinterpret_cast<std::uintptr_t>(start);
-        start += (huge_page_bytes - address % huge_page_bytes) % huge_page_bytes;
+        const std::size_t head = (huge_page_bytes - address % huge_page_bytes) % huge_page_bytes;
+        if (head > 0)
+            munmap(start, head);
+        start += head;
+        munmap(start + bytes, reserved - head - bytes);
         (void)madvise(start, bytes, MADV_HUGEPAGE);
     }
     // The memory is given at once; a host without the request faults it in
     // page by page as it is used.
     (void)madvise(start, bytes, MADV_POPULATE_WRITE);
-    owner.mapping = area;
-    owner.mapping_bytes = reserved;
     owner.view = start;
     return true;
 }
@@ -371,7 +372,7 @@ int ems_release(std::uint16_t handle)
     for (int p = 0; p < ems_physical_pages; ++p)
         if (ems.physical[p].handle == handle)
             blank_physical_page(p);
-    munmap(owner->mapping, owner->mapping_bytes);
+    munmap(owner->view, static_cast<std::size_t>(owner->pages) * ems_page_bytes);
     ems.pages_allocated -= owner->pages;
     *owner = EmsHandle{};
     return ems_status_ok;
