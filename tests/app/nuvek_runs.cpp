@@ -1,6 +1,12 @@
 // Running nuvek headless for the tests.
 #include "tests/app/nuvek_runs.h"
 
+#include "app/command_line.h"
+#include "app/startup.h"
+#include "platform/devices/script.h"
+
+#include <cstdlib>
+
 #include <sstream>
 
 ConfigRecord standard_config(int mode_normal)
@@ -52,6 +58,21 @@ NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const
         if (line.rfind("command: ", 0) == 0 || line.rfind("error window: ", 0) == 0)
             run.trace.push_back(line);
     return run;
+}
+
+void start_nuvek_here(const testkit::TempDir& dir, const ConfigRecord& record, bool trace)
+{
+    setenv("NUVEK_HEADLESS", "1", 1);
+    if (trace)
+        setenv("NUVEK_TRACE", "1", 1);
+    else
+        unsetenv("NUVEK_TRACE");
+    setenv("NUVEKCFG", dir.path().string().c_str(), 1);
+    for (const char* name : {"TARGASET", "TARGA", "EV680", "EV683"})
+        unsetenv(name);
+    write_config_file(dir, record);
+    script_load_text("key Enter\n");
+    start_up(CommandLine{});
 }
 
 std::array<int, 3> Snapshot::at(int x, int y) const

@@ -26,6 +26,11 @@ struct NuvekRun {
 NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const std::vector<std::string>& arguments = {},
                    const std::map<std::string, std::string>& environment = {});
 
+// nuvek started inside the test process, headless, without the boards'
+// variables, on the configuration written to the directory; the About
+// window is answered. With trace, commands go to standard error.
+void start_nuvek_here(const testkit::TempDir& dir, const ConfigRecord& record, bool trace);
+
 struct Snapshot {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;

@@ -4,11 +4,8 @@
 // bases brightness and contrast start from, and the reduction's range.
 #include "app/commands.h"
 #include "app/program_state.h"
-#include "app/startup.h"
-#include "platform/devices/script.h"
 #include "tests/app/nuvek_runs.h"
 
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -31,14 +28,7 @@ protected:
         static bool started = false;
         if (started)
             return;
-        setenv("NUVEK_HEADLESS", "1", 1);
-        setenv("NUVEK_TRACE", "1", 1);
-        setenv("NUVEKCFG", dir.path().string().c_str(), 1);
-        for (const char* name : {"TARGASET", "TARGA", "EV680", "EV683"})
-            unsetenv(name);
-        write_config_file(dir, standard_config());
-        script_load_text("key Enter\n");
-        start_up(CommandLine{});
+        start_nuvek_here(dir, standard_config(), true);
         started = true;
     }
     // A freshly shown reduced image with the ramp palette over all 256 entries.
