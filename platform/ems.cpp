@@ -1,9 +1,11 @@
 // The simulated expanded memory manager.
 //
-// Each handle owns one anonymous host mapping of its pages, given its memory
+// Each handle owns anonymous host memory for its pages, given it
 // at once in huge pages where the host has them (a store uses the pages it
 // asked for, and zeroing 2 MiB at a time costs a tenth of a fault per 16 KiB
-// page); a large pool costs nothing until its pages are allocated. The page
+// page); a large pool costs nothing until its pages are allocated. Released
+// pages stay with the manager as spare memory that the host may take back,
+// so the next allocations mostly find their memory ready. The page
 // frame is one 64 KiB host mapping. Mapping a logical page into a physical
 // page copies the page into the frame, after the page shown there before
 // has been copied back: two copies of 16 KiB cost far less than a host
@@ -30,11 +32,12 @@ namespace {
 constexpr int pool_page_limit = 65535;
 constexpr int handle_limit = 255; // as a LIM 4.0 manager
 constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
+constexpr std::size_t spare_limit = std::size_t{256} << 20;
 
 struct EmsHandle {
     bool in_use = false;
     int pages = 0;
-    std::uint8_t* view = nullptr; // the handle's pages, one host mapping
+    std::uint8_t* view = nullptr; // the handle's pages
 };
 
 struct PhysicalPage {
@@ -46,8 +49,18 @@ struct PhysicalPage {
     bool shared() const { return shared_file >= 0; }
 };
 
+// Host memory of released pages, kept for the next allocations: the host
+// may take it back meanwhile (MADV_FREE), and what it has not taken is
+// given out again without being faulted in and zeroed anew.
+struct SparePages {
+    std::uint8_t* start = nullptr;
+    std::size_t bytes = 0;
+};
+
 struct EmsState {
     std::vector<EmsHandle> handles;
+    std::vector<SparePages> spares; // oldest first
+    std::size_t spare_bytes = 0;
     PhysicalPage physical[ems_physical_pages];
     std::uint8_t* frame = nullptr;
     bool frame_tried = false;
@@ -178,10 +191,51 @@ EmsHandle* find_handle(std::uint16_t handle)
     return &ems.handles[handle];
 }
 
+// The start of `bytes` of spare memory from the smallest spare that holds
+// them, or null.
+std::uint8_t* take_spare(std::size_t bytes)
+{
+    EmsState& ems = state();
+    auto best = ems.spares.end();
+    for (auto spare = ems.spares.begin(); spare != ems.spares.end(); ++spare)
+        if (spare->bytes >= bytes && (best == ems.spares.end() || spare->bytes < best->bytes))
+            best = spare;
+    if (best == ems.spares.end())
+        return nullptr;
+    std::uint8_t* start = best->start;
+    best->start += bytes;
+    best->bytes -= bytes;
+    if (best->bytes == 0)
+        ems.spares.erase(best);
+    ems.spare_bytes -= bytes;
+    return start;
+}
+
+// Keeps released pages as spare memory, the oldest given back to the host
+// beyond the limit.
+void keep_spare(std::uint8_t* start, std::size_t bytes)
+{
+    EmsState& ems = state();
+    (void)madvise(start, bytes, MADV_FREE);
+    ems.spares.push_back(SparePages{start, bytes});
+    ems.spare_bytes += bytes;
+    while (ems.spare_bytes > spare_limit) {
+        const SparePages oldest = ems.spares.front();
+        munmap(oldest.start, oldest.bytes);
+        ems.spare_bytes -= oldest.bytes;
+        ems.spares.erase(ems.spares.begin());
+    }
+}
+
 // The handle's pages: an anonymous mapping, aligned to the host's huge pages
 // when it is large enough to use them.
 bool map_pages(EmsHandle& owner, std::size_t bytes)
 {
+    if (std::uint8_t* spare = take_spare(bytes)) {
+        (void)madvise(spare, bytes, MADV_POPULATE_WRITE);
+        owner.view = spare;
+        return true;
+    }
     const bool huge = bytes >= huge_page_bytes;
     const std::size_t reserved = huge ? bytes + huge_page_bytes : bytes;
     void* area = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -372,7 +426,7 @@ int ems_release(std::uint16_t handle)
     for (int p = 0; p < ems_physical_pages; ++p)
         if (ems.physical[p].handle == handle)
             blank_physical_page(p);
-    munmap(owner->view, static_cast<std::size_t>(owner->pages) * ems_page_bytes);
+    keep_spare(owner->view, static_cast<std::size_t>(owner->pages) * ems_page_bytes);
     ems.pages_allocated -= owner->pages;
     *owner = EmsHandle{};
     return ems_status_ok;

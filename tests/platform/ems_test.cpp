@@ -170,6 +170,33 @@ TEST(Ems, MovesReachThePagesAndAgreeWithTheFrame)
     EXPECT_EQ(ems_release(handle), 0);
 }
 
+TEST(Ems, PagesGivenOutAgainAfterAReleaseNeverOverlap)
+{
+    // Released pages come back for the next allocations, in parts: each
+    // handle must still hold its own bytes.
+    std::uint16_t first = 0;
+    ASSERT_EQ(ems_allocate(300, &first), 0);
+    EXPECT_EQ(ems_release(first), 0);
+    const int sizes[] = {100, 150, 120, 1};
+    std::uint16_t handles[4] = {};
+    for (int h = 0; h < 4; ++h) {
+        ASSERT_EQ(ems_allocate(sizes[h], &handles[h]), 0);
+        const std::vector<std::uint8_t> page_bytes(ems_page_bytes, static_cast<std::uint8_t>('A' + h));
+        for (int page = 0; page < sizes[h]; ++page)
+            ASSERT_EQ(ems_move_to_pages(handles[h], page, 0, page_bytes.data(), page_bytes.size()), 0);
+    }
+    for (int h = 0; h < 4; ++h)
+        for (int page = 0; page < sizes[h]; ++page) {
+            std::uint8_t ends[2] = {};
+            ASSERT_EQ(ems_move_from_pages(handles[h], page, 0, &ends[0], 1), 0);
+            ASSERT_EQ(ems_move_from_pages(handles[h], page, ems_page_bytes - 1, &ends[1], 1), 0);
+            ASSERT_EQ(ends[0], 'A' + h) << h << " " << page;
+            ASSERT_EQ(ends[1], 'A' + h) << h << " " << page;
+        }
+    for (std::uint16_t handle : handles)
+        EXPECT_EQ(ems_release(handle), 0);
+}
+
 TEST(Ems, FrameSegment)
 {
     unsetenv("NUVEK_EMS_FRAME");
