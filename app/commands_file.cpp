@@ -24,9 +24,13 @@ int file_type_of(std::string_view name)
     std::string extension(name.substr(dot + 1));
     for (char& c : extension)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (int code = 0; code < file_type_count(load_image_types); ++code)
-        if (extension == load_image_types[code].extension)
+    // A list extension ending in "*" ("JP*") takes every extension it begins.
+    for (int code = 0; code < file_type_count(load_image_types); ++code) {
+        const std::string_view listed = load_image_types[code].extension;
+        if (extension == listed
+            || (listed.ends_with('*') && std::string_view(extension).starts_with(listed.substr(0, listed.size() - 1))))
             return code;
+    }
     return -1;
 }
 

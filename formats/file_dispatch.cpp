@@ -4,6 +4,7 @@
 #include "formats/eps.h"
 #include "formats/format_codes.h"
 #include "formats/gif.h"
+#include "formats/photo.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
 #include "formats/targa.h"
@@ -55,6 +56,8 @@ int read_load_image(int code, SourceImage& image, std::string_view path)
     case load_pix:
     case load_win: return read_targa_header(image, path);
     case load_tiff_rgb: return read_tiff_rgb_header(image, path);
+    case load_png: return read_png_header(image, path);
+    case load_jpeg: return read_jpeg_header(image, path);
     default: return result_unknown_load_type;
     }
 }

@@ -15,8 +15,8 @@
 [[nodiscard]] int write_save_image(int code, int handle, SaveGeometry& geometry);
 // Save-buffer list: writes the board's picture. Unknown codes as above.
 [[nodiscard]] int write_save_buffer(int code, int handle, BufferImage& board);
-// Load-image list: opens the file as the source image (TGA, PIX, WIN and
-// TIFF RGB); "BPX" and unknown codes give result_unknown_load_type.
+// Load-image list: opens the file as the source image (TGA, PIX, WIN,
+// TIFF RGB, PNG and JPEG); "BPX" and unknown codes give result_unknown_load_type.
 [[nodiscard]] int read_load_image(int code, SourceImage& image, std::string_view path);
 // Load-palette list: reads the palette of a picture for a display of
 // display_colors (2, 16 or 256); "VMG" and unknown codes give

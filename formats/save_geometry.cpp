@@ -31,6 +31,8 @@ const FileType file_type_table[] = {
     {0, "WIN", "WIN"},
     {0, "BPX", "BPX"},
     {0, "TIF", "TIFF RGB"},
+    {0, "PNG", "PNG"},
+    {0, "JP*", "JPEG"},
     {2, "", ""},
     // Load palette
     {0, "PCX", "PCX"},
@@ -53,8 +55,8 @@ const FileType file_type_table[] = {
 
 const FileType* const save_image_types = &file_type_table[0];
 const FileType* const load_image_types = &file_type_table[16];
-const FileType* const load_palette_types = &file_type_table[22];
-const FileType* const save_buffer_types = &file_type_table[28];
+const FileType* const load_palette_types = &file_type_table[24];
+const FileType* const save_buffer_types = &file_type_table[30];
 
 std::string default_save_name(std::string_view loaded_name, int save_code)
 {

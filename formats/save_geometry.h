@@ -47,7 +47,8 @@ enum SaveImageCode : std::int16_t {
     save_targa32_compressed = 13,
     save_eps = 14,
 };
-enum LoadImageCode : std::int16_t { load_tga = 0, load_pix = 1, load_win = 2, load_bpx = 3, load_tiff_rgb = 4 };
+enum LoadImageCode : std::int16_t { load_tga = 0, load_pix = 1, load_win = 2, load_bpx = 3, load_tiff_rgb = 4,
+                                      load_png = 5, load_jpeg = 6 };
 enum LoadPaletteCode : std::int16_t {
     palette_pcx = 0,
     palette_tiff = 1,

@@ -3,6 +3,8 @@
 // run-length-encoded files.
 #include "formats/source_image.h"
 
+#include "formats/photo.h"
+
 #include "formats/format_codes.h"
 #include "platform/dos_files.h"
 
@@ -119,6 +121,9 @@ int read_source_row(SourceImage& image, std::int32_t row, std::uint8_t* buffer)
     }
     if (image.from_frame_buffer)
         return image.buffer != nullptr && image.buffer->read_buffer_row(row, buffer) ? result_ok : result_io_error;
+    // A photograph's rows exist only once decoded.
+    if (image.photo_kind)
+        return result_io_error;
     if (image.tiff_strips)
         return image.strip_row_reader != nullptr ? image.strip_row_reader(image, row, buffer) : result_io_error;
     if (row < 0 || row >= image.height() || image.file < 0)
@@ -338,6 +343,26 @@ int cache_uncompressed(SourceImage& image, const SourceLoadSettings& settings, S
     return result;
 }
 
+// A photograph has no rows to read from its file: it is decoded once into
+// the row store, which every pass of the engine then reads.
+int decode_photo(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status)
+{
+    image.packed_cached = 0;
+    const int use_ems = settings.use_ems ? 1 : 0;
+    if (vm_create(image.pixels, static_cast<std::int32_t>(image.row_bytes()), image.height(), use_ems,
+                  settings.swap_drive, vm_reserve_images) != 0)
+        return result_out_of_memory;
+    status.status_line("Uncompressing image...", true);
+    const int result = decode_photo_rows(image, use_ems, settings.swap_drive, [&](int percent) {
+        status.status_line(std::to_string(percent) + "% complete", false);
+    });
+    if (result != result_ok) {
+        image.rows_cached = 0;
+        vm_release(image.pixels);
+    }
+    return result;
+}
+
 int decode_compressed(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status)
 {
     image.packed_cached = 0;
@@ -383,6 +408,8 @@ int load_source_rows(SourceImage& image, const SourceLoadSettings& settings, Sta
 {
     if (image.from_frame_buffer)
         return result_ok;
+    if (image.photo_kind)
+        return decode_photo(image, settings, status);
     if (image.header.image_type == targa_true_color_rle)
         return decode_compressed(image, settings, status);
     return cache_uncompressed(image, settings, status);

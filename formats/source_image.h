@@ -16,6 +16,9 @@
 
 struct SourceImage;
 
+constexpr std::int16_t photo_png = 1;
+constexpr std::int16_t photo_jpeg = 2;
+
 // Reads picture row r (0 = top) of a file laid out in strips (TIFF) into the
 // buffer in the TARGA pixel layout; 0 or a result code.
 using StripRowReader = int (*)(SourceImage& image, std::int32_t row, std::uint8_t* buffer);
@@ -40,6 +43,8 @@ struct SourceImage {
     std::int32_t strip_count = 0;
     std::vector<std::uint32_t> strip_offsets;
     StripRowReader strip_row_reader = nullptr;
+    std::int16_t photo_kind = 0;     // photo_png or photo_jpeg: decoded whole into `pixels` at load
+    std::int16_t photo_interlaced = 0;
     VmStore pixels;                  // height rows of width x bytes_per_pixel, top row first
     VmStore packed;                  // compressed pixel data in blocks of packed_block_bytes
 
@@ -121,7 +126,7 @@ struct SourceLoadSettings {
 // the store does not lie mostly on disk (more than a third of its rows),
 // else its rows are read from the file on every pass; a type-10 file is
 // decoded into `pixels`, through a cache of its compressed data when that
-// fits. The status sink gets "Reading file into memory...",
+// fits; a PNG or JPEG photograph is decoded into `pixels`. The status sink gets "Reading file into memory...",
 // "Uncompressing image..." and the decoder's "%d%% complete" lines.
 // 0, result_out_of_memory when a type-10 file has no room for its rows, or
 // result_io_error.

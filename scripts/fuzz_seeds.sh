@@ -26,6 +26,14 @@ if have convert; then
 fi
 
 if have convert; then
+  mkdir -p "$out/photo_load"
+  convert -seed 4 -size 19x13 plasma:fractal PNG24:"$out/photo_load/rgb.png"
+  convert -seed 4 -size 19x13 plasma:fractal -alpha set -interlace PNG PNG32:"$out/photo_load/alpha.png"
+  convert -seed 4 -size 19x13 plasma:fractal -quality 80 "$out/photo_load/baseline.jpg"
+  convert -seed 4 -size 19x13 plasma:fractal -interlace JPEG "$out/photo_load/progressive.jpg"
+fi
+
+if have convert; then
   mkdir -p "$out/pcx" "$out/targa"
   convert -seed 3 -size 21x7 plasma:fractal -colors 200 -type Palette PCX:"$out/pcx/palette256.pcx"
   convert -size 9x5 gradient:red-blue -type TrueColor -orient TopLeft -compress RLE TGA:"$out/targa/top_rle.tga"

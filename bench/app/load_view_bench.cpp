@@ -5,11 +5,16 @@
 //
 // The figures to compare: LoadReduceDisplay should stay within 1.3 x
 // (EngineReduction + DrawOneScreen); ScrollStep under 5 ms.
+//
+// Photographs: a 6000 x 4000 picture as TARGA and as JPEG (made from it by
+// ImageMagick), loaded, reduced and displayed; PhotoLoad/jpeg should stay
+// within 1.5 x PhotoLoad/targa + JpegDecode (the decode into the row store).
 #include "app/file_screen.h"
 #include "app/program_state.h"
 #include "app/view.h"
 #include "bench/engine/bench_picture.h"
 #include "engine/pipeline.h"
+#include "formats/file_dispatch.h"
 #include "formats/save_geometry.h"
 #include "ui/ui.h"
 
@@ -18,6 +23,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -180,5 +187,71 @@ void ScrollStep(benchmark::State& state)
     }
 }
 BENCHMARK(ScrollStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 6000 x 4000 photograph as TARGA and as JPEG, made once in the
+// temporary directory; empty when the makers fail.
+std::string photo_path(bool jpeg)
+{
+    static std::string targa;
+    static std::string jpeg_file;
+    if (targa.empty()) {
+        const std::filesystem::path directory = std::filesystem::temp_directory_path();
+        const std::filesystem::path maker =
+            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "nvsample";
+        const std::string made_targa = (directory / "nuvek_bench_6000x4000.tga").string();
+        const std::string made_jpeg = (directory / "nuvek_bench_6000x4000.jpg").string();
+        if (maker.string().find('\'') != std::string::npos || made_targa.find('\'') != std::string::npos)
+            return {};
+        if (!std::filesystem::exists(made_jpeg)) {
+            const std::string command = "'" + maker.string() + "' -w 6000 -h 4000 -d 24 -s 7 '" + made_targa
+                                        + "' && convert '" + made_targa + "' -quality 90 '" + made_jpeg + "'";
+            if (std::system(command.c_str()) != 0)
+                return {};
+        }
+        targa = made_targa;
+        jpeg_file = made_jpeg;
+    }
+    return jpeg ? jpeg_file : targa;
+}
+
+// Argument 0: the TARGA file; 1: the JPEG file.
+void PhotoLoad(benchmark::State& state)
+{
+    const bool jpeg = state.range(0) == 1;
+    if (!start_program() || photo_path(jpeg).empty()) {
+        state.SkipWithError("the program could not start or the photograph could not be made");
+        return;
+    }
+    current_options = bench_options();
+    FileChoice choice;
+    choice.name = photo_path(jpeg);
+    choice.type = static_cast<std::int16_t>(jpeg ? load_jpeg : load_tga);
+    for (auto _ : state) {
+        if (load_image_choice(choice, 0) != 0) {
+            state.SkipWithError("Load image failed");
+            return;
+        }
+    }
+}
+BENCHMARK(PhotoLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The JPEG decoded into the row store alone.
+void JpegDecode(benchmark::State& state)
+{
+    if (photo_path(true).empty()) {
+        state.SkipWithError("the photograph could not be made");
+        return;
+    }
+    SilentStatus silent;
+    for (auto _ : state) {
+        SourceImage image;
+        if (load_image_file(photo_path(true), load_jpeg, image, SourceLoadSettings{}, silent) != 0) {
+            state.SkipWithError("the JPEG could not be decoded");
+            return;
+        }
+        release_source_image(image);
+    }
+}
+BENCHMARK(JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -223,6 +223,8 @@ TEST(NuvekStart, PictureArgumentsByTheirExtension)
     expect_items({}, {"photo.tga"}, no_board, {"command: Load image argument", "error window: -3"});
     expect_items({}, {"/home/me/Photo.Tif"}, no_board, {"command: Load image argument", "error window: -3"});
     expect_items({}, {"--", "/fotos/a.PIX"}, no_board, {"command: Load image argument", "error window: -3"});
+    for (const char* photo : {"photo.png", "photo.jpg", "Photo.JPEG"})
+        expect_items({}, {photo}, no_board, {"command: Load image argument", "error window: -3"});
     expect_items({}, {"photo.pcx"}, no_board, {"command: Load image argument", "error window: -5"});
     expect_items({}, {"photo"}, no_board, {"command: Load image argument", "error window: -5"});
     // An unknown switch is no picture.

@@ -13,12 +13,15 @@
 TEST(FileTypes, ListsHaveTheirCodesInOrder)
 {
     EXPECT_EQ(file_type_count(save_image_types), 15);
-    EXPECT_EQ(file_type_count(load_image_types), 5);
+    EXPECT_EQ(file_type_count(load_image_types), 7);
     EXPECT_EQ(file_type_count(load_palette_types), 5);
     EXPECT_EQ(file_type_count(save_buffer_types), 8);
     EXPECT_STREQ(save_image_types[save_eps].label, "Color EPS");
     EXPECT_STREQ(save_image_types[save_targa24_compressed].label, "TARGA 24-C");
     EXPECT_STREQ(load_image_types[load_tiff_rgb].extension, "TIF");
+    // The photographs follow the described five, whose codes keep their meaning.
+    EXPECT_STREQ(load_image_types[load_png].label, "PNG");
+    EXPECT_STREQ(load_image_types[load_jpeg].extension, "JP*");
     EXPECT_STREQ(load_palette_types[palette_pic].extension, "PIC");
     EXPECT_STREQ(save_buffer_types[buffer_targa16].label, "Targa 16");
     EXPECT_EQ(save_buffer_types[8].kind, file_type_end);

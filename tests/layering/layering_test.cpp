@@ -1,7 +1,8 @@
 // The layers only look down: platform/ includes nothing of the program above
 // it; no production code outside platform/ includes SDL or the host's POSIX
 // headers (tests and benchmarks may use the host); only platform/devices
-// includes SDL. The whole source tree is scanned, so a new directory is
+// includes SDL; only formats/ includes the image libraries (libpng,
+// libjpeg, libtiff). The whole source tree is scanned, so a new directory is
 // covered the day it appears.
 #include "tests/testkit/testkit.h"
 
@@ -38,6 +39,15 @@ bool host_header(const std::string& header)
 }
 
 bool sdl_header(const std::string& header) { return header.starts_with("SDL"); }
+
+// The image libraries' headers, named with angle brackets (our own
+// formats/tiff.h is quoted with its path).
+bool image_library_header(const std::string& header, bool quoted)
+{
+    static const char* const names[] = {"png.h",   "pngconf.h", "jpeglib.h", "jerror.h",   "jconfig.h",
+                                        "jmorecfg.h", "tiffio.h", "tiff.h",   "tiffconf.h", "tiffvers.h"};
+    return !quoted && std::find(std::begin(names), std::end(names), header) != std::end(names);
+}
 
 // The program's own headers are included with quotes and their path in the
 // tree; every one outside platform/ belongs to a layer above it.
@@ -84,6 +94,7 @@ std::vector<std::string> layering_faults(const fs::path& root)
         const std::string name = relative.generic_string();
         const bool in_platform = top == "platform";
         const bool in_devices = name.starts_with("platform/devices/");
+        const bool in_formats = top == "formats";
         const bool production = !in_platform && !outside_the_program(top);
         std::ifstream file(it->path());
         std::string line;
@@ -93,7 +104,7 @@ std::vector<std::string> layering_faults(const fs::path& root)
             if (!include_line(line, header, quoted))
                 continue;
             if ((in_platform && program_header(header, quoted)) || (production && host_header(header))
-                || (!in_devices && sdl_header(header)))
+                || (!in_devices && sdl_header(header)) || (!in_formats && image_library_header(header, quoted)))
                 faults.push_back(name + ": " + header);
         }
     }
@@ -127,7 +138,11 @@ TEST(Layering, TheScanFindsEachKindOfFault)
     write("bench/vmm/vmm_bench.cpp", "#include <fcntl.h>\n");
     write("build-asan/generated.cpp", "#include <SDL.h>\n");
     write("README.md", "#include <unistd.h>\n");
+    write("formats/photo.cpp", "#include \"formats/tiff.h\"\n#include <png.h>\n#include <tiffio.h>\n");
+    write("graphics/picture.cpp", "#include <jpeglib.h>\n");
+    write("ui/tiff_view.cpp", "#include \"formats/tiff.h\"\n");
     EXPECT_EQ(joined(layering_faults(dir.path())), "engine/mapping.cpp: sys/stat.h\n"
+                                                   "graphics/picture.cpp: jpeglib.h\n"
                                                    "palette/editor.h: dirent.h\n"
                                                    "platform/boards/picture.cpp: formats/targa.h\n"
                                                    "tests/vmm/vmm_test.cpp: SDL.h\n"

@@ -1,0 +1,166 @@
+// PNG and JPEG photographs as loaded images, against the pixels the peers
+// decode (ImageMagick for PNG, libjpeg-turbo's djpeg for JPEG).
+#include "formats/file_dispatch.h"
+#include "formats/format_codes.h"
+#include "formats/photo.h"
+#include "tests/formats/peer_images.h"
+#include "tests/testkit/recording_status.h"
+#include "tests/testkit/testkit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The loaded rows, in TARGA order blue, green, red, as an RGB picture.
+RgbPicture loaded_picture(SourceImage& image)
+{
+    RgbPicture picture{image.width(), image.height(), {}};
+    Bytes row(static_cast<std::size_t>(image.row_bytes()));
+    for (int y = 0; y < image.height(); ++y) {
+        EXPECT_EQ(read_source_row(image, y, row.data()), result_ok);
+        for (int x = 0; x < image.width(); ++x)
+            picture.pixels.push_back(RgbTriple{row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+    }
+    return picture;
+}
+
+// ImageMagick's 16-bit RGBA of a PNG, each channel rounded to 8 bits and
+// composed over black as the loader does.
+RgbPicture over_black(const std::string& png, const std::string& scratch, int width, int height)
+{
+    EXPECT_TRUE(run_peer("convert '" + png + "' -depth 16 rgba:'" + scratch + "'"));
+    Bytes rgba = testkit::read_file(scratch);
+    RgbPicture picture{width, height, {}};
+    auto channel = [&](std::size_t i) { return ((rgba[i] | rgba[i + 1] << 8) * 255u + 32895u) >> 16; };
+    for (std::size_t i = 0; i + 7 < rgba.size(); i += 8) {
+        const unsigned alpha = channel(i + 6);
+        auto c = [&](std::size_t k) { return static_cast<std::uint8_t>((channel(i + k) * alpha + 127) / 255); };
+        picture.pixels.push_back(RgbTriple{c(0), c(2), c(4)});
+    }
+    return picture;
+}
+
+int load(const std::string& path, int code, SourceImage& image, bool use_ems = true)
+{
+    RecordingStatus status;
+    SourceLoadSettings settings;
+    settings.use_ems = use_ems;
+    return load_image_file(path, code, image, settings, status);
+}
+
+} // namespace
+
+TEST(PhotoPeers, EachFileDecodesToThePixelsThePeerDecodes)
+{
+    if (!testkit::have_program("convert") || !testkit::have_program("djpeg"))
+        GTEST_SKIP() << "ImageMagick or djpeg is not installed";
+    testkit::TempDir dir;
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_TRUE(run_peer(cd + "convert -seed 5 -size 61x37 plasma:fractal -depth 8 in.ppm"));
+    const RgbPicture original = read_ppm(dir.file("in.ppm"));
+    enum class Expect { as_made, composed, djpeg };
+    struct Case {
+        const char* file;
+        const char* command;
+        int code;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"rgb8.png", "convert in.ppm PNG24:rgb8.png", load_png, Expect::as_made},
+        {"rgb16.png", "convert in.ppm -depth 16 PNG48:rgb16.png", load_png, Expect::as_made},
+        {"interlaced.png", "convert in.ppm -interlace PNG PNG24:interlaced.png", load_png, Expect::as_made},
+        {"palette.png", "convert in.ppm -colors 200 PNG8:palette.png", load_png, Expect::composed},
+        {"gray.png", "convert in.ppm -colorspace Gray PNG:gray.png", load_png, Expect::composed},
+        {"alpha8.png", "convert in.ppm -alpha set -channel A -fx '(i%5)/4' +channel PNG32:alpha8.png", load_png,
+         Expect::composed},
+        {"alpha16.png", "convert in.ppm -alpha set -channel A -fx 'j/36' +channel -depth 16 PNG64:alpha16.png",
+         load_png, Expect::composed},
+        {"alpha_interlaced.png",
+         "convert in.ppm -alpha set -channel A -fx 'i/60' +channel -interlace PNG PNG32:alpha_interlaced.png",
+         load_png, Expect::composed},
+        {"baseline.jpg", "convert in.ppm -quality 85 baseline.jpg", load_jpeg, Expect::djpeg},
+        {"progressive.jpeg", "convert in.ppm -quality 90 -interlace JPEG progressive.jpeg", load_jpeg,
+         Expect::djpeg},
+        {"subsampled.jpg", "convert in.ppm -sampling-factor 2x2 -quality 70 subsampled.jpg", load_jpeg,
+         Expect::djpeg},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run_peer(cd + c.command)) << c.file;
+        const std::string path = dir.file(c.file);
+        RgbPicture expected;
+        switch (c.expect) {
+        case Expect::as_made: expected = original; break;
+        case Expect::composed: expected = over_black(path, dir.file("rgba"), 61, 37); break;
+        case Expect::djpeg:
+            ASSERT_TRUE(run_peer("djpeg '" + path + "' > '" + dir.file("djpeg.ppm") + "'"));
+            expected = read_ppm(dir.file("djpeg.ppm"));
+            break;
+        }
+        for (bool use_ems : {true, false}) {
+            SourceImage image;
+            ASSERT_EQ(load(path, c.code, image, use_ems), result_ok) << c.file;
+            EXPECT_EQ(image.bytes_per_pixel, 3);
+            EXPECT_TRUE(loaded_picture(image) == expected) << c.file << (use_ems ? "" : " without EMS");
+            release_source_image(image);
+        }
+    }
+}
+
+TEST(PhotoFiles, DamagedFilesAndKindsNotReadGiveTheirCodesAndKeepTheLoadedImage)
+{
+    if (!testkit::have_program("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    testkit::TempDir dir;
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_TRUE(run_peer(cd + "convert -seed 5 -size 64x48 plasma:fractal -depth 8 in.ppm"
+                              " && convert in.ppm PNG24:good.png && convert in.ppm -quality 90 good.jpg"
+                              " && convert in.ppm -quality 90 -interlace JPEG progressive.jpg"
+                              " && convert in.ppm -colorspace CMYK cmyk.jpg"));
+    const Bytes png = testkit::read_file(dir.file("good.png"));
+    const Bytes jpeg = testkit::read_file(dir.file("good.jpg"));
+    const Bytes progressive = testkit::read_file(dir.file("progressive.jpg"));
+    auto write = [&](const char* name, Bytes bytes) {
+        testkit::write_file(dir.file(name), bytes);
+        return dir.file(name);
+    };
+    auto cut = [](Bytes bytes, std::size_t keep) {
+        bytes.resize(keep);
+        return bytes;
+    };
+    auto flipped = [](Bytes bytes, std::size_t at) {
+        bytes.at(at) ^= 0xFF;
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string path;
+        int code;
+        int expected;
+    };
+    const Case cases[] = {
+        {"missing file", dir.file("none.png"), load_png, result_cannot_open},
+        {"empty PNG", write("empty.png", {}), load_png, result_invalid_image},
+        {"JPEG named PNG", write("jpeg.png", jpeg), load_png, result_invalid_image},
+        {"PNG header cut", write("header.png", cut(png, 20)), load_png, result_invalid_image},
+        {"PNG data cut", write("data.png", cut(png, png.size() / 2)), load_png, result_invalid_image},
+        {"PNG header checksum", write("crc.png", flipped(png, 30)), load_png, result_invalid_image},
+        {"PNG data damaged", write("zlib.png", flipped(png, png.size() / 2)), load_png, result_invalid_image},
+        {"empty JPEG", write("empty.jpg", {}), load_jpeg, result_invalid_image},
+        {"PNG named JPEG", write("png.jpg", png), load_jpeg, result_invalid_image},
+        {"JPEG header cut", write("header.jpg", cut(jpeg, 100)), load_jpeg, result_invalid_image},
+        {"JPEG data cut", write("data.jpg", cut(jpeg, jpeg.size() / 2)), load_jpeg, result_invalid_image},
+        {"progressive JPEG cut", write("pcut.jpg", cut(progressive, progressive.size() / 2)), load_jpeg,
+         result_invalid_image},
+        {"CMYK JPEG", dir.file("cmyk.jpg"), load_jpeg, result_unsupported_type},
+    };
+    for (const Case& c : cases) {
+        SourceImage image;
+        ASSERT_EQ(load(dir.file("good.png"), load_png, image), result_ok);
+        EXPECT_EQ(load(c.path, c.code, image), c.expected) << c.what;
+        // A refused header leaves the loaded picture; a damaged body leaves no rows.
+        EXPECT_EQ(image.width(), 64) << c.what;
+        release_source_image(image);
+    }
+}
