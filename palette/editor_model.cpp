@@ -161,7 +161,8 @@ void slider_number(const EditorState& state, const Palette& palette, int slider,
         }
         number = quantity(hsv, slider) / 1000;
     }
-    std::snprintf(text, 8, "%-3d", number);
+    // Shown numbers run 0 ... 1600; the bound keeps any value inside the field.
+    std::snprintf(text, 8, "%-3d", std::clamp(number, -999, 9999));
 }
 
 int slider_bar_color(const Palette& palette, int colors, int slider)
