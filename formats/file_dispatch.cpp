@@ -55,7 +55,11 @@ int read_load_image(int code, SourceImage& image, std::string_view path)
     case load_tga:
     case load_pix:
     case load_win: return read_targa_header(image, path);
-    case load_tiff_rgb: return read_tiff_rgb_header(image, path);
+    case load_tiff_rgb: {
+        // The described reader first; what it refuses for its layout, libtiff reads.
+        const int result = read_tiff_rgb_header(image, path);
+        return result == result_unsupported_type ? read_tiff_library_header(image, path) : result;
+    }
     case load_png: return read_png_header(image, path);
     case load_jpeg: return read_jpeg_header(image, path);
     default: return result_unknown_load_type;

@@ -7,13 +7,17 @@
 #include "formats/format_codes.h"
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -305,6 +309,167 @@ int decode_jpeg(SourceImage& image, const DecodeProgress& progress)
     return result;
 }
 
+// ---- TIFF beyond the described subset ----
+
+tmsize_t tiff_read_handle(thandle_t handle, void* buffer, tmsize_t count)
+{
+    const std::int64_t got = dos_read(static_cast<int>(reinterpret_cast<std::intptr_t>(handle)), buffer,
+                                      static_cast<std::size_t>(count));
+    return got < 0 ? -1 : static_cast<tmsize_t>(got);
+}
+tmsize_t tiff_no_write(thandle_t, void*, tmsize_t) { return -1; }
+toff_t tiff_seek_handle(thandle_t handle, toff_t offset, int whence)
+{
+    const DosSeek from = whence == SEEK_SET ? DosSeek::from_start
+                         : whence == SEEK_CUR ? DosSeek::from_current
+                                              : DosSeek::from_end;
+    const std::int64_t at = dos_seek(static_cast<int>(reinterpret_cast<std::intptr_t>(handle)),
+                                     static_cast<std::int64_t>(offset), from);
+    return at < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(at);
+}
+int tiff_keep_open(thandle_t) { return 0; }
+toff_t tiff_handle_size(thandle_t handle)
+{
+    const std::int64_t length = dos_length(static_cast<int>(reinterpret_cast<std::intptr_t>(handle)));
+    return length < 0 ? 0 : static_cast<toff_t>(length);
+}
+int tiff_no_map(thandle_t, void**, toff_t*) { return 0; }
+void tiff_no_unmap(thandle_t, void*, toff_t) {}
+
+// The library's messages would go to the terminal; results say enough.
+void tiff_quiet(const char*, const char*, va_list) {}
+
+// libtiff over the open DOS handle, which stays the caller's.
+TIFF* tiff_open_handle(int handle)
+{
+    TIFFSetErrorHandler(tiff_quiet);
+    TIFFSetWarningHandler(tiff_quiet);
+    if (dos_seek(handle, 0, DosSeek::from_start) != 0)
+        return nullptr;
+    return TIFFClientOpen("picture", "rm", reinterpret_cast<thandle_t>(static_cast<std::intptr_t>(handle)),
+                          tiff_read_handle, tiff_no_write, tiff_seek_handle, tiff_keep_open, tiff_handle_size,
+                          tiff_no_map, tiff_no_unmap);
+}
+
+int tiff_dimensions(int handle, std::uint32_t& width, std::uint32_t& height, bool&)
+{
+    // What libtiff cannot open either stays refused as the described reader
+    // refused it.
+    TIFF* tiff = tiff_open_handle(handle);
+    if (tiff == nullptr)
+        return result_unsupported_type;
+    std::uint16_t photometric = 0;
+    std::uint16_t samples = 0;
+    char message[1024];
+    int result = result_ok;
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1)
+        result = result_invalid_image;
+    else if (TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1
+             || (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_YCBCR)
+             || TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1 || samples < 3
+             || TIFFRGBAImageOK(tiff, message) != 1)
+        result = result_unsupported_type;
+    TIFFClose(tiff);
+    return result;
+}
+
+constexpr std::int32_t tiff_band_rows = 64;
+
+// A band of rows (width x rows pixels, top row first) into the row store.
+int put_tiff_band(SourceImage& image, const std::uint32_t* band, std::int32_t top, std::int32_t rows)
+{
+    const std::int32_t width = image.width();
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint32_t* pixel = band + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        std::uint8_t* out = image.pixels.row_buffer;
+        for (std::int32_t x = 0; x < width; ++x, out += 3) {
+            out[0] = static_cast<std::uint8_t>(TIFFGetB(pixel[x]));
+            out[1] = static_cast<std::uint8_t>(TIFFGetG(pixel[x]));
+            out[2] = static_cast<std::uint8_t>(TIFFGetR(pixel[x]));
+        }
+        if (vm_put_row(image.pixels, top + r) != 0)
+            return result_io_error;
+    }
+    return result_ok;
+}
+
+// Strips are read in bands of rows through the library's RGBA reader.
+int decode_tiff_strips(TIFF* tiff, SourceImage& image, const DecodeProgress& progress)
+{
+    const std::int32_t width = image.width();
+    const std::int32_t height = image.height();
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * tiff_band_rows);
+    TIFFRGBAImage reader;
+    char message[1024];
+    // Stop at the first damaged strip rather than showing what follows as good.
+    if (TIFFRGBAImageBegin(&reader, tiff, 1, message) != 1)
+        return result_invalid_image;
+    reader.req_orientation = ORIENTATION_TOPLEFT;
+    int result = result_ok;
+    for (std::int32_t top = 0; result == result_ok && top < height; top += tiff_band_rows) {
+        const std::int32_t rows = std::min(tiff_band_rows, height - top);
+        reader.row_offset = top;
+        reader.col_offset = 0;
+        if (TIFFRGBAImageGet(&reader, band.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows))
+            != 1)
+            result = result_invalid_image;
+        else
+            result = put_tiff_band(image, band.data(), top, rows);
+        if (progress)
+            progress(static_cast<int>(std::int64_t{top + rows} * 100 / height));
+    }
+    TIFFRGBAImageEnd(&reader);
+    return result;
+}
+
+// Tiles are read one row of tiles at a time; the library hands each tile
+// bottom row first.
+int decode_tiff_tiles(TIFF* tiff, SourceImage& image, const DecodeProgress& progress)
+{
+    const std::int32_t width = image.width();
+    const std::int32_t height = image.height();
+    std::uint32_t tile_width = 0;
+    std::uint32_t tile_height = 0;
+    if (TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width) != 1 || TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_height) != 1
+        || tile_width == 0 || tile_height == 0 || tile_width > photo_max_side || tile_height > photo_max_side
+        || std::uint64_t{tile_width} * tile_height > (std::uint64_t{1} << 26))
+        return result_unsupported_type;
+    std::vector<std::uint32_t> tile(static_cast<std::size_t>(tile_width) * tile_height);
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * tile_height);
+    int result = result_ok;
+    for (std::int32_t top = 0; result == result_ok && top < height; top += static_cast<std::int32_t>(tile_height)) {
+        const std::int32_t rows = std::min(static_cast<std::int32_t>(tile_height), height - top);
+        for (std::int32_t left = 0; result == result_ok && left < width; left += static_cast<std::int32_t>(tile_width)) {
+            if (TIFFReadRGBATileExt(tiff, static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), tile.data(), 1)
+                != 1) {
+                result = result_invalid_image;
+                break;
+            }
+            const std::int32_t columns = std::min(static_cast<std::int32_t>(tile_width), width - left);
+            for (std::int32_t r = 0; r < rows; ++r)
+                std::copy_n(tile.data() + static_cast<std::size_t>(tile_height - 1 - static_cast<std::uint32_t>(r)) * tile_width,
+                            columns, band.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width)
+                                         + static_cast<std::size_t>(left));
+        }
+        if (result == result_ok)
+            result = put_tiff_band(image, band.data(), top, rows);
+        if (progress)
+            progress(static_cast<int>(std::int64_t{top + rows} * 100 / height));
+    }
+    return result;
+}
+
+int decode_tiff_library(SourceImage& image, const DecodeProgress& progress)
+{
+    TIFF* tiff = tiff_open_handle(image.file);
+    if (tiff == nullptr)
+        return result_invalid_image;
+    const int result = TIFFIsTiled(tiff) ? decode_tiff_tiles(tiff, image, progress)
+                                         : decode_tiff_strips(tiff, image, progress);
+    TIFFClose(tiff);
+    return result;
+}
+
 // The common part of both header readers: a fresh descriptor that replaces
 // `image` only when the file is one we read.
 template <typename Dimensions>
@@ -367,6 +532,11 @@ int read_png_header(SourceImage& image, std::string_view path)
     return read_photo_header(image, path, photo_png, png_dimensions);
 }
 
+int read_tiff_library_header(SourceImage& image, std::string_view path)
+{
+    return read_photo_header(image, path, photo_tiff, tiff_dimensions);
+}
+
 int read_jpeg_header(SourceImage& image, std::string_view path)
 {
     return read_photo_header(image, path, photo_jpeg,
@@ -378,8 +548,9 @@ int read_jpeg_header(SourceImage& image, std::string_view path)
 int decode_photo_rows(SourceImage& image, int use_ems, char swap_drive, const DecodeProgress& progress)
 {
     image.rows_cached = 0;
-    const int result = image.photo_kind == photo_png ? decode_png(image, use_ems, swap_drive, progress)
-                                                     : decode_jpeg(image, progress);
+    const int result = image.photo_kind == photo_png    ? decode_png(image, use_ems, swap_drive, progress)
+                       : image.photo_kind == photo_tiff ? decode_tiff_library(image, progress)
+                                                        : decode_jpeg(image, progress);
     if (result == result_ok)
         image.rows_cached = 1;
     return result;

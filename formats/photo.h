@@ -1,4 +1,5 @@
-// PNG and JPEG photographs as loaded images: the header is read when the
+// PNG and JPEG photographs, and RGB TIFF files beyond the described
+// reader's, as loaded images: the header is read when the
 // file is opened, and the whole picture is decoded into the row store when
 // the rows are loaded, so the passes of the colour engine read it as they
 // read a decoded TARGA file.
@@ -15,6 +16,11 @@
 [[nodiscard]] int read_png_header(SourceImage& image, std::string_view path);
 // The same for a JPEG file; CMYK files give result_unsupported_type.
 [[nodiscard]] int read_jpeg_header(SourceImage& image, std::string_view path);
+// The same for an RGB TIFF through libtiff, the second reader after the
+// described one: any byte order, compression, tiling, planar layout or
+// sample size libtiff reads; pictures that are not RGB give
+// result_unsupported_type.
+[[nodiscard]] int read_tiff_library_header(SourceImage& image, std::string_view path);
 
 // Decodes the whole picture into `pixels` (created by the caller with height
 // rows of row_bytes) and sets rows_cached: a PNG with alpha is composed over

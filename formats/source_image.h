@@ -18,6 +18,7 @@ struct SourceImage;
 
 constexpr std::int16_t photo_png = 1;
 constexpr std::int16_t photo_jpeg = 2;
+constexpr std::int16_t photo_tiff = 3;   // an RGB TIFF read through libtiff
 
 // Reads picture row r (0 = top) of a file laid out in strips (TIFF) into the
 // buffer in the TARGA pixel layout; 0 or a result code.

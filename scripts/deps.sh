@@ -5,7 +5,7 @@
 #   scripts/deps.sh         that and what the tests, the peer checks, the
 #                           window tests, clang-tidy and the fuzzing need
 set -e
-build_set="cmake g++ make libsdl2-dev console-setup-linux libpng-dev libjpeg62-turbo-dev"
+build_set="cmake g++ make libsdl2-dev console-setup-linux libpng-dev libjpeg62-turbo-dev libtiff-dev"
 test_set="libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick netpbm libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs ghostscript pngquant
   xvfb xdotool x11-apps openbox wmctrl kbd clang clang-tidy libclang-rt-14-dev"

@@ -31,6 +31,11 @@ if have convert; then
   convert -seed 4 -size 19x13 plasma:fractal -alpha set -interlace PNG PNG32:"$out/photo_load/alpha.png"
   convert -seed 4 -size 19x13 plasma:fractal -quality 80 "$out/photo_load/baseline.jpg"
   convert -seed 4 -size 19x13 plasma:fractal -interlace JPEG "$out/photo_load/progressive.jpg"
+  if have tiffcp; then
+    convert -seed 4 -size 19x13 plasma:fractal -compress none "$out/photo_load/plain.tif"
+    tiffcp -B -c lzw:2 "$out/photo_load/plain.tif" "$out/photo_load/motorola_lzw.tif"
+    tiffcp -c zip -t -w 16 -l 16 "$out/photo_load/plain.tif" "$out/photo_load/tiled.tif"
+  fi
 fi
 
 if have convert; then

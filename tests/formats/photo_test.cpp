@@ -164,3 +164,63 @@ TEST(PhotoFiles, DamagedFilesAndKindsNotReadGiveTheirCodesAndKeepTheLoadedImage)
         release_source_image(image);
     }
 }
+
+TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
+{
+    if (!testkit::have_program("convert") || !testkit::have_program("tiffcp"))
+        GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+    testkit::TempDir dir;
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_TRUE(run_peer(cd + "convert -seed 5 -size 61x37 plasma:fractal -depth 8 in.ppm"
+                              " && convert in.ppm -compress none plain.tif"
+                              " && convert in.ppm -depth 16 -compress none plain16.tif"));
+    const RgbPicture original = read_ppm(dir.file("in.ppm"));
+    struct Case {
+        const char* file;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"lzw.tif", "tiffcp -c lzw plain.tif lzw.tif"},
+        {"predictor.tif", "tiffcp -c lzw:2 plain.tif predictor.tif"},
+        {"zip.tif", "tiffcp -c zip plain.tif zip.tif"},
+        {"packbits.tif", "tiffcp -c packbits plain.tif packbits.tif"},
+        {"motorola.tif", "tiffcp -B plain.tif motorola.tif"},
+        {"motorola_lzw.tif", "tiffcp -B -c lzw plain.tif motorola_lzw.tif"},
+        {"tiled.tif", "tiffcp -t -w 32 -l 32 plain.tif tiled.tif"},
+        {"tiled_lzw.tif", "tiffcp -c lzw -t -w 16 -l 16 plain.tif tiled_lzw.tif"},
+        {"planar.tif", "tiffcp -p separate plain.tif planar.tif"},
+        {"sixteen.tif", "tiffcp -c zip plain16.tif sixteen.tif"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run_peer(cd + c.command)) << c.file;
+        SourceImage image;
+        ASSERT_EQ(load(dir.file(c.file), load_tiff_rgb, image), result_ok) << c.file;
+        EXPECT_EQ(image.photo_kind, photo_tiff) << c.file;
+        EXPECT_TRUE(loaded_picture(image) == original) << c.file;
+        release_source_image(image);
+    }
+    // The described reader keeps the files it reads.
+    SourceImage plain;
+    ASSERT_EQ(load(dir.file("plain.tif"), load_tiff_rgb, plain), result_ok);
+    EXPECT_EQ(plain.photo_kind, 0);
+    EXPECT_TRUE(loaded_picture(plain) == original);
+    release_source_image(plain);
+
+    // Damaged data, and pictures that are not RGB.
+    ASSERT_TRUE(run_peer(cd + "convert in.ppm -colors 16 -type palette palette.tif"
+                              " && convert in.ppm -colorspace gray -compress lzw gray.tif"));
+    // tiffcp puts the strips before the directory: half the file keeps the
+    // directory out of reach, so the strips are cut from a copy that keeps it.
+    ASSERT_TRUE(run_peer(cd + "tiffcp -c zip -r 8 plain.tif zip8.tif"));
+    Bytes zip = testkit::read_file(dir.file("zip8.tif"));
+    for (std::size_t i = 16; i < zip.size() / 3; ++i)
+        zip[i] = static_cast<std::uint8_t>(i * 7);
+    testkit::write_file(dir.file("damaged.tif"), zip);
+    for (auto [file, expected] : {std::pair{"palette.tif", result_unsupported_type},
+                                  {"gray.tif", result_unsupported_type},
+                                  {"damaged.tif", result_invalid_image}}) {
+        SourceImage image;
+        EXPECT_EQ(load(dir.file(file), load_tiff_rgb, image), expected) << file;
+        release_source_image(image);
+    }
+}

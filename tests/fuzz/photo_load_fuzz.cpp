@@ -1,5 +1,6 @@
-// PNG and JPEG photographs through the interactive program's load path: the
-// header reader by the load list's code, then the whole picture decoded into
+// PNG and JPEG photographs, and TIFF files (the described RGB reader, then
+// libtiff), through the interactive program's load path: the header reader
+// by the load list's code, then the whole picture decoded into
 // the row store and every row read back.
 #include "formats/file_dispatch.h"
 #include "formats/format_codes.h"
@@ -12,8 +13,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const bool png = size >= 1 && data[0] == 0x89;
+    const bool tiff = size >= 2 && (data[0] == 'I' || data[0] == 'M') && data[1] == data[0];
     SourceImage image;
-    if (read_load_image(png ? load_png : load_jpeg, image, fuzz_input_file(data, size)) != result_ok)
+    const int code = tiff ? load_tiff_rgb : png ? load_png : load_jpeg;
+    if (read_load_image(code, image, fuzz_input_file(data, size)) != result_ok)
         return 0;
     // A header of a few bytes may promise gigabytes of rows: only pictures
     // of up to 4 MiB are decoded.
