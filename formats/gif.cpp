@@ -595,14 +595,20 @@ void scan_gif_blocks(ByteCursor& cursor, GifImageScan& scan)
     }
 }
 
+// The screen header of a GIF87a or GIF89a file; false for any other file.
+bool read_gif_start(ByteCursor& cursor, GifScreenHeader& header)
+{
+    std::uint8_t bytes[gif_screen_header_bytes];
+    ByteReader reader(bytes);
+    return cursor.read(bytes, sizeof bytes) && read_gif_screen_header_fields(reader, header)
+           && gif_signature_is_gif(header);
+}
+
 int decode_gif_picture(ByteSource& source, PaletteImageSink& sink, int* later_images)
 {
     ByteCursor cursor(source);
-    std::uint8_t bytes[gif_screen_header_bytes];
     GifScreenHeader header;
-    ByteReader reader(bytes);
-    if (!cursor.read(bytes, sizeof bytes) || !read_gif_screen_header_fields(reader, header)
-        || !gif_signature_is_gif(header))
+    if (!read_gif_start(cursor, header))
         return decode_unknown_type;
     const bool version_89a = !gif_signature_is_87a(header);
 
@@ -667,11 +673,8 @@ int scan_gif_images(ByteSource& source, GifImageScan& scan)
 {
     scan = GifImageScan{};
     ByteCursor cursor(source);
-    std::uint8_t bytes[gif_screen_header_bytes];
     GifScreenHeader header;
-    ByteReader reader(bytes);
-    if (!cursor.read(bytes, sizeof bytes) || !read_gif_screen_header_fields(reader, header)
-        || !gif_signature_is_gif(header))
+    if (!read_gif_start(cursor, header))
         return decode_unknown_type;
     if (header.has_global_table() && !cursor.skip(std::int64_t{3} * header.table_colors())) {
         scan.complete = false;
