@@ -101,7 +101,7 @@ int read_png_rows(SourceImage& image, std::uint8_t* line, VmStore& gathered, con
     const bool started = dos_seek(image.file, 0, DosSeek::from_start) == 0 && (png = png_start(reading)) != nullptr
         && (info = png_create_info_struct(png)) != nullptr;
     if (!started) {
-        result = result_invalid_image;
+        // The result stays result_invalid_image.
     } else if (setjmp(png_jmpbuf(png)) != 0) {
         result = result_invalid_image;
     } else {
@@ -346,7 +346,8 @@ TIFF* tiff_open_handle(int handle)
     TIFFSetWarningHandler(tiff_quiet);
     if (dos_seek(handle, 0, DosSeek::from_start) != 0)
         return nullptr;
-    return TIFFClientOpen("picture", "rm", reinterpret_cast<thandle_t>(static_cast<std::intptr_t>(handle)),
+    // libtiff carries the client's handle as a pointer-sized value.
+    return TIFFClientOpen("picture", "rm", reinterpret_cast<thandle_t>(static_cast<std::intptr_t>(handle)), // NOLINT(performance-no-int-to-ptr)
                           tiff_read_handle, tiff_no_write, tiff_seek_handle, tiff_keep_open, tiff_handle_size,
                           tiff_no_map, tiff_no_unmap);
 }

@@ -121,7 +121,7 @@ TEST(PhotoFiles, DamagedFilesAndKindsNotReadGiveTheirCodesAndKeepTheLoadedImage)
     const Bytes png = testkit::read_file(dir.file("good.png"));
     const Bytes jpeg = testkit::read_file(dir.file("good.jpg"));
     const Bytes progressive = testkit::read_file(dir.file("progressive.jpg"));
-    auto write = [&](const char* name, Bytes bytes) {
+    auto write = [&](const char* name, const Bytes& bytes) {
         testkit::write_file(dir.file(name), bytes);
         return dir.file(name);
     };
