@@ -337,14 +337,7 @@ protected:
         static bool started = false;
         if (started)
             return;
-        setenv("NUVEK_HEADLESS", "1", 1);
-        unsetenv("NUVEK_TRACE");
-        setenv("NUVEKCFG", dir().path().string().c_str(), 1);
-        for (const char* name : {"TARGASET", "TARGA", "EV680", "EV683"})
-            unsetenv(name);
-        write_config_file(dir(), standard_config());
-        script_load_text("key Enter\n");
-        start_up(CommandLine{});
+        start_nuvek_here(dir(), standard_config(), false);
         started = true;
     }
     void SetUp() override
