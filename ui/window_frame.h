@@ -14,7 +14,7 @@ struct WindowPlace {
     int width = 0;
 };
 
-// Places a window of the size at the spec's position (centred where it
+// Places a window of the size at the window record's position (centred where it
 // holds -1, or always with `centred`), kept on the screen: one larger than
 // the screen goes to the top left and is clipped. Saves the area, fills and
 // frames it, draws the title band and the title. With the cursor hidden
