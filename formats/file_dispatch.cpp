@@ -9,6 +9,7 @@
 #include "formats/pic.h"
 #include "formats/targa.h"
 #include "formats/tiff.h"
+#include "formats/tiff_library.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
 
@@ -70,7 +71,7 @@ int read_load_palette(int code, std::string_view path, int display_colors, Palet
 {
     switch (code) {
     case palette_pcx: return read_pcx_palette(path, display_colors == 16 ? 4 : 1, palette);
-    case palette_tiff: return read_tiff_palette(path, display_colors, palette);
+    case palette_tiff: return read_tiff_file_palette(path, display_colors, palette);
     case palette_gif: return read_gif_palette(path, display_colors, palette);
     case palette_pic: return read_pic_palette(path, display_colors, palette);
     default: return result_not_supported;

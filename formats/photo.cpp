@@ -4,7 +4,9 @@
 // buffers are made before the jump point and only their contents change.
 #include "formats/photo.h"
 
+#include "formats/byte_source.h"
 #include "formats/format_codes.h"
+#include "formats/tiff_client.h"
 #include "platform/dos_files.h"
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
 
 namespace {
 
@@ -311,52 +312,13 @@ int decode_jpeg(SourceImage& image, const DecodeProgress& progress)
 
 // ---- TIFF beyond the described subset ----
 
-tmsize_t tiff_read_handle(thandle_t handle, void* buffer, tmsize_t count)
-{
-    const std::int64_t got = dos_read(static_cast<int>(reinterpret_cast<std::intptr_t>(handle)), buffer,
-                                      static_cast<std::size_t>(count));
-    return got < 0 ? -1 : static_cast<tmsize_t>(got);
-}
-tmsize_t tiff_no_write(thandle_t, void*, tmsize_t) { return -1; }
-toff_t tiff_seek_handle(thandle_t handle, toff_t offset, int whence)
-{
-    const DosSeek from = whence == SEEK_SET ? DosSeek::from_start
-                         : whence == SEEK_CUR ? DosSeek::from_current
-                                              : DosSeek::from_end;
-    const std::int64_t at = dos_seek(static_cast<int>(reinterpret_cast<std::intptr_t>(handle)),
-                                     static_cast<std::int64_t>(offset), from);
-    return at < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(at);
-}
-int tiff_keep_open(thandle_t) { return 0; }
-toff_t tiff_handle_size(thandle_t handle)
-{
-    const std::int64_t length = dos_length(static_cast<int>(reinterpret_cast<std::intptr_t>(handle)));
-    return length < 0 ? 0 : static_cast<toff_t>(length);
-}
-int tiff_no_map(thandle_t, void**, toff_t*) { return 0; }
-void tiff_no_unmap(thandle_t, void*, toff_t) {}
-
-// The library's messages would go to the terminal; results say enough.
-void tiff_quiet(const char*, const char*, va_list) {}
-
-// libtiff over the open DOS handle, which stays the caller's.
-TIFF* tiff_open_handle(int handle)
-{
-    TIFFSetErrorHandler(tiff_quiet);
-    TIFFSetWarningHandler(tiff_quiet);
-    if (dos_seek(handle, 0, DosSeek::from_start) != 0)
-        return nullptr;
-    // libtiff carries the client's handle as a pointer-sized value.
-    return TIFFClientOpen("picture", "rm", reinterpret_cast<thandle_t>(static_cast<std::intptr_t>(handle)), // NOLINT(performance-no-int-to-ptr)
-                          tiff_read_handle, tiff_no_write, tiff_seek_handle, tiff_keep_open, tiff_handle_size,
-                          tiff_no_map, tiff_no_unmap);
-}
-
 int tiff_dimensions(int handle, std::uint32_t& width, std::uint32_t& height, bool&)
 {
     // What libtiff cannot open either stays refused as the described reader
     // refused it.
-    TIFF* tiff = tiff_open_handle(handle);
+    DosFileSource source(handle);
+    const TiffSourceFile file(source);
+    TIFF* tiff = file.get();
     if (tiff == nullptr)
         return result_unsupported_type;
     std::uint16_t photometric = 0;
@@ -370,7 +332,6 @@ int tiff_dimensions(int handle, std::uint32_t& width, std::uint32_t& height, boo
              || TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1 || samples < 3
              || TIFFRGBAImageOK(tiff, message) != 1)
         result = result_unsupported_type;
-    TIFFClose(tiff);
     return result;
 }
 
@@ -462,13 +423,12 @@ int decode_tiff_tiles(TIFF* tiff, SourceImage& image, const DecodeProgress& prog
 
 int decode_tiff_library(SourceImage& image, const DecodeProgress& progress)
 {
-    TIFF* tiff = tiff_open_handle(image.file);
+    DosFileSource source(image.file);
+    const TiffSourceFile file(source);
+    TIFF* tiff = file.get();
     if (tiff == nullptr)
         return result_invalid_image;
-    const int result = TIFFIsTiled(tiff) ? decode_tiff_tiles(tiff, image, progress)
-                                         : decode_tiff_strips(tiff, image, progress);
-    TIFFClose(tiff);
-    return result;
+    return TIFFIsTiled(tiff) ? decode_tiff_tiles(tiff, image, progress) : decode_tiff_strips(tiff, image, progress);
 }
 
 // The common part of both header readers: a fresh descriptor that replaces

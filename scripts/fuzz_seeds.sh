@@ -23,6 +23,11 @@ if have convert; then
     -define tiff:rows-per-strip=4 "$out/tiff/palette.tif"
   convert -size 6x13 gradient:green-blue -type TrueColor -compress None \
     -define tiff:rows-per-strip=5 "$out/tiff/rgb.tif"
+  if have tiffcp; then
+    # Palette files for the libtiff fallback: Motorola order, compressed, tiled.
+    tiffcp -B -c lzw "$out/tiff/palette.tif" "$out/tiff/palette_motorola_lzw.tif"
+    tiffcp -c packbits -t -w 16 -l 16 "$out/tiff/palette.tif" "$out/tiff/palette_tiled.tif"
+  fi
 fi
 
 if have convert; then

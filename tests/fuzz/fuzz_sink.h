@@ -5,10 +5,16 @@
 
 #include "formats/palette_image_sink.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 class DiscardingSink final : public PaletteImageSink {
 public:
+    DiscardingSink() = default;
+    // Ends decoding (a non-zero result) after this many pixels, for decoders
+    // whose small input can hold a picture far larger than a run should take.
+    explicit DiscardingSink(std::int64_t pixel_budget) : pixel_budget_(pixel_budget) {}
+
     int begin_picture(int width, int height, int colors, const Palette&) override
     {
         if (width <= 0 || height <= 0 || colors <= 0 || colors > 256)
@@ -22,11 +28,13 @@ public:
         if (row < 0 || row >= height_)
             std::abort();
         checksum_ += indices[0] + indices[width_ - 1];
-        return 0;
+        pixel_budget_ -= width_;
+        return pixel_budget_ < 0 ? -1 : 0;
     }
 
 private:
     int width_ = 0;
     int height_ = 0;
     unsigned checksum_ = 0;
+    std::int64_t pixel_budget_ = INT64_MAX;
 };

@@ -1,7 +1,9 @@
-// TIFF files through the palette decoder, the colour-map lookup of the
-// palette reader, the Microtek layout and, from a file, the RGB source reader
-// with its strip rows.
+// TIFF files through the palette decoder and its libtiff fallback, the
+// colour-map lookup of the palette reader, the Microtek layout and, from a
+// file, the palette reader with its libtiff fallback and the RGB source
+// reader with its strip rows.
 #include "formats/tiff.h"
+#include "formats/tiff_library.h"
 #include "platform/dos_files.h"
 #include "tests/fuzz/fuzz_sink.h"
 
@@ -31,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySource source({data, size});
     DiscardingSink sink;
     (void)decode_tiff(source, sink);
+    // A few compressed bytes can stand for a picture of 65535 x 65535.
+    DiscardingSink bounded(std::int64_t{1} << 22);
+    (void)decode_tiff_file(source, bounded);
 
     int colors = 0;
     TiffEntry map;
@@ -52,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     dos_close(handle);
+    (void)read_tiff_file_palette(path, 256, palette);
     SourceImage image;
     if (read_tiff_rgb_header(image, path) == 0) {
         std::vector<std::uint8_t> row(static_cast<std::size_t>(image.row_bytes()));

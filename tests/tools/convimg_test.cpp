@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -304,4 +305,60 @@ TEST(Convimg, PcxAndGifInOneRunAndSixteenBitDefault)
         const int i = 15 - x;
         EXPECT_EQ(load_u16(&out.pixels[static_cast<std::size_t>(2 * x)]), make_key(i * 17, i * 8, 200)) << x;
     }
+}
+
+TEST(Convimg, PaletteTiffInOtherByteOrdersCompressionsAndTilesThroughLibtiff)
+{
+    TempDir dir;
+    if (!make_peer_pictures(dir) || !testkit::have_program("tiffcp"))
+        GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_EQ(run_shell(cd + "convert p256.png -type palette -depth 8 -compress none a.tif"
+                             " && convert p16.png -type palette -depth 4 -compress none b.tif"
+                             " && convert p16.png -colors 4 -type palette -depth 2 -compress none c.tif"
+                             " && convert p16.png -colors 2 -type palette -depth 1 -compress none d.tif"
+                             " && tiffcp -c lzw a.tif lzw.tif && tiffcp -c zip a.tif zip.tif"
+                             " && tiffcp -c packbits b.tif packbits.tif && tiffcp -B a.tif mm.tif"
+                             " && tiffcp -B -c lzw b.tif mm_lzw.tif && tiffcp -B c.tif mm2.tif"
+                             " && tiffcp -c lzw d.tif lzw1.tif && tiffcp -t -w 16 -l 16 a.tif tiled.tif"
+                             " && tiffcp -B -c zip -t -w 16 -l 16 b.tif mm_tiled.tif").status, 0)
+        << "the peers could not make the files";
+    const std::vector<std::string> files = {"lzw.tif", "zip.tif", "packbits.tif", "mm.tif",      "mm_lzw.tif",
+                                            "mm2.tif", "lzw1.tif", "tiled.tif",   "mm_tiled.tif"};
+    std::vector<std::string> arguments = {"/24"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    auto run = run_program("convimg", arguments, dir.path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string base = file.substr(0, file.size() - 4);
+        std::string upper;
+        for (char c : base)
+            upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(run.output.find(upper + ".TIF -> " + upper + ".TGA (T24) : Converted OK.\n"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(imagemagick_rgb(dir.file(upper + ".TGA")), imagemagick_rgb(dir.file(file)));
+    }
+
+    // A damaged compressed picture leaves nothing behind; pictures that are not
+    // palette pictures stay refused; a plain 1-bit file is still the described
+    // decoder's to refuse.
+    std::vector<std::uint8_t> lzw = testkit::read_file(dir.file("lzw.tif"));
+    // tiffcp writes the strip first, the directory after it.
+    for (std::size_t i = 16; i < 120; ++i)
+        lzw[i] = static_cast<std::uint8_t>(i * 7);
+    testkit::write_file(dir.file("bad.tif"), lzw);
+    ASSERT_EQ(run_shell(cd + "convert p256.png -colorspace gray -compress lzw gray.tif"
+                             " && convert p256.png -type truecolor -compress lzw rgb.tif").status, 0);
+    run = run_program("convimg", {"/24", "bad.tif", "gray.tif", "rgb.tif", "d.tif"}, dir.path().string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("BAD.TIF -> BAD.TGA (T24) : : Not a valid image file.\n"), std::string::npos)
+        << run.output;
+    for (const char* name : {"GRAY", "RGB", "D"})
+        EXPECT_NE(run.output.find(std::string(name) + ".TIF -> " + name
+                                  + ".TGA (T24) : Input file is of an unsupported type.\n"),
+                  std::string::npos)
+            << run.output;
+    for (const char* name : {"BAD.TGA", "GRAY.TGA", "RGB.TGA", "D.TGA"})
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
 }

@@ -12,7 +12,7 @@
 #include "formats/gif.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
-#include "formats/tiff.h"
+#include "formats/tiff_library.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
 #include "tools/common/tool_names.h"
@@ -77,7 +77,7 @@ int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink, int& la
 {
     switch (kind) {
     case PictureKind::pcx: return decode_pcx(source, sink);
-    case PictureKind::tiff: return decode_tiff(source, sink);
+    case PictureKind::tiff: return decode_tiff_file(source, sink);
     case PictureKind::gif: return decode_gif(source, sink, later_images);
     case PictureKind::pic: return decode_pic(source, sink);
     case PictureKind::vmg: return decode_vmg(source, sink);
