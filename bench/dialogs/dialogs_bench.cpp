@@ -6,6 +6,7 @@
 // mouse (1) the software cursor is taken off and put back, and the wait for
 // the buttons' release after the answer lets the idle poll sleep; the CPU
 // column is then the work.
+#include "bench/ui_bench_start.h"
 #include "graphics/font.h"
 #include "graphics/gfx.h"
 #include "platform/devices/keyboard.h"
@@ -26,24 +27,11 @@ const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 constexpr KeyCode enter = 0x1C0D;
 constexpr KeyCode esc = 0x011B;
 
-void exhausted(int) { std::abort(); }
-
 void start(bool mouse)
 {
-    static int started = -1;
-    if (started == static_cast<int>(mouse))
-        return;
-    if (started >= 0)
-        ui_shutdown();
-    started = static_cast<int>(mouse);
-    static GfxDriver driver;
-    if (gfx_select_driver(driver, 27) != 0)
-        std::abort();
-    static GfxFont font;
-    gfx_font_for_driver(font, driver);
     static Menu menus[] = {{}};
     static MenuBar bar = {15, 1, 14, 15, 0, 7, 0x3D00, 0x3D00, menus};
-    ui_init(driver, &bar, font, 27, 0, mouse ? 1 : 0, 0, '0', 1000, 0, exhausted);
+    bench_ui_start(mouse, bar, 0);
 }
 
 WindowSpec spec(int kind, const char* title)

@@ -5,6 +5,7 @@
 // at the right end of the bar with 3. Argument 0 runs without a mouse (the
 // drawing alone); with the mouse (1) the software cursor is taken off and
 // put back around each piece.
+#include "bench/ui_bench_start.h"
 #include "graphics/font.h"
 #include "graphics/gfx.h"
 #include "ui/ui.h"
@@ -18,8 +19,6 @@ namespace {
 const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 
 void noop() {}
-void exhausted(int) { std::abort(); }
-
 MenuItem file_items[] = {
     {MenuItemKind::Action, " Load image...           (Alt-L) ", 1, 'L', 0x2600, 1, 0, noop},
     {MenuItemKind::Action, " Save image...           (Alt-S) ", 1, 'S', 0x1F00, 1, 0, noop},
@@ -55,21 +54,7 @@ Menu menus[] = {
 };
 MenuBar bar = {15, 1, 14, 15, 0, 7, 0x3D00, 0x3D00, menus};
 
-void start(bool mouse)
-{
-    static int started = -1;
-    if (started == static_cast<int>(mouse))
-        return;
-    if (started >= 0)
-        ui_shutdown();
-    started = static_cast<int>(mouse);
-    static GfxDriver driver;
-    if (gfx_select_driver(driver, 27) != 0)
-        std::abort();
-    static GfxFont font;
-    gfx_font_for_driver(font, driver);
-    ui_init(driver, &bar, font, 27, 1, mouse ? 1 : 0, 0, '0', 1000, 0, exhausted);
-}
+void start(bool mouse) { bench_ui_start(mouse, bar, 1); }
 
 void open_and_close(benchmark::State& state, int menu)
 {

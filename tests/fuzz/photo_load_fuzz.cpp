@@ -6,9 +6,9 @@
 #include "formats/format_codes.h"
 #include "formats/source_image.h"
 #include "tests/fuzz/fuzz_file.h"
+#include "tests/fuzz/fuzz_source_rows.h"
 #include "tests/fuzz/fuzz_start.h"
 
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,14 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image.row_bytes() * image.height() <= (std::int64_t{1} << 22)) {
         SourceLoadSettings settings;
         settings.use_ems = size % 3 != 0;
-        SilentStatus status;
-        if (load_source_rows(image, settings, status) == result_ok) {
-            SourceImageRows rows(image);
-            std::vector<std::uint8_t> row(static_cast<std::size_t>(image.row_bytes()));
-            for (int r = 0; r < rows.height(); ++r)
-                if (rows.read_source_row(r, row.data()) != result_ok)
-                    break;
-        }
+        fuzz_load_and_read_rows(image, settings);
+        return 0;
     }
     release_source_image(image);
     return 0;
