@@ -187,6 +187,9 @@ TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
         {"motorola.tif", "tiffcp -B plain.tif motorola.tif"},
         {"motorola_lzw.tif", "tiffcp -B -c lzw plain.tif motorola_lzw.tif"},
         {"tiled.tif", "tiffcp -t -w 32 -l 32 plain.tif tiled.tif"},
+        // Tiles of 768 and 6912 bytes, which the library's RGBA tile reader refuses.
+        {"tiled16.tif", "tiffcp -t -w 16 -l 16 plain.tif tiled16.tif"},
+        {"tiled48.tif", "tiffcp -B -t -w 48 -l 48 plain.tif tiled48.tif"},
         {"tiled_lzw.tif", "tiffcp -c lzw -t -w 16 -l 16 plain.tif tiled_lzw.tif"},
         {"planar.tif", "tiffcp -p separate plain.tif planar.tif"},
         {"sixteen.tif", "tiffcp -c zip plain16.tif sixteen.tif"},
@@ -199,6 +202,19 @@ TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
         EXPECT_TRUE(loaded_picture(image) == original) << c.file;
         release_source_image(image);
     }
+    // 16-bit samples that are not whole 8-bit steps are rounded, alike from tiles and strips.
+    ASSERT_TRUE(run_peer(cd + "convert -size 61x37 gradient:'#123456789abc'-'#fedcba987654' -depth 16 -compress none"
+                              " ramp16.tif && tiffcp -c zip -r 5 ramp16.tif ramp16_strips.tif"
+                              " && tiffcp -t -w 16 -l 16 ramp16.tif ramp16_tiles.tif"));
+    SourceImage strips, tiles;
+    ASSERT_EQ(load(dir.file("ramp16_strips.tif"), load_tiff_rgb, strips), result_ok);
+    ASSERT_EQ(load(dir.file("ramp16_tiles.tif"), load_tiff_rgb, tiles), result_ok);
+    EXPECT_TRUE(loaded_picture(strips) == loaded_picture(tiles));
+    // ImageMagick's own 8-bit output cuts the samples short; its 16-bit samples, rounded, are the pixels.
+    EXPECT_TRUE(loaded_picture(strips) == over_black(dir.file("ramp16.tif"), dir.file("ramp16.rgba"), 61, 37));
+    release_source_image(strips);
+    release_source_image(tiles);
+
     // The described reader keeps the files it reads.
     SourceImage plain;
     ASSERT_EQ(load(dir.file("plain.tif"), load_tiff_rgb, plain), result_ok);
