@@ -202,6 +202,15 @@ TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
         EXPECT_TRUE(loaded_picture(image) == original) << c.file;
         release_source_image(image);
     }
+    // JPEG inside TIFF (YCbCr, lossy): the pixels ImageMagick decodes, through libtiff as well.
+    for (const char* command : {"tiffcp -c jpeg:90 plain.tif jpeg.tif", "tiffcp -c jpeg:r plain.tif jpeg.tif",
+                                "tiffcp -c jpeg -t -w 32 -l 32 plain.tif jpeg.tif"}) {
+        ASSERT_TRUE(run_peer(cd + command)) << command;
+        SourceImage image;
+        ASSERT_EQ(load(dir.file("jpeg.tif"), load_tiff_rgb, image), result_ok) << command;
+        EXPECT_TRUE(loaded_picture(image) == peer_to_ppm(dir.file("jpeg.tif"), dir.file("jpeg.ppm"))) << command;
+        release_source_image(image);
+    }
     // 16-bit samples that are not whole 8-bit steps are rounded, alike from tiles and strips.
     ASSERT_TRUE(run_peer(cd + "convert -size 61x37 gradient:'#123456789abc'-'#fedcba987654' -depth 16 -compress none"
                               " ramp16.tif && tiffcp -c zip -r 5 ramp16.tif ramp16_strips.tif"
