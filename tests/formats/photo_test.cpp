@@ -54,8 +54,8 @@ int load(const std::string& path, int code, SourceImage& image, bool use_ems = t
 
 TEST(PhotoPeers, EachFileDecodesToThePixelsThePeerDecodes)
 {
-    if (!testkit::have_program("convert") || !testkit::have_program("djpeg"))
-        GTEST_SKIP() << "ImageMagick or djpeg is not installed";
+    if (!testkit::have_program("convert") || !testkit::have_program("djpeg") || !testkit::have_program("pnmtopng"))
+        GTEST_SKIP() << "ImageMagick, netpbm or djpeg is not installed";
     testkit::TempDir dir;
     const std::string cd = "cd '" + dir.path().string() + "' && ";
     ASSERT_TRUE(run_peer(cd + "convert -seed 5 -size 61x37 plasma:fractal -depth 8 in.ppm"));
@@ -84,6 +84,13 @@ TEST(PhotoPeers, EachFileDecodesToThePixelsThePeerDecodes)
         {"progressive.jpeg", "convert in.ppm -quality 90 -interlace JPEG progressive.jpeg", load_jpeg,
          Expect::djpeg},
         {"subsampled.jpg", "convert in.ppm -sampling-factor 2x2 -quality 70 subsampled.jpg", load_jpeg,
+         Expect::djpeg},
+        // The same kinds from netpbm.
+        {"netpbm.png", "pnmtopng in.ppm > netpbm.png", load_png, Expect::as_made},
+        {"netpbm_interlaced.png", "pnmtopng -interlace in.ppm > netpbm_interlaced.png", load_png, Expect::as_made},
+        {"netpbm16.png", "pamdepth 65535 in.ppm | pnmtopng > netpbm16.png", load_png, Expect::as_made},
+        {"netpbm.jpg", "pnmtojpeg -quality=80 in.ppm > netpbm.jpg", load_jpeg, Expect::djpeg},
+        {"netpbm_progressive.jpg", "pnmtojpeg -progressive in.ppm > netpbm_progressive.jpg", load_jpeg,
          Expect::djpeg},
     };
     for (const Case& c : cases) {
@@ -167,8 +174,8 @@ TEST(PhotoFiles, DamagedFilesAndKindsNotReadGiveTheirCodesAndKeepTheLoadedImage)
 
 TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
 {
-    if (!testkit::have_program("convert") || !testkit::have_program("tiffcp"))
-        GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+    if (!testkit::have_program("convert") || !testkit::have_program("tiffcp") || !testkit::have_program("pnmtotiff"))
+        GTEST_SKIP() << "ImageMagick, tiffcp or netpbm is not installed";
     testkit::TempDir dir;
     const std::string cd = "cd '" + dir.path().string() + "' && ";
     ASSERT_TRUE(run_peer(cd + "convert -seed 5 -size 61x37 plasma:fractal -depth 8 in.ppm"
@@ -193,6 +200,9 @@ TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
         {"tiled_lzw.tif", "tiffcp -c lzw -t -w 16 -l 16 plain.tif tiled_lzw.tif"},
         {"planar.tif", "tiffcp -p separate plain.tif planar.tif"},
         {"sixteen.tif", "tiffcp -c zip plain16.tif sixteen.tif"},
+        // netpbm's compressed files.
+        {"netpbm_lzw.tif", "pnmtotiff -truecolor -lzw -predictor=2 in.ppm > netpbm_lzw.tif 2>/dev/null"},
+        {"netpbm_packbits.tif", "pnmtotiff -truecolor -packbits -rowsperstrip=4 in.ppm > netpbm_packbits.tif 2>/dev/null"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(run_peer(cd + c.command)) << c.file;
@@ -224,12 +234,15 @@ TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
     release_source_image(strips);
     release_source_image(tiles);
 
-    // The described reader keeps the files it reads.
-    SourceImage plain;
-    ASSERT_EQ(load(dir.file("plain.tif"), load_tiff_rgb, plain), result_ok);
-    EXPECT_EQ(plain.photo_kind, 0);
-    EXPECT_TRUE(loaded_picture(plain) == original);
-    release_source_image(plain);
+    // The described reader keeps the files it reads (netpbm's plain one too).
+    ASSERT_TRUE(run_peer(cd + "pnmtotiff -truecolor in.ppm > netpbm.tif 2>/dev/null"));
+    for (const char* file : {"plain.tif", "netpbm.tif"}) {
+        SourceImage plain;
+        ASSERT_EQ(load(dir.file(file), load_tiff_rgb, plain), result_ok) << file;
+        EXPECT_EQ(plain.photo_kind, 0) << file;
+        EXPECT_TRUE(loaded_picture(plain) == original) << file;
+        release_source_image(plain);
+    }
 
     // Damaged data, and pictures that are not RGB.
     ASSERT_TRUE(run_peer(cd + "convert in.ppm -colors 16 -type palette palette.tif"

@@ -307,11 +307,11 @@ TEST(Convimg, PcxAndGifInOneRunAndSixteenBitDefault)
     }
 }
 
-TEST(Convimg, PaletteTiffInOtherByteOrdersCompressionsAndTilesThroughLibtiff)
+TEST(Convimg, PaletteTiffInOtherByteOrdersCompressionsAndTilesThroughLibtiffAndNetpbmFiles)
 {
     TempDir dir;
-    if (!make_peer_pictures(dir) || !testkit::have_program("tiffcp"))
-        GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+    if (!make_peer_pictures(dir) || !testkit::have_program("tiffcp") || !testkit::have_program("pnmtotiff"))
+        GTEST_SKIP() << "ImageMagick, tiffcp or netpbm is not installed";
     const std::string cd = "cd '" + dir.path().string() + "' && ";
     ASSERT_EQ(run_shell(cd + "convert p256.png -type palette -depth 8 -compress none a.tif"
                              " && convert p16.png -type palette -depth 4 -compress none b.tif"
@@ -321,23 +321,27 @@ TEST(Convimg, PaletteTiffInOtherByteOrdersCompressionsAndTilesThroughLibtiff)
                              " && tiffcp -c packbits b.tif packbits.tif && tiffcp -B a.tif mm.tif"
                              " && tiffcp -B -c lzw b.tif mm_lzw.tif && tiffcp -B c.tif mm2.tif"
                              " && tiffcp -c lzw d.tif lzw1.tif && tiffcp -t -w 16 -l 16 a.tif tiled.tif"
-                             " && tiffcp -B -c zip -t -w 16 -l 16 b.tif mm_tiled.tif").status, 0)
+                             " && tiffcp -B -c zip -t -w 16 -l 16 b.tif mm_tiled.tif"
+                             " && convert p16.png p16.ppm && pnmtotiff -lzw p16.ppm > netpbm_lzw.tif"
+                             " && pnmtotiff -packbits -rowsperstrip=3 p16.ppm > netpbm_pb.tif"
+                             " && pamtogif -comment netpbm p16.ppm > netpbm89a.gif").status, 0)
         << "the peers could not make the files";
-    const std::vector<std::string> files = {"lzw.tif", "zip.tif", "packbits.tif", "mm.tif",      "mm_lzw.tif",
-                                            "mm2.tif", "lzw1.tif", "tiled.tif",   "mm_tiled.tif"};
+    const std::vector<std::string> files = {"lzw.tif",  "zip.tif",   "packbits.tif", "mm.tif",        "mm_lzw.tif",
+                                            "mm2.tif",  "lzw1.tif",  "tiled.tif",    "mm_tiled.tif",  "netpbm_lzw.tif",
+                                            "netpbm_pb.tif", "netpbm89a.gif"};
     std::vector<std::string> arguments = {"/24"};
     arguments.insert(arguments.end(), files.begin(), files.end());
     auto run = run_program("convimg", arguments, dir.path().string());
     EXPECT_EQ(run.status, 0) << run.output;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        const std::string base = file.substr(0, file.size() - 4);
         std::string upper;
-        for (char c : base)
+        for (char c : file)
             upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_NE(run.output.find(upper + ".TIF -> " + upper + ".TGA (T24) : Converted OK.\n"), std::string::npos)
+        const std::string base = upper.substr(0, upper.size() - 4);
+        EXPECT_NE(run.output.find(upper + " -> " + base + ".TGA (T24) : Converted OK.\n"), std::string::npos)
             << run.output;
-        EXPECT_EQ(imagemagick_rgb(dir.file(upper + ".TGA")), imagemagick_rgb(dir.file(file)));
+        EXPECT_EQ(imagemagick_rgb(dir.file(base + ".TGA")), imagemagick_rgb(dir.file(file)));
     }
 
     // A damaged compressed picture leaves nothing behind; pictures that are not
