@@ -2,7 +2,7 @@
 // selector by keys: each kind of true-colour file loads, every save type is
 // written with each rotation and both save sizes and read back by the peer
 // programs, failed loads keep the image, failed saves keep the old file.
-#include "tests/app/nuvek_runs.h"
+#include "tests/app_files/selector_runs.h"
 
 #include "formats/targa.h"
 #include "tests/formats/peer_images.h"
@@ -95,47 +95,6 @@ RgbPicture rotated(const RgbPicture& picture, int rotate_type)
             }
         }
     return result;
-}
-
-// Keys of the file selector. A load selector starts on the file list, a
-// save selector on its Save button; the type list is one field before the
-// button and one after the list, the name field the one before the list.
-std::string choose(const std::string& command_key, bool load, int type_steps, const std::string& name)
-{
-    std::string keys = "key " + command_key + "\n";
-    keys += load ? "key Tab\n" : "key Shift-Tab\n";
-    for (int i = 0; i < type_steps; ++i)
-        keys += "key Down\n";
-    keys += "key Shift-Tab\nkey Shift-Tab\n";
-    keys += "type " + name + "\nkey Enter\n";
-    return keys;
-}
-
-// The configuration with the options a run needs.
-void configure(const testkit::TempDir& dir, int save_type, int rotate_type, int mode = 8)
-{
-    ConfigRecord record = standard_config(mode);
-    OptionSet options = record.options(DisplayProfile::normal);
-    options.save_type = static_cast<std::int16_t>(save_type);
-    options.rotate_type = static_cast<std::int16_t>(rotate_type);
-    record.set_options(DisplayProfile::normal, options);
-    write_config_file(dir, record);
-}
-
-bool has_error(const NuvekRun& run)
-{
-    for (const std::string& line : run.trace)
-        if (line.rfind("error window: ", 0) == 0)
-            return true;
-    return false;
-}
-
-std::string trace_text(const NuvekRun& run)
-{
-    std::string text;
-    for (const std::string& line : run.trace)
-        text += line + "\n";
-    return text + run.result.errors;
 }
 
 // The saved file as the peers see it: ImageMagick for most, Ghostscript for

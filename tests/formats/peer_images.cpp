@@ -80,3 +80,17 @@ RgbPicture peer_to_ppm(const std::string& input, const std::string& scratch_ppm,
         return {};
     return read_ppm(scratch_ppm);
 }
+
+RgbPicture peer_over_black(const std::string& input, const std::string& scratch, int width, int height)
+{
+    EXPECT_TRUE(run_peer("convert '" + input + "' -depth 16 rgba:'" + scratch + "'"));
+    const std::vector<std::uint8_t> rgba = testkit::read_file(scratch);
+    RgbPicture picture{width, height, {}};
+    auto channel = [&](std::size_t i) { return ((rgba[i] | rgba[i + 1] << 8) * 255u + 32895u) >> 16; };
+    for (std::size_t i = 0; i + 7 < rgba.size(); i += 8) {
+        const unsigned alpha = channel(i + 6);
+        auto c = [&](std::size_t k) { return static_cast<std::uint8_t>((channel(i + k) * alpha + 127) / 255); };
+        picture.pixels.push_back(RgbTriple{c(0), c(2), c(4)});
+    }
+    return picture;
+}

@@ -23,3 +23,6 @@ void write_ppm(const std::string& path, const RgbPicture& picture);
 bool run_peer(const std::string& command_line);
 // ImageMagick's convert, asked to read `input` and write binary PPM.
 RgbPicture peer_to_ppm(const std::string& input, const std::string& scratch_ppm, const std::string& options = "");
+// ImageMagick's 16-bit RGBA of a picture, each channel rounded to 8 bits
+// and composed over black, as nuvek loads PNG and TIFF files.
+RgbPicture peer_over_black(const std::string& input, const std::string& scratch, int width, int height);

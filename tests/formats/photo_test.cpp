@@ -26,22 +26,6 @@ RgbPicture loaded_picture(SourceImage& image)
     return picture;
 }
 
-// ImageMagick's 16-bit RGBA of a PNG, each channel rounded to 8 bits and
-// composed over black as the loader does.
-RgbPicture over_black(const std::string& png, const std::string& scratch, int width, int height)
-{
-    EXPECT_TRUE(run_peer("convert '" + png + "' -depth 16 rgba:'" + scratch + "'"));
-    Bytes rgba = testkit::read_file(scratch);
-    RgbPicture picture{width, height, {}};
-    auto channel = [&](std::size_t i) { return ((rgba[i] | rgba[i + 1] << 8) * 255u + 32895u) >> 16; };
-    for (std::size_t i = 0; i + 7 < rgba.size(); i += 8) {
-        const unsigned alpha = channel(i + 6);
-        auto c = [&](std::size_t k) { return static_cast<std::uint8_t>((channel(i + k) * alpha + 127) / 255); };
-        picture.pixels.push_back(RgbTriple{c(0), c(2), c(4)});
-    }
-    return picture;
-}
-
 int load(const std::string& path, int code, SourceImage& image, bool use_ems = true)
 {
     RecordingStatus status;
@@ -99,7 +83,7 @@ TEST(PhotoPeers, EachFileDecodesToThePixelsThePeerDecodes)
         RgbPicture expected;
         switch (c.expect) {
         case Expect::as_made: expected = original; break;
-        case Expect::composed: expected = over_black(path, dir.file("rgba"), 61, 37); break;
+        case Expect::composed: expected = peer_over_black(path, dir.file("rgba"), 61, 37); break;
         case Expect::djpeg:
             ASSERT_TRUE(run_peer("djpeg '" + path + "' > '" + dir.file("djpeg.ppm") + "'"));
             expected = read_ppm(dir.file("djpeg.ppm"));
@@ -198,6 +182,7 @@ TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
         {"tiled16.tif", "tiffcp -t -w 16 -l 16 plain.tif tiled16.tif"},
         {"tiled48.tif", "tiffcp -B -t -w 48 -l 48 plain.tif tiled48.tif"},
         {"tiled_lzw.tif", "tiffcp -c lzw -t -w 16 -l 16 plain.tif tiled_lzw.tif"},
+        {"tiled_planar.tif", "tiffcp -p separate -t -w 16 -l 16 plain.tif tiled_planar.tif"},
         {"planar.tif", "tiffcp -p separate plain.tif planar.tif"},
         {"sixteen.tif", "tiffcp -c zip plain16.tif sixteen.tif"},
         // netpbm's compressed files.
@@ -230,7 +215,7 @@ TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
     ASSERT_EQ(load(dir.file("ramp16_tiles.tif"), load_tiff_rgb, tiles), result_ok);
     EXPECT_TRUE(loaded_picture(strips) == loaded_picture(tiles));
     // ImageMagick's own 8-bit output cuts the samples short; its 16-bit samples, rounded, are the pixels.
-    EXPECT_TRUE(loaded_picture(strips) == over_black(dir.file("ramp16.tif"), dir.file("ramp16.rgba"), 61, 37));
+    EXPECT_TRUE(loaded_picture(strips) == peer_over_black(dir.file("ramp16.tif"), dir.file("ramp16.rgba"), 61, 37));
     release_source_image(strips);
     release_source_image(tiles);
 
