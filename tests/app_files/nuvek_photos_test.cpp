@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,3 +120,74 @@ TEST_F(NuvekPhotos, EachKindChosenInTheTypeListSavesAsItsTargaTwin)
 }
 
 } // namespace
+
+TEST_F(NuvekPhotos, PhotographNamedOnTheCommandLineLoadsAsIfChosen)
+{
+    ASSERT_TRUE(peer("convert -seed 7 -size 64x48 plasma:fractal -depth 8 in.ppm"
+                     " && convert in.ppm -quality 90 photo.jpg && convert in.ppm PNG24:picture.png"));
+    const Bytes jpeg = testkit::read_file(dir.file("photo.jpg"));
+    const Bytes png = testkit::read_file(dir.file("picture.png"));
+    testkit::write_file(dir.file("cut.jpg"), Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)));
+    testkit::write_file(dir.file("cut.png"), Bytes(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)));
+    Bytes header = png;
+    header.at(30) ^= 0xFF; // the header's checksum fails
+    testkit::write_file(dir.file("header.png"), header);
+    struct Case {
+        const char* argument;
+        const char* saved; // the offered save name, or nullptr when the load fails
+    };
+    const Case cases[] = {
+        {"photo.jpg", "photo.pcx"}, {"picture.png", "picture.pcx"}, {"cut.jpg", nullptr},
+        {"cut.png", nullptr},       {"header.png", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const std::string photo = c.argument;
+        const std::string source = photo.ends_with(".jpg") ? "photo.jpg" : "picture.png";
+        ASSERT_TRUE(write_twin(source, 64, 48, "TWIN.TGA"));
+        // Save as with the offered name, or OK for the error window; then
+        // the program goes on: the twin loads and saves.
+        const std::string script = start + (c.saved ? "key Alt-S\nkey Enter\n" : "key Enter\n")
+            + load_and_save(list_tga, "TWIN.TGA", "TWIN.PCX") + quit;
+        const NuvekRun run = run_nuvek(dir, script, {photo});
+        EXPECT_EQ(run.result.status, 0) << trace_text(run);
+        std::vector<std::string> expected = {"command: Load image argument"};
+        expected.push_back(c.saved ? "command: Save as" : "error window: -10");
+        expected.insert(expected.end(), {"command: Load image", "command: Save as"});
+        EXPECT_EQ(run.trace, expected) << trace_text(run);
+        const Bytes twin = saved("TWIN.PCX");
+        ASSERT_GT(twin.size(), 128u + 769u);
+        if (c.saved) {
+            EXPECT_TRUE(saved(c.saved) == twin);
+        }
+        std::filesystem::remove(dir.file("TWIN.PCX"));
+    }
+}
+
+TEST_F(NuvekPhotos, LargePhotographGoesThroughSwapFilesAsItsTwinDoes)
+{
+    // 1600 x 1200: 5.76 MB of rows, with 3 MB of memory and 2 MB of EMS.
+    ASSERT_TRUE(peer("convert -seed 3 -size 1600x1200 plasma:fractal -quality 85 BIG.JPG"));
+    ASSERT_TRUE(write_twin("BIG.JPG", 1600, 1200, "TWIN.TGA"));
+    std::filesystem::create_directory(dir.file("tmp"));
+    std::map<std::string, std::string> environment = {
+        {"NUVEK_MEMORY", "3M"}, {"NUVEK_EMS_PAGES", "128"}, {"TMPDIR", dir.file("tmp")}};
+    const NuvekRun run = run_nuvek(dir, start + load_and_save(list_jpeg, "BIG.JPG", "BIG.PCX")
+                                            + load_and_save(list_tga, "TWIN.TGA", "TWIN.PCX") + quit,
+                                   {}, environment);
+    ASSERT_FALSE(has_error(run)) << trace_text(run);
+    EXPECT_EQ(run.result.status, 0) << trace_text(run);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << "a swap file outlived the run";
+    const Bytes photo = saved("BIG.PCX");
+    ASSERT_GT(photo.size(), 128u + 769u);
+    EXPECT_TRUE(photo == saved("TWIN.PCX"));
+
+    // Without room for swap files the same load runs out of memory
+    // ("Out of memory error."), and leaves no swap file either.
+    environment["NUVEK_SWAP_FREE"] = "0";
+    const NuvekRun cramped = run_nuvek(dir, start + choose("Alt-L", true, list_jpeg, "BIG.JPG", true) + "key Enter\n"
+                                               + quit, {}, environment);
+    EXPECT_EQ(cramped.trace, (std::vector<std::string>{"command: Load image", "error window: -2"}))
+        << trace_text(cramped);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << "a swap file outlived the run";
+}
