@@ -191,3 +191,50 @@ TEST_F(NuvekPhotos, LargePhotographGoesThroughSwapFilesAsItsTwinDoes)
         << trace_text(cramped);
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << "a swap file outlived the run";
 }
+
+TEST_F(NuvekPhotos, LoadPaletteFromPicturesTheRunSaved)
+{
+    // A's reduction saved as PCX, GIF and palette TIFF, the TIFF also in
+    // Motorola order by tiffcp; each is then chosen for "Load Palette from
+    // picture" and the photograph B reloaded and saved with it.
+    ASSERT_TRUE(peer("convert -seed 5 -size 64x48 plasma:fractal -depth 8 a.ppm"
+                     " && convert -seed 9 -size 50x40 plasma:fractal PNG24:B.PNG"));
+    testkit::write_file(dir.file("A.TGA"), targa_of(read_ppm(dir.file("a.ppm"))));
+    constexpr int save_pcx = 0, save_tiff = 1, save_gif = 3;
+    const std::string saves = start + choose("Alt-L", true, list_tga, "A.TGA", true)
+        + choose("Alt-S", false, save_pcx, "A.PCX", true) + choose("Alt-S", false, save_gif, "A.GIF", true)
+        + choose("Alt-S", false, save_tiff, "A.TIF", true) + quit;
+    NuvekRun run = run_nuvek(dir, saves);
+    ASSERT_FALSE(has_error(run)) << trace_text(run);
+    ASSERT_TRUE(peer("tiffcp -B A.TIF MM.TIF"));
+
+    struct Source {
+        const char* file;
+        int list_place; // in the load-palette list
+    };
+    constexpr Source sources[] = {{"A.PCX", 0}, {"A.GIF", 2}, {"A.TIF", 1}, {"MM.TIF", 1}};
+    std::string script = start + choose("Alt-L", true, list_png, "B.PNG", true) + choose("Alt-S", false, 0, "B.PCX", true);
+    std::vector<std::string> expected = {"command: Load image", "command: Save as"};
+    for (std::size_t i = 0; i < std::size(sources); ++i) {
+        // "L" chooses the method, which opens the Load Palette selector.
+        script += choose("Alt-R L", true, sources[i].list_place, sources[i].file, true);
+        script += "key Ctrl-L\n" + choose("Alt-S", false, 0, "OUT" + std::to_string(i) + ".PCX");
+        expected.insert(expected.end(), {"command: Reduction Method", "command: Reload current", "command: Save as"});
+    }
+    run = run_nuvek(dir, script + quit);
+    EXPECT_EQ(run.trace, expected) << trace_text(run);
+
+    // The palette is the last 768 bytes of a PCX file.
+    auto palette = [](const Bytes& pcx) { return Bytes(pcx.end() - std::min<std::ptrdiff_t>(768, std::ssize(pcx)), pcx.end()); };
+    const Bytes source = saved("A.PCX");
+    ASSERT_GT(source.size(), 128u + 769u);
+    EXPECT_NE(palette(saved("B.PCX")), palette(source)) << "B's own palette is no test";
+    for (std::size_t i = 0; i < std::size(sources); ++i) {
+        SCOPED_TRACE(sources[i].file);
+        const Bytes out = saved("OUT" + std::to_string(i) + ".PCX");
+        ASSERT_GT(out.size(), 128u + 769u);
+        EXPECT_TRUE(palette(out) == palette(source));
+        // The same palette over the same picture: the same file.
+        EXPECT_TRUE(out == saved("OUT0.PCX"));
+    }
+}
