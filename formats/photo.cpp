@@ -388,7 +388,8 @@ int decode_tiff_strips(TIFF* tiff, SourceImage& image, const DecodeProgress& pro
 // Plain RGB tiles of 8 or 16 bits are read as they are stored: the library's
 // RGBA tile reader refuses uncompressed tiles whose size is not a multiple
 // of 1024 bytes (16 x 16 or 48 x 48 pixels of three bytes), which other
-// readers take. Other tiles (planes, alpha, YCbCr) go through that reader.
+// readers take. Other tiles (planes, alpha, YCbCr) go through that reader,
+// uncompressed ones given a raw buffer of their exact size.
 struct TileReader {
     TIFF* tiff;
     std::uint32_t width;
@@ -444,7 +445,8 @@ struct TileReader {
 };
 
 // Tiles are read one row of tiles at a time.
-int decode_tiff_tiles(TIFF* tiff, SourceImage& image, const DecodeProgress& progress)
+int decode_tiff_tiles(TIFF* tiff, SourceImage& image, std::vector<std::uint8_t>& raw_tile,
+                      const DecodeProgress& progress)
 {
     const std::int32_t width = image.width();
     const std::int32_t height = image.height();
@@ -454,6 +456,17 @@ int decode_tiff_tiles(TIFF* tiff, SourceImage& image, const DecodeProgress& prog
         || tile_width == 0 || tile_height == 0 || tile_width > photo_max_side || tile_height > photo_max_side
         || std::uint64_t{tile_width} * tile_height > (std::uint64_t{1} << 26))
         return result_unsupported_type;
+    // The raw buffer libtiff allocates for itself is rounded up to 1024
+    // bytes, and its RGBA tile reader refuses an uncompressed tile when that
+    // buffer is not the tile's exact size (a plane of 16 x 16 pixels): such
+    // tiles are read into a buffer of one tile's bytes handed to the library.
+    std::uint16_t compression = COMPRESSION_NONE;
+    const tmsize_t tile_bytes = TIFFTileSize(tiff);
+    if (TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) == 1 && compression == COMPRESSION_NONE
+        && tile_bytes > 0 && static_cast<std::uint64_t>(tile_bytes) <= std::uint64_t{tile_width} * tile_height * 8) {
+        raw_tile.resize(static_cast<std::size_t>(tile_bytes));
+        TIFFReadBufferSetup(tiff, raw_tile.data(), tile_bytes);
+    }
     TileReader reader(tiff, tile_width, tile_height);
     std::vector<std::uint32_t> tile(static_cast<std::size_t>(tile_width) * tile_height);
     std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * tile_height);
@@ -481,12 +494,15 @@ int decode_tiff_tiles(TIFF* tiff, SourceImage& image, const DecodeProgress& prog
 
 int decode_tiff_library(SourceImage& image, const DecodeProgress& progress)
 {
+    // A raw buffer handed to libtiff is its until the file is closed.
+    std::vector<std::uint8_t> raw_tile;
     DosFileSource source(image.file);
     const TiffSourceFile file(source);
     TIFF* tiff = file.get();
     if (tiff == nullptr)
         return result_invalid_image;
-    return TIFFIsTiled(tiff) ? decode_tiff_tiles(tiff, image, progress) : decode_tiff_strips(tiff, image, progress);
+    return TIFFIsTiled(tiff) ? decode_tiff_tiles(tiff, image, raw_tile, progress)
+                             : decode_tiff_strips(tiff, image, progress);
 }
 
 // The common part of both header readers: a fresh descriptor that replaces

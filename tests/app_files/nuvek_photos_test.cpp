@@ -98,6 +98,7 @@ TEST_F(NuvekPhotos, EachKindChosenInTheTypeListSavesAsItsTargaTwin)
         {"MM.TIF", "tiffcp -B -c lzw plain.tif MM.TIF", list_tiff_rgb},
         {"TILED.TIF", "tiffcp -t -w 16 -l 16 plain.tif TILED.TIF", list_tiff_rgb},
         {"PLANAR.TIF", "tiffcp -p separate plain.tif PLANAR.TIF", list_tiff_rgb},
+        {"PLANTILE.TIF", "tiffcp -p separate -t -w 16 -l 16 plain.tif PLANTILE.TIF", list_tiff_rgb},
         {"SIXTEEN.TIF", "tiffcp -B -c zip plain16.tif SIXTEEN.TIF", list_tiff_rgb},
     };
     std::string script = start;
