@@ -1,10 +1,12 @@
 #!/bin/sh
-# "nuvek photo.tga" in a real window under Xvfb: the reduced photograph is
+# "nuvek photo.tga" (or photo.jpg, as the second argument "jpg" asks) in a
+# real window under Xvfb, started as from a shell: the reduced photograph is
 # shown centred on the 640 x 480 screen, and the screenshot's pixels match
 # the colours of the PCX file that Save as then writes, at known places.
 # Skips (77) when Xvfb, the X tools or openbox are missing.
 set -u
 bin=$1
+kind=${2:-tga}
 . "$(dirname "$0")/../devices/xvfb_session.sh"
 xvfb_session 760 import convert identify openbox wmctrl
 
@@ -15,7 +17,12 @@ NUVEKCFG= "$bin/nvsetup" --mode 8 >/dev/null || fail "nvsetup"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # A 320 x 200 photograph of smooth colour: more colours than the palette holds.
 convert -size 320x200 gradient:'#f03010'-'#1040e0' \( -size 320x200 gradient:'#00ff00'-'#0000ff' -rotate 90 -resize 320x200! \) \
-  -compose blend -define compose:args=50 -composite -type TrueColor -depth 8 tga:photo.tga || fail "no photograph"
+  -compose blend -define compose:args=50 -composite -type TrueColor -depth 8 photo.ppm || fail "no photograph"
+if [ "$kind" = jpg ]; then
+  convert photo.ppm -quality 92 photo.jpg || fail "no JPEG photograph"
+else
+  convert photo.ppm tga:photo.tga || fail "no TARGA photograph"
+fi
 
 colour() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
 # A pixel of the 640 x 480 mode in a shot of the window's inside.
@@ -30,7 +37,7 @@ near() { # "r g b" "r g b"
   done
 }
 
-NUVEKCFG= NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_TRACE=1 "$bin/nuvek" photo.tga >"$work/out.txt" 2>&1 &
+NUVEKCFG= NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_TRACE=1 "$bin/nuvek" "photo.$kind" >"$work/out.txt" 2>&1 &
 program=$!
 window=""
 tries=0
@@ -59,6 +66,7 @@ until [ -s photo.pcx ] || [ -s PHOTO.PCX ]; do
   tries=$((tries + 1)); [ $tries -gt 100 ] && fail "nothing saved: $(cat "$work/out.txt")"; sleep 0.1
 done
 sleep 0.5
+grep -q "error window" "$work/out.txt" && fail "an error window: $(cat "$work/out.txt")"
 pcx=photo.pcx; [ -s "$pcx" ] || pcx=PHOTO.PCX
 convert "$pcx" saved.png || fail "the saved PCX does not read"
 for place in "0 0" "319 0" "0 199" "319 199" "160 100" "37 151" "250 20"; do
