@@ -14,7 +14,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -385,65 +384,6 @@ int decode_tiff_strips(TIFF* tiff, SourceImage& image, const DecodeProgress& pro
     return result;
 }
 
-// Plain RGB tiles of 8 or 16 bits are read as they are stored: the library's
-// RGBA tile reader refuses uncompressed tiles whose size is not a multiple
-// of 1024 bytes (16 x 16 or 48 x 48 pixels of three bytes), which other
-// readers take. Other tiles (planes, alpha, YCbCr) go through that reader,
-// uncompressed ones given a raw buffer of their exact size.
-struct TileReader {
-    TIFF* tiff;
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint16_t direct_bits = 0;   // 8 or 16 when tiles are read as stored
-    std::vector<std::uint8_t> stored;
-
-    explicit TileReader(TIFF* t, std::uint32_t tile_width, std::uint32_t tile_height)
-        : tiff(t), width(tile_width), height(tile_height)
-    {
-        std::uint16_t photometric = 0, planar = 0, samples = 0, bits = 0;
-        if (TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric == PHOTOMETRIC_RGB
-            && TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) == 1 && planar == PLANARCONFIG_CONTIG
-            && TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) == 1 && samples == 3
-            && TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) == 1 && (bits == 8 || bits == 16)
-            && TIFFTileSize(tiff) >= static_cast<tmsize_t>(std::uint64_t{tile_width} * tile_height * 3 * (bits / 8u))) {
-            direct_bits = bits;
-            stored.resize(static_cast<std::size_t>(TIFFTileSize(tiff)));
-        }
-    }
-
-    // The tile at left, top into `tile` as packed RGBA pixels, top row first.
-    bool read(std::uint32_t left, std::uint32_t top, std::vector<std::uint32_t>& tile)
-    {
-        if (direct_bits == 0) {
-            if (TIFFReadRGBATileExt(tiff, left, top, tile.data(), 1) != 1)
-                return false;
-            // The RGBA reader hands the tile bottom row first.
-            for (std::uint32_t r = 0; r < height / 2; ++r)
-                std::swap_ranges(tile.begin() + static_cast<std::ptrdiff_t>(r * width),
-                                 tile.begin() + static_cast<std::ptrdiff_t>((r + 1) * width),
-                                 tile.begin() + static_cast<std::ptrdiff_t>((height - 1 - r) * width));
-            return true;
-        }
-        if (TIFFReadTile(tiff, stored.data(), left, top, 0, 0) < 0)
-            return false;
-        const std::size_t pixels = static_cast<std::size_t>(width) * height;
-        for (std::size_t i = 0; i < pixels; ++i) {
-            std::uint32_t channel[3];
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (direct_bits == 8) {
-                    channel[c] = stored[3 * i + c];
-                } else {
-                    std::uint16_t value = 0;
-                    std::memcpy(&value, &stored[2 * (3 * i + c)], sizeof value);
-                    channel[c] = (std::uint32_t{value} * 255u + 32767u) / 65535u;
-                }
-            }
-            tile[i] = channel[0] | channel[1] << 8 | channel[2] << 16 | 0xFF000000u;
-        }
-        return true;
-    }
-};
-
 // Tiles are read one row of tiles at a time.
 int decode_tiff_tiles(TIFF* tiff, SourceImage& image, std::vector<std::uint8_t>& raw_tile,
                       const DecodeProgress& progress)
@@ -467,20 +407,22 @@ int decode_tiff_tiles(TIFF* tiff, SourceImage& image, std::vector<std::uint8_t>&
         raw_tile.resize(static_cast<std::size_t>(tile_bytes));
         TIFFReadBufferSetup(tiff, raw_tile.data(), tile_bytes);
     }
-    TileReader reader(tiff, tile_width, tile_height);
     std::vector<std::uint32_t> tile(static_cast<std::size_t>(tile_width) * tile_height);
     std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * tile_height);
     int result = result_ok;
     for (std::int32_t top = 0; result == result_ok && top < height; top += static_cast<std::int32_t>(tile_height)) {
         const std::int32_t rows = std::min(static_cast<std::int32_t>(tile_height), height - top);
         for (std::int32_t left = 0; result == result_ok && left < width; left += static_cast<std::int32_t>(tile_width)) {
-            if (!reader.read(static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), tile)) {
+            if (TIFFReadRGBATileExt(tiff, static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), tile.data(), 1)
+                != 1) {
                 result = result_invalid_image;
                 break;
             }
             const std::int32_t columns = std::min(static_cast<std::int32_t>(tile_width), width - left);
+            // The library hands each tile bottom row first.
             for (std::int32_t r = 0; r < rows; ++r)
-                std::copy_n(tile.data() + static_cast<std::size_t>(r) * tile_width, columns,
+                std::copy_n(tile.data() + static_cast<std::size_t>(tile_height - 1 - static_cast<std::uint32_t>(r)) * tile_width,
+                            columns,
                             band.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width)
                                 + static_cast<std::size_t>(left));
         }
