@@ -36,13 +36,7 @@ start() {
   xdotool windowfocus --sync "$window" 2>/dev/null
 }
 ended() { # what ended it
-  tries=0
-  while kill -0 "$program" 2>/dev/null; do
-    tries=$((tries + 1)); [ $tries -gt 100 ] && fail "$1 did not end nuvek"; sleep 0.1
-  done
-  wait "$program"
-  status=$?
-  program=""
+  wait_for_end 100 "$1 did not end nuvek"
   [ $status -eq 0 ] || fail "nuvek ended with $status after $1: $(cat "$work/out.txt")"
   grep -q "Have a pleasant day." "$work/out.txt" || fail "no farewell after $1: $(cat "$work/out.txt")"
 }

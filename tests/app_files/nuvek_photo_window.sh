@@ -39,14 +39,7 @@ near() { # "r g b" "r g b"
 
 NUVEKCFG= NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_TRACE=1 "$bin/nuvek" "photo.$kind" >"$work/out.txt" 2>&1 &
 program=$!
-window=""
-tries=0
-while [ -z "$window" ]; do
-  window=$(xdotool search --name '^nuvek' 2>/dev/null | head -n 1)
-  tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
-  [ -z "$window" ] && sleep 0.1
-done
-eval "$(xdotool getwindowgeometry --shell "$window")"
+wait_for_window nuvek "$work/out.txt"
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key Return
 # The photograph is at (160, 140): wait for its reduction to show there.

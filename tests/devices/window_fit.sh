@@ -35,11 +35,7 @@ for case in "27 1024 768" "6 360 480"; do
   done
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key space
-  tries=0
-  while kill -0 "$program" 2>/dev/null; do
-    tries=$((tries + 1)); [ $tries -gt 300 ] && fail "the key did not end nvidle"; sleep 0.1
-  done
-  wait "$program" || fail "nvidle failed: $(cat "$work/out.txt")"
-  program=""
+  wait_for_end 300 "the key did not end nvidle"
+  [ $status -eq 0 ] || fail "nvidle failed: $(cat "$work/out.txt")"
 done
 echo "passed"

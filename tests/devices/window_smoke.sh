@@ -45,13 +45,7 @@ near "$right" 0 0 255 || fail "right half shows $right"
 
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key space
-tries=0
-while kill -0 "$program" 2>/dev/null; do
-  tries=$((tries + 1)); [ $tries -gt 300 ] && fail "the key did not end nuvekq"; sleep 0.1
-done
-wait "$program"
-status=$?
-program=""
+wait_for_end 300 "the key did not end nuvekq"
 [ $status -eq 0 ] || fail "nuvekq ended with $status: $(cat "$work/out.txt")"
 
 # The software cursor of the Orchid mode follows the host pointer.
@@ -74,10 +68,6 @@ echo "cursor edge $edge inside $inside"
 near "$edge" 0 0 0 || fail "no cursor edge under the pointer: $edge"
 near "$inside" 255 255 255 || fail "no cursor under the pointer: $inside"
 xdotool key space
-tries=0
-while kill -0 "$program" 2>/dev/null; do
-  tries=$((tries + 1)); [ $tries -gt 300 ] && fail "the key did not end nvidle"; sleep 0.1
-done
-wait "$program" || fail "nvidle failed: $(cat "$work/idle.txt")"
-program=""
+wait_for_end 300 "the key did not end nvidle"
+[ $status -eq 0 ] || fail "nvidle failed: $(cat "$work/idle.txt")"
 echo "passed"

@@ -71,3 +71,16 @@ wait_for_window() { # name output-file
   done
   eval "$(xdotool getwindowgeometry --shell "$window")"
 }
+
+# Waits up to the given tenths of a second for $program to end, failing with
+# the message after that; sets $status to its exit status and clears
+# $program.
+wait_for_end() { # tenths message
+  tries=0
+  while kill -0 "$program" 2>/dev/null; do
+    tries=$((tries + 1)); [ $tries -gt "$1" ] && fail "$2"; sleep 0.1
+  done
+  wait "$program"
+  status=$?
+  program=""
+}

@@ -74,9 +74,5 @@ until_red 0 || fail "the swatch's red after a drag to the left end is $(swatch_r
 xdotool key Escape
 sleep 0.3
 xdotool key ctrl+x
-tries=0
-while kill -0 "$program" 2>/dev/null; do
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "nuvek did not end"; sleep 0.1
-done
-program=""
+wait_for_end 100 "nuvek did not end"
 echo "passed"

@@ -20,13 +20,7 @@ start_nvmenu() {
   mode_height=$3
   NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_GRAB= NUVEK_MOUSE= "$tests/nvmenu" "$1" >"$work/out.txt" 2>&1 &
   program=$!
-  window=""
-  tries=0
-  while [ -z "$window" ]; do
-    window=$(xdotool search --name '^nvmenu' 2>/dev/null | head -n 1)
-    tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window appeared: $(cat "$work/out.txt")"
-    [ -z "$window" ] && sleep 0.1
-  done
+  wait_for_window nvmenu "$work/out.txt"
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null
   sleep 0.5
   eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -41,12 +35,8 @@ start_nvmenu() {
 # Alt-Q chooses Quit, which ends nvmenu.
 quit_nvmenu() {
   xdotool key alt+q
-  tries=0
-  while kill -0 "$program" 2>/dev/null; do
-    tries=$((tries + 1)); [ $tries -gt 300 ] && fail "Alt-Q did not end nvmenu"; sleep 0.1
-  done
-  wait "$program" || fail "nvmenu failed: $(cat "$work/out.txt")"
-  program=""
+  wait_for_end 300 "Alt-Q did not end nvmenu"
+  [ $status -eq 0 ] || fail "nvmenu failed: $(cat "$work/out.txt")"
 }
 
 # The screen point at the middle of a pixel of the mode.
