@@ -152,11 +152,14 @@ int build_conversion_table(ColorEngine& engine)
     const int n = engine.options->target_size;
     const std::int32_t records = engine.records_live ? engine.color_count : 0;
     const NearestSearch search(*engine.palette, first, n);
+    const std::int32_t failed_before = engine.color_records.failed_transfers;
     for (std::int32_t i = 0; i < records; ++i) {
         const ColorRecord record = engine.record(i);
         engine.table.cell(record.key) = static_cast<ColorCell>(search.find(record.red, record.green, record.blue) + first);
     }
-    return 0;
+    // A record that could not be read back leaves its colour's cell without
+    // an entry: the mapping would show whatever the cell held.
+    return records > 0 && engine.color_records.failed_transfers != failed_before ? engine_io_error : 0;
 }
 
 int map_by_table(ColorEngine& engine) { return map_rows<false>(engine); }

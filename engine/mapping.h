@@ -33,7 +33,8 @@ private:
     std::uint16_t start_[256];
 };
 
-// The cell of every histogram colour gets its palette index. 0.
+// The cell of every histogram colour gets its palette index. 0, or
+// engine_io_error when a colour record cannot be read back.
 int build_conversion_table(ColorEngine& engine);
 // Writes palette_image from the filled table. 0, -2 or a row read's code.
 [[nodiscard]] int map_by_table(ColorEngine& engine);

@@ -73,7 +73,8 @@ int run_steps(ColorEngine& engine, bool preview)
 
     if (!preview && !dithering) {
         engine.message("Building conversion table...");
-        build_conversion_table(engine);
+        if (const int rc = build_conversion_table(engine); rc < 0)
+            return rc;
     }
     engine.message(!preview && dithering ? "Dithering Image..." : "Mapping Image...");
     if (preview)

@@ -149,3 +149,25 @@ TEST(Mapping, TallPicturePercentagesDoNotOverflow)
     EXPECT_EQ(rig.status.texts()[7], "0% complete") << "row 294 of 30000";
     EXPECT_EQ(rig.status.texts()[8], "1% complete") << "row 336 of 30000";
 }
+
+TEST(Mapping, ColourRecordThatCannotBeReadBackEndsTheConversionTable)
+{
+    EngineRig rig(61, 23);
+    fill_random(rig.source, 5);
+    random_palette(rig.palette, 7);
+    clear_histogram(rig.engine);
+    ASSERT_EQ(build_histogram(rig.engine), 0);
+    ASSERT_GT(rig.engine.color_count, 1);
+    // The records move to a swap file in which only the first one is
+    // written: the others come back short, as from a failing disk.
+    const std::uint8_t* first_row = vm_get_row(rig.engine.color_records, 0);
+    const std::vector<std::uint8_t> first(first_row, first_row + color_record_bytes);
+    vm_release(rig.engine.color_records);
+    setenv("NUVEK_MEMORY", "40000", 1);
+    const int created = vm_create(rig.engine.color_records, color_record_bytes, rig.engine.color_count, 0, '0', 0);
+    unsetenv("NUVEK_MEMORY");
+    ASSERT_EQ(created, 0);
+    std::copy(first.begin(), first.end(), rig.engine.color_records.row_buffer);
+    ASSERT_EQ(vm_put_row(rig.engine.color_records, 0), 0);
+    EXPECT_EQ(build_conversion_table(rig.engine), engine_io_error);
+}
