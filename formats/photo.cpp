@@ -392,9 +392,7 @@ int decode_tiff_tiles(TIFF* tiff, SourceImage& image, std::vector<std::uint8_t>&
     const std::int32_t height = image.height();
     std::uint32_t tile_width = 0;
     std::uint32_t tile_height = 0;
-    if (TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width) != 1 || TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_height) != 1
-        || tile_width == 0 || tile_height == 0 || tile_width > photo_max_side || tile_height > photo_max_side
-        || std::uint64_t{tile_width} * tile_height > (std::uint64_t{1} << 26))
+    if (!tiff_tile_size(tiff, tile_width, tile_height))
         return result_unsupported_type;
     // The raw buffer libtiff allocates for itself is rounded up to 1024
     // bytes, and its RGBA tile reader refuses an uncompressed tile when that

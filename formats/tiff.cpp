@@ -488,6 +488,20 @@ int read_tiff_palette(std::string_view path, int display_colors, Palette& palett
     return result;
 }
 
+void unpack_tiff_indices(const std::uint8_t* packed, int bits, std::uint32_t width, std::uint8_t* indices)
+{
+    if (bits == 8) {
+        std::copy_n(packed, width, indices);
+        return;
+    }
+    const unsigned mask = (1u << bits) - 1;
+    const unsigned per_byte = 8u / static_cast<unsigned>(bits);
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const unsigned shift = 8u - static_cast<unsigned>(bits) * (x % per_byte + 1);
+        indices[x] = static_cast<std::uint8_t>((packed[x / per_byte] >> shift) & mask);
+    }
+}
+
 int decode_tiff(ByteSource& source, PaletteImageSink& sink)
 {
     ByteCursor cursor(source, 0, 4096);
@@ -543,13 +557,8 @@ int decode_tiff(ByteSource& source, PaletteImageSink& sink)
             return decode_data_ended;
         if (!cursor.read(bytes.data(), row_bytes))
             return decode_data_ended;
-        const std::uint8_t* out = bytes.data();
-        if (bits == 4) {
-            for (std::size_t x = 0; x < width; ++x)
-                indices[x] = static_cast<std::uint8_t>(x % 2 == 0 ? bytes[x / 2] >> 4 : bytes[x / 2] & 15);
-            out = indices.data();
-        }
-        if (int result = sink.put_row(static_cast<int>(row), out); result != 0)
+        unpack_tiff_indices(bytes.data(), static_cast<int>(bits), layout.width, indices.data());
+        if (int result = sink.put_row(static_cast<int>(row), indices.data()); result != 0)
             return result;
     }
     return result_ok;

@@ -87,6 +87,10 @@ struct TiffEntry {
 // changed only on success.
 [[nodiscard]] int read_tiff_palette(std::string_view path, int display_colors, Palette& palette);
 
+// Indices of `width` pixels packed `bits` (1, 2, 4 or 8) to a byte, the
+// first pixel in the high bits.
+void unpack_tiff_indices(const std::uint8_t* packed, int bits, std::uint32_t width, std::uint8_t* indices);
+
 // Decodes a palette TIFF of 8 or 4 bits per pixel into the sink, rows from
 // the top: -5 byte order, entries, sizes or strips that do not fit, -3 a
 // version other than 42, -1 when the file ends inside the pixel data.

@@ -13,6 +13,15 @@ void quiet(const char*, const char*, va_list) {}
 
 } // namespace
 
+bool tiff_tile_size(TIFF* tiff, std::uint32_t& width, std::uint32_t& height)
+{
+    constexpr std::uint32_t max_side = 65535;
+    constexpr std::uint64_t max_pixels = std::uint64_t{1} << 26;
+    return TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &width) == 1 && TIFFGetField(tiff, TIFFTAG_TILELENGTH, &height) == 1
+           && width != 0 && height != 0 && width <= max_side && height <= max_side
+           && std::uint64_t{width} * height <= max_pixels;
+}
+
 TiffSourceFile::TiffSourceFile(ByteSource& source) : source_(source)
 {
     TIFFSetErrorHandler(quiet);

@@ -8,6 +8,10 @@
 
 #include <tiffio.h>
 
+// The tile size of a tiled file when it is one the readers take: each side
+// 1 to 65535 and at most 2^26 pixels, so that a tile buffer stays bounded.
+[[nodiscard]] bool tiff_tile_size(TIFF* tiff, std::uint32_t& width, std::uint32_t& height);
+
 // The file of `source` opened for reading through libtiff, its messages kept
 // off the terminal (results say enough). get() is null when libtiff does not
 // take the file. The source must outlive this object.

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr std::uint32_t library_max_side = 65535;
-// A tile larger than this many pixels is refused rather than allocated.
-constexpr std::uint64_t library_max_tile_pixels = std::uint64_t{1} << 26;
 
 // Passes everything on and remembers whether the picture was begun, so that
 // a refusal can be told from a failure halfway.
@@ -58,21 +56,6 @@ bool library_color_map(TIFF* tiff, std::uint16_t& bits, int& colors, Palette& pa
     return true;
 }
 
-// Indices of `width` pixels packed `bits` to a byte, first pixel in the high bits.
-void unpack_indices(const std::uint8_t* packed, int bits, std::uint32_t width, std::uint8_t* indices)
-{
-    if (bits == 8) {
-        std::copy_n(packed, width, indices);
-        return;
-    }
-    const unsigned mask = (1u << bits) - 1;
-    const unsigned per_byte = 8u / static_cast<unsigned>(bits);
-    for (std::uint32_t x = 0; x < width; ++x) {
-        const unsigned shift = 8u - static_cast<unsigned>(bits) * (x % per_byte + 1);
-        indices[x] = static_cast<std::uint8_t>((packed[x / per_byte] >> shift) & mask);
-    }
-}
-
 int decode_library_strips(TIFF* tiff, int bits, std::uint32_t width, std::uint32_t height, PaletteImageSink& sink)
 {
     const tmsize_t line_bytes = TIFFScanlineSize(tiff);
@@ -83,7 +66,7 @@ int decode_library_strips(TIFF* tiff, int bits, std::uint32_t width, std::uint32
     for (std::uint32_t row = 0; row < height; ++row) {
         if (TIFFReadScanline(tiff, line.data(), row, 0) != 1)
             return result_invalid_image;
-        unpack_indices(line.data(), bits, width, indices.data());
+        unpack_tiff_indices(line.data(), bits, width, indices.data());
         if (int result = sink.put_row(static_cast<int>(row), indices.data()); result != 0)
             return result;
     }
@@ -95,9 +78,7 @@ int decode_library_tiles(TIFF* tiff, int bits, std::uint32_t width, std::uint32_
 {
     std::uint32_t tile_width = 0;
     std::uint32_t tile_height = 0;
-    if (TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width) != 1 || TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_height) != 1
-        || tile_width == 0 || tile_height == 0 || tile_width > library_max_side || tile_height > library_max_side
-        || std::uint64_t{tile_width} * tile_height > library_max_tile_pixels)
+    if (!tiff_tile_size(tiff, tile_width, tile_height))
         return result_unsupported_type;
     const tmsize_t tile_bytes = TIFFTileSize(tiff);
     const tmsize_t tile_row_bytes = TIFFTileRowSize(tiff);
@@ -115,7 +96,7 @@ int decode_library_tiles(TIFF* tiff, int bits, std::uint32_t width, std::uint32_
                 return result_invalid_image;
             const std::uint32_t columns = std::min(tile_width, width - left);
             for (std::uint32_t r = 0; r < rows; ++r) {
-                unpack_indices(tile.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(tile_row_bytes), bits,
+                unpack_tiff_indices(tile.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(tile_row_bytes), bits,
                                tile_width, tile_indices.data());
                 std::copy_n(tile_indices.data(), columns, band.data() + static_cast<std::size_t>(r) * width + left);
             }
