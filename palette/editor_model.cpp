@@ -214,10 +214,9 @@ bool step_channel(EditorState& state, const EditorPalette& target, int slider, b
 
 bool drag_begin(EditorState& state, const EditorPalette& target, DragStart& start)
 {
-    if (state.group_mode != 0 && state.entry_a >= state.entry_b) {
-        refuse(target);
+    int first = 0, last = 0;
+    if (!slider_entries(state, target, first, last))
         return false;
-    }
     push_undo(target);
     start.palette = *target.palette;
     start.hsv = state.hsv_table;
@@ -255,10 +254,7 @@ void drag_to(EditorState& state, const EditorPalette& target, const DragStart& s
         HsvColor& now = hsv_at(state, i);
         now = from;
         quantity(now, slider) = std::clamp(quantity(from, slider) + difference, 0, hsv_maximum[slider]);
-        if (now.saturation < 1000) {
-            now.hue = hsv_grey_hue;
-            now.saturation = 0;
-        }
+        settle_grey(now);
         hsv_to_rgb(state, palette, i);
     }
     snap_range(target);

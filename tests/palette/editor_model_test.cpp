@@ -200,6 +200,15 @@ TEST_F(EditorModel, DragsSetEntryAAndMoveTheGroupFromWhereTheyBegan)
     ASSERT_EQ(stack_pop(undo, popped), 0);
     EXPECT_EQ(popped[2], (RgbTriple{100, 0, 0}));
     EXPECT_TRUE(stack_is_empty(undo));
+    // Saturation dragged onto a grey gives it hue 0, as a step does: a red tint.
+    palette[4] = RgbTriple{128, 128, 128};
+    use_model(model_hsv);
+    state.entry_a = 4;
+    ASSERT_TRUE(drag_begin(state, target, start));
+    drag_to(state, target, start, 1, 30);
+    EXPECT_EQ(state.hsv_table[4].hue, 0);
+    EXPECT_GT(palette[4].red, palette[4].green);
+    EXPECT_EQ(palette[4].green, palette[4].blue);
 }
 
 TEST_F(EditorModel, SpreadMakesARampBetweenTheTwoEntries)
