@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -63,7 +62,9 @@ png_structp png_start(PngReading& reading)
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
     if (png) {
         png_set_read_fn(png, &reading, png_read_from_handle);
-        png_set_user_limits(png, photo_max_side, photo_max_side);
+        // The header reader refuses a side above photo_max_side itself, as a
+        // picture of a kind not read; libpng would call it damaged.
+        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     }
     return png;
 }
@@ -118,12 +119,12 @@ int read_png_rows(SourceImage& image, std::uint8_t* line, VmStore& gathered, con
         for (int pass = 0; result == result_ok && pass < passes; ++pass) {
             for (std::int32_t row = 0; result == result_ok && row < height; ++row) {
                 if (image.photo_interlaced) {
-                    std::uint8_t* gathered_row = pass == 0 ? gathered.row_buffer : vm_get_row(gathered, row);
-                    if (gathered_row == nullptr) {
+                    // Later passes add to the row the earlier ones stored.
+                    if (pass != 0 && vm_read_row(gathered, row) == nullptr) {
                         result = result_io_error;
                         break;
                     }
-                    png_read_row(png, gathered_row, nullptr);
+                    png_read_row(png, gathered.row_buffer, nullptr);
                     if (vm_put_row(gathered, row) != 0)
                         result = result_io_error;
                     continue;

@@ -44,7 +44,7 @@ struct SourceImage {
     std::int32_t strip_count = 0;
     std::vector<std::uint32_t> strip_offsets;
     StripRowReader strip_row_reader = nullptr;
-    std::int16_t photo_kind = 0;     // photo_png or photo_jpeg: decoded whole into `pixels` at load
+    std::int16_t photo_kind = 0;     // photo_png, photo_jpeg or photo_tiff: decoded whole into `pixels` at load
     std::int16_t photo_interlaced = 0;
     VmStore pixels;                  // height rows of width x bytes_per_pixel, top row first
     VmStore packed;                  // compressed pixel data in blocks of packed_block_bytes

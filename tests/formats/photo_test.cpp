@@ -101,14 +101,15 @@ TEST(PhotoPeers, EachFileDecodesToThePixelsThePeerDecodes)
 
 TEST(PhotoFiles, DamagedFilesAndKindsNotReadGiveTheirCodesAndKeepTheLoadedImage)
 {
-    if (!testkit::have_program("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+    if (!testkit::have_program("convert") || !testkit::have_program("pnmtopng"))
+        GTEST_SKIP() << "ImageMagick or netpbm is not installed";
     testkit::TempDir dir;
     const std::string cd = "cd '" + dir.path().string() + "' && ";
     ASSERT_TRUE(run_peer(cd + "convert -seed 5 -size 64x48 plasma:fractal -depth 8 in.ppm"
                               " && convert in.ppm PNG24:good.png && convert in.ppm -quality 90 good.jpg"
                               " && convert in.ppm -quality 90 -interlace JPEG progressive.jpg"
-                              " && convert in.ppm -colorspace CMYK cmyk.jpg"));
+                              " && convert in.ppm -colorspace CMYK cmyk.jpg"
+                              " && pbmmake -white 70000 1 | pnmtopng > wide.png"));
     const Bytes png = testkit::read_file(dir.file("good.png"));
     const Bytes jpeg = testkit::read_file(dir.file("good.jpg"));
     const Bytes progressive = testkit::read_file(dir.file("progressive.jpg"));
@@ -145,6 +146,7 @@ TEST(PhotoFiles, DamagedFilesAndKindsNotReadGiveTheirCodesAndKeepTheLoadedImage)
         {"progressive JPEG cut", write("pcut.jpg", cut(progressive, progressive.size() / 2)), load_jpeg,
          result_invalid_image},
         {"CMYK JPEG", dir.file("cmyk.jpg"), load_jpeg, result_unsupported_type},
+        {"PNG wider than 65535", dir.file("wide.png"), load_png, result_unsupported_type},
     };
     for (const Case& c : cases) {
         SourceImage image;
