@@ -5,6 +5,7 @@
 #include "platform/dos_files.h"
 #include "platform/memory.h"
 #include "platform/settings.h"
+#include "tools/common/tool_names.h"
 #include "tools/quantizer/pcx_output.h"
 #include "tools/quantizer/quantizer_errors.h"
 #include "tools/quantizer/refine.h"
@@ -202,21 +203,16 @@ int nuvekq_main(const std::vector<std::string>& arguments, Console& console)
     if (auto text = setting_text("NUVEK"))
         parse_quantizer_options(settings, split_option_words(*text));
     if (arguments.empty()) {
-        for (const char* const* line = usage_lines; *line != nullptr; ++line) {
-            console.text(*line);
-            console.text("\n");
-        }
+        for (const char* const* line = usage_lines; *line != nullptr; ++line)
+            console.line(*line);
         return 1;
     }
     int result = run(arguments, settings, extension, console);
     if (result != 0) {
         console.error_line(quantizer_error_message(result));
         // An output the host would not make or write: its reason too.
-        if (result == quantizer_cannot_open_output || result == quantizer_write_error) {
-            const std::string reason = dos_error_reason();
-            if (!reason.empty())
-                console.text(reason + "\n");
-        }
+        if (result == quantizer_cannot_open_output || result == quantizer_write_error)
+            print_failure_reason(console);
         return 1;
     }
     return 0;

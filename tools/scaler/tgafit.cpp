@@ -224,9 +224,7 @@ int scale_picture(Run& run, const Request& request, const TargaHeader& header, c
     case TgafitScaleEnd::bad_table: break;
     }
     run.console.line("error!");
-    dos_discard(run.output);
-    dos_close(run.input);
-    run.output = run.input = -1;
+    tool_drop_files(run.input, run.output);
     return 1;
 }
 

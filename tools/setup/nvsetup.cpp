@@ -35,6 +35,12 @@ constexpr const char* adapter_names[adapter_count] = {
     "Tseng ET4000 1024 x 768, 256 colours",
 };
 
+void list_modes(Console& console)
+{
+    for (int id = 1; id <= adapter_count; ++id)
+        console.print("  %2d  %s\n", id, adapter_names[id - 1]);
+}
+
 struct Setup {
     int mode_normal = 27;
     int mode_16 = 4;
@@ -55,8 +61,7 @@ void usage(Console& console)
                  "Writes NUVEK.CFG (in $NUVEKCFG, else here). Without options it asks for each setting.\n"
                  "Display modes (--mode is the normal profile's, 256 colours usually; /1 and /2 of nuvek\n"
                  "use --mode-16 and --mode-2):\n");
-    for (int id = 1; id <= adapter_count; ++id)
-        console.print("  %2d  %s\n", id, adapter_names[id - 1]);
+    list_modes(console);
 }
 
 std::optional<int> number(std::string_view text, int low, int high)
@@ -156,8 +161,7 @@ bool ask_directory(Console& console, const char* question, std::string& director
 bool interview(Console& console, Setup& setup)
 {
     console.print("NUVEK(tm) set-up: Enter keeps the value in brackets.\n\nDisplay modes:\n");
-    for (int id = 1; id <= adapter_count; ++id)
-        console.print("  %2d  %s\n", id, adapter_names[id - 1]);
+    list_modes(console);
     if (!ask_mode(console, "Display mode", setup.mode_normal) || !ask_mode(console, "Display mode with /1 (16 colours)", setup.mode_16) ||
         !ask_mode(console, "Display mode with /2 (2 colours)", setup.mode_2) ||
         !ask_directory(console, "Directory to load images from", setup.load_directory) ||
@@ -294,9 +298,9 @@ int nvsetup_main(const std::vector<std::string>& arguments, Console& console)
     }
     const ConfigRecord record = build_record(setup);
     const std::string path = output_path(setup);
-    // An existing NUVEK.CFG is replaced under its own spelling (nuvek.cfg stays).
-    const auto host = dos_host_path(path);
-    const int handle = dos_create_replacing(host ? *host : path);
+    // An existing NUVEK.CFG is replaced under its own spelling (nuvek.cfg
+    // stays): the replacing file finds the name as the host spells it.
+    const int handle = dos_create_replacing(path);
     if (handle < 0) {
         console.error_print("nvsetup: could not create %s.\n", path.c_str());
         return 1;
