@@ -3,6 +3,7 @@
 // Buffer moves it; the EV680 and EV683 switch live video, grab a still
 // picture and reduce it as a file of the same rows would be reduced.
 #include "tests/app/nuvek_runs.h"
+#include "tests/app_files/selector_runs.h"
 #include "tests/app/plain_targa.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-const std::map<std::string, std::string> no_board = {
-    {"TARGASET", ""}, {"TARGA", ""}, {"EV680", ""}, {"EV683", ""}, {"NUVEK_BOARD", ""}, {"NUVEK_VIDEO", ""}};
 
 // An uncompressed top-down TARGA of 16, 24 or 32 bits whose pixel (x, y)
 // encodes both.
@@ -70,29 +68,13 @@ std::array<int, 3> colour(const std::uint8_t* p, int bytes)
     return {p[0], p[1], p[2]};
 }
 
-std::string choose(const std::string& command_key, bool load, const std::string& name)
-{
-    return "key " + command_key + "\nkey " + (load ? "Tab" : "Shift-Tab") + "\nkey Shift-Tab\nkey Shift-Tab\ntype "
-        + name + "\nkey Enter\n";
-}
-
-std::string trace_text(const NuvekRun& run)
-{
-    std::string text;
-    for (const std::string& line : run.trace)
-        text += line + "\n";
-    return text + run.result.errors;
-}
-
 NuvekRun run_with_board(const testkit::TempDir& dir, const std::string& script, const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& board)
 {
     ConfigRecord record = standard_config();
     record.set_word(config_frame_buffer_offset, 1);
     write_config_file(dir, record);
-    std::map<std::string, std::string> environment = no_board;
-    for (const auto& [name, value] : board)
-        environment[name] = value;
+    std::map<std::string, std::string> environment = board;
     environment["NUVEK_BOARD_MEMORY"] = dir.file("memory.tga");
     return run_nuvek(dir, "key Enter\n" + script + "key Ctrl-X\n", arguments, environment);
 }
@@ -179,7 +161,7 @@ TEST(CaptureRuns, EvBoardsGrabAndReduceAsAFileOfTheirRows)
         // Live on and off, a grab, the buffer reduced and saved; Scroll has
         // nothing to copy: the buffer image is the board's own picture.
         NuvekRun run = run_with_board(
-            dir, "key Alt-1\nkey Alt-1\nkey Alt-2\nkey Alt-4\nkey Alt-B\n" + choose("Alt-S", false, "BUFFER.PCX"), {},
+            dir, "key Alt-1\nkey Alt-1\nkey Alt-2\nkey Alt-4\nkey Alt-B\n" + choose("Alt-S", false, 0, "BUFFER.PCX"), {},
             board);
         const std::vector<std::string> expected = {"command: Toggle Live Mode",  "command: Toggle Live Mode",
                                                    "command: Grab Live Image",   "command: Reduce Buffer Image",
@@ -201,7 +183,7 @@ TEST(CaptureRuns, EvBoardsGrabAndReduceAsAFileOfTheirRows)
         for (int y = 0; y < 486; ++y)
             pixels.insert(pixels.end(), held.at(0, y), held.at(0, y) + row_bytes);
         testkit::write_file(dir.file("ROWS.TGA"), plain_targa(c.width, 486, held.bytes, pixels));
-        run = run_with_board(dir, choose("Alt-S", false, "FILE.PCX"), {"ROWS.TGA"}, no_board);
+        run = run_with_board(dir, choose("Alt-S", false, 0, "FILE.PCX"), {"ROWS.TGA"}, {});
         ASSERT_EQ(run.trace, (std::vector<std::string>{"command: Load image argument", "command: Save as"}))
             << what << trace_text(run);
         EXPECT_EQ(as_ppm(dir, "BUFFER.PCX"), as_ppm(dir, "FILE.PCX")) << what;

@@ -5,6 +5,9 @@
 #include "app/startup.h"
 #include "platform/devices/script.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include <sstream>
@@ -40,6 +43,22 @@ void write_config_file(const testkit::TempDir& dir, const ConfigRecord& record, 
     testkit::write_file(dir.file(name), std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end()));
 }
 
+namespace {
+
+// The boards' variables: a run has no board unless a test asks for one.
+constexpr const char* board_variables[] = {"TARGASET", "TARGA", "EV680", "EV683", "NUVEK_BOARD", "NUVEK_VIDEO"};
+
+} // namespace
+
+ConfigRecord read_config_file(const testkit::TempDir& dir, const std::string& name)
+{
+    const std::vector<std::uint8_t> bytes = testkit::read_file(dir.file(name));
+    ConfigRecord record;
+    EXPECT_EQ(bytes.size(), record.bytes.size()) << name;
+    std::copy_n(bytes.begin(), std::min(bytes.size(), record.bytes.size()), record.bytes.begin());
+    return record;
+}
+
 NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const std::vector<std::string>& arguments,
                    const std::map<std::string, std::string>& environment)
 {
@@ -48,6 +67,8 @@ NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const
                                               {"NUVEK_TRACE", "1"},
                                               {"NUVEK_SCRIPT", dir.file("run.script")},
                                               {"NUVEKCFG", dir.path().string()}};
+    for (const char* name : board_variables)
+        env[name] = "";
     for (const auto& [name, value] : environment)
         env[name] = value;
     NuvekRun run;
@@ -68,11 +89,22 @@ void start_nuvek_here(const testkit::TempDir& dir, const ConfigRecord& record, b
     else
         unsetenv("NUVEK_TRACE");
     setenv("NUVEKCFG", dir.path().string().c_str(), 1);
-    for (const char* name : {"TARGASET", "TARGA", "EV680", "EV683"})
+    for (const char* name : board_variables)
         unsetenv(name);
     write_config_file(dir, record);
     script_load_text("key Enter\n");
     start_up(CommandLine{});
+}
+
+const testkit::TempDir& start_nuvek_once(const ConfigRecord& record, bool trace)
+{
+    static testkit::TempDir dir;
+    static bool started = false;
+    if (!started) {
+        start_nuvek_here(dir, record, trace);
+        started = true;
+    }
+    return dir;
 }
 
 std::array<int, 3> Snapshot::at(int x, int y) const

@@ -15,6 +15,9 @@
 // A configuration as nvsetup writes it, for the given normal-profile mode.
 ConfigRecord standard_config(int mode_normal = 8);
 void write_config_file(const testkit::TempDir& dir, const ConfigRecord& record, const std::string& name = "NUVEK.CFG");
+// The configuration file a run left (a test failure when it is not the
+// record's size).
+ConfigRecord read_config_file(const testkit::TempDir& dir, const std::string& name = "NUVEK.CFG");
 
 struct NuvekRun {
     testkit::RunResult result;
@@ -22,7 +25,8 @@ struct NuvekRun {
 };
 
 // The script runs after the program's start; nuvek's own directory is the
-// configuration's (NUVEKCFG is the directory).
+// configuration's (NUVEKCFG is the directory). The boards' variables are
+// cleared, so there is no board unless `environment` sets them.
 NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const std::vector<std::string>& arguments = {},
                    const std::map<std::string, std::string>& environment = {});
 
@@ -30,6 +34,9 @@ NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const
 // variables, on the configuration written to the directory; the About
 // window is answered. With trace, commands go to standard error.
 void start_nuvek_here(const testkit::TempDir& dir, const ConfigRecord& record, bool trace);
+// The same, once in this process, in a directory that lasts as long; later
+// calls only hand back the directory.
+const testkit::TempDir& start_nuvek_once(const ConfigRecord& record, bool trace);
 
 struct Snapshot {
     int width = 0, height = 0;

@@ -7,15 +7,6 @@
 
 namespace {
 
-ConfigRecord read_record(const std::string& path)
-{
-    const std::vector<std::uint8_t> bytes = testkit::read_file(path);
-    ConfigRecord record;
-    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(config_file_bytes));
-    std::copy_n(bytes.begin(), std::min(bytes.size(), record.bytes.size()), record.bytes.begin());
-    return record;
-}
-
 TEST(Nvsetup, OptionsWrittenAndReadBackByNuvek)
 {
     testkit::TempDir dir;
@@ -25,7 +16,7 @@ TEST(Nvsetup, OptionsWrittenAndReadBackByNuvek)
                                              "--swap-drive", "d", "--ems", "0", "--board", "1"},
                                             dir.path().string(), {{"NUVEKCFG", dir.path().string()}});
     ASSERT_EQ(setup.status, 0) << setup.errors;
-    const ConfigRecord record = read_record(dir.file("NUVEK.CFG"));
+    const ConfigRecord record = read_config_file(dir);
     EXPECT_TRUE(record.signature_ok());
     EXPECT_EQ(record.mode(DisplayProfile::normal), 5);
     EXPECT_EQ(record.mode(DisplayProfile::colors_16), 4);
@@ -51,8 +42,7 @@ TEST(Nvsetup, OptionsWrittenAndReadBackByNuvek)
     EXPECT_EQ(record.options(DisplayProfile::colors_2), two);
 
     // nuvek takes it: mode 5 is 320 x 200.
-    const NuvekRun run = run_nuvek(dir, "key Enter\nwait 10\nsnapshot s.ppm\nkey Ctrl-X\n", {},
-                                   {{"TARGA", ""}, {"TARGASET", ""}, {"EV680", ""}, {"EV683", ""}});
+    const NuvekRun run = run_nuvek(dir, "key Enter\nwait 10\nsnapshot s.ppm\nkey Ctrl-X\n");
     ASSERT_EQ(run.result.status, 0) << run.result.output;
     const Snapshot shot = read_snapshot(dir.file("s.ppm"));
     EXPECT_EQ(shot.width, 320);
@@ -68,7 +58,7 @@ TEST(Nvsetup, AnswersAtTheTerminal)
     ASSERT_EQ(setup.status, 0) << setup.output << setup.errors;
     EXPECT_NE(setup.output.find("27  Tseng ET4000 1024 x 768, 256 colours"), std::string::npos);
     EXPECT_NE(setup.output.find("Please give a number from 1 to 27."), std::string::npos);
-    const ConfigRecord record = read_record(dir.file("NUVEK.CFG"));
+    const ConfigRecord record = read_config_file(dir);
     EXPECT_EQ(record.mode(DisplayProfile::normal), 8);
     EXPECT_EQ(record.mode(DisplayProfile::colors_16), 4);
     EXPECT_EQ(record.directory(config_load_directory_offset), "/tmp");

@@ -5,22 +5,11 @@
 #include "app/options.h"
 #include "formats/targa.h"
 #include "tests/app/nuvek_runs.h"
+#include "tests/app_files/selector_runs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const std::map<std::string, std::string> no_board = {
-    {"TARGASET", ""}, {"TARGA", ""}, {"EV680", ""}, {"EV683", ""}, {"NUVEK_BOARD", ""}};
-
-ConfigRecord read_config_back(const testkit::TempDir& dir)
-{
-    ConfigRecord record;
-    const std::vector<std::uint8_t> bytes = testkit::read_file(dir.file("NUVEK.CFG"));
-    EXPECT_EQ(bytes.size(), record.bytes.size());
-    std::copy_n(bytes.begin(), std::min(bytes.size(), record.bytes.size()), record.bytes.begin());
-    return record;
-}
 
 OptionSet options_of(int method, int target, int begin, int fill)
 {
@@ -49,8 +38,7 @@ TEST(NuvekOptionFiles, SavedAndLoadedThroughTheSelector)
                                    "key Enter\n"
                                    "key Alt-T F1 Shift-Tab Shift-Tab Shift-Tab\ntype kessa\nkey Enter\n"
                                    "key Alt-G F2 Shift-Tab\ntype kessa.po\nkey Enter\n"
-                                   "key Alt-U Ctrl-X\n",
-                                   {}, no_board);
+                                   "key Alt-U Ctrl-X\n");
     EXPECT_EQ(run.result.status, 0) << run.result.errors;
     const std::vector<std::string> expected = {
         "command: Preset KessaDither", "command: Save Options",         "command: Preset VGA 256",
@@ -66,7 +54,7 @@ TEST(NuvekOptionFiles, SavedAndLoadedThroughTheSelector)
     const auto file = testkit::read_file(dir.file("kessa.po"));
     const auto image = option_file_image(kessa);
     EXPECT_EQ(file, std::vector<std::uint8_t>(image.begin(), image.end()));
-    EXPECT_EQ(read_config_back(dir).options(DisplayProfile::normal), kessa);
+    EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal), kessa);
 }
 
 TEST(NuvekOptionFiles, RefusedFileShowsItsErrorAndKeepsTheOptions)
@@ -78,12 +66,11 @@ TEST(NuvekOptionFiles, RefusedFileShowsItsErrorAndKeepsTheOptions)
     const NuvekRun run = run_nuvek(dir,
                                    "key Enter F2 Shift-Tab\ntype broken.po\nkey Enter\nkey Enter\n"
                                    "key F2 Shift-Tab\ntype none.po\nkey Enter\nkey Enter\n"
-                                   "key Alt-U Ctrl-X\n",
-                                   {}, no_board);
+                                   "key Alt-U Ctrl-X\n");
     const std::vector<std::string> expected = {"command: Load Options", "error window: -6", "command: Load Options",
                                                "error window: -3", "command: Update Default Options"};
     EXPECT_EQ(run.trace, expected);
-    EXPECT_EQ(read_config_back(dir).options(DisplayProfile::normal), standard_config().options(DisplayProfile::normal));
+    EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal), standard_config().options(DisplayProfile::normal));
 }
 
 TEST(NuvekOptionFiles, OptionFileOfTheCommandLine)
@@ -92,24 +79,24 @@ TEST(NuvekOptionFiles, OptionFileOfTheCommandLine)
     write_config_file(dir, standard_config());
     // Saved under 256 colours, loaded under 16: 16 colours from entry 0.
     write_option_file(dir, "Big.Po", options_of(1, 240, 16, 1));
-    NuvekRun run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {"/1", "/fbig.PO"}, no_board);
+    NuvekRun run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {"/1", "/fbig.PO"});
     EXPECT_EQ(run.result.status, 0) << run.result.errors;
-    EXPECT_EQ(read_config_back(dir).options(DisplayProfile::colors_16), options_of(1, 16, 0, 1));
+    EXPECT_EQ(read_config_file(dir).options(DisplayProfile::colors_16), options_of(1, 16, 0, 1));
 
     // On the 256-colour display it is taken as it stands.
-    run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {"/FBig.Po"}, no_board);
-    EXPECT_EQ(read_config_back(dir).options(DisplayProfile::normal), options_of(1, 240, 16, 1));
+    run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {"/FBig.Po"});
+    EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal), options_of(1, 240, 16, 1));
 
     // A missing or refused file: the profile's options, and no window.
     write_config_file(dir, standard_config());
     write_option_file(dir, "bad.po", options_of(9, 16, 0, 0));
     for (const char* argument : {"/Fmissing.po", "/Fbad.po"}) {
-        run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {argument}, no_board);
+        run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {argument});
         EXPECT_EQ(run.result.status, 0) << argument;
         const std::vector<std::string> expected = {"command: Load option file argument",
                                                    "command: Update Default Options"};
         EXPECT_EQ(run.trace, expected) << argument;
-        EXPECT_EQ(read_config_back(dir).options(DisplayProfile::normal),
+        EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal),
                   standard_config().options(DisplayProfile::normal))
             << argument;
     }
@@ -122,8 +109,7 @@ TEST(NuvekOptionFiles, ChoicesByTheMenuAreWhatUpdateDefaultOptionsWrites)
     const NuvekRun run = run_nuvek(dir,
                                    "key Enter\nkey Alt-O P s\nkey Alt-O D J\nkey Alt-O E s\nkey Alt-O Y 2\n"
                                    "key Alt-O R C\nkey Alt-O B\nkey Alt-O H\nkey M\ntype 12\nkey Enter Enter\n"
-                                   "key Alt-U Ctrl-X\n",
-                                   {}, no_board);
+                                   "key Alt-U Ctrl-X\n");
     EXPECT_EQ(run.result.status, 0) << run.result.errors;
     OptionSet want = standard_config().options(DisplayProfile::normal);
     want.dither = 5;
@@ -135,7 +121,7 @@ TEST(NuvekOptionFiles, ChoicesByTheMenuAreWhatUpdateDefaultOptionsWrites)
     want.background = 1;
     want.combine_mode = 2;
     want.combine_range = 12;
-    EXPECT_EQ(read_config_back(dir).options(DisplayProfile::normal), want);
+    EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal), want);
 }
 
 TEST(NuvekOptionFiles, ProfileOutOfRangeIsClampedInTheOptionsOnly)
@@ -153,12 +139,12 @@ TEST(NuvekOptionFiles, ProfileOutOfRangeIsClampedInTheOptionsOnly)
     record.set_options(DisplayProfile::colors_16, wild);
     write_config_file(dir, record);
     // Started and left at once: the file is as it was.
-    NuvekRun run = run_nuvek(dir, "key Enter Ctrl-X\n", {}, no_board);
+    NuvekRun run = run_nuvek(dir, "key Enter Ctrl-X\n");
     EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(read_config_back(dir).bytes, record.bytes);
+    EXPECT_EQ(read_config_file(dir).bytes, record.bytes);
     // The options in force were brought into range; the 16-colour slot stays.
-    run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {}, no_board);
-    const ConfigRecord written = read_config_back(dir);
+    run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n");
+    const ConfigRecord written = read_config_file(dir);
     const OptionSet used = written.options(DisplayProfile::normal);
     EXPECT_EQ(used.method, 8);
     EXPECT_EQ(used.combine_range, 31);
@@ -192,11 +178,6 @@ std::vector<std::uint8_t> gradient_targa()
 // The load selector starts on its file list, the save selector on Save;
 // both reach the name field by Shift-Tab.
 const std::string load_photo = "key Alt-L Shift-Tab\ntype PHOTO.TGA\nkey Enter\n";
-std::string save_as(const std::string& name)
-{
-    return "key Alt-S Shift-Tab Shift-Tab Shift-Tab\ntype " + name + "\nkey Enter\n";
-}
-
 TEST(NuvekOptionFiles, ReloadAfterAnOptionChangeIsAFreshLoad)
 {
     testkit::TempDir dir;
@@ -205,8 +186,7 @@ TEST(NuvekOptionFiles, ReloadAfterAnOptionChangeIsAFreshLoad)
     // Median cut, 6 colours, Floyd-Steinberg, then Reload.
     NuvekRun run = run_nuvek(dir,
                              "key Enter\n" + load_photo + "key Alt-R M\nkey Alt-C\ntype 6\nkey Enter Enter\n"
-                                 + "key Alt-D F\nkey Ctrl-L\n" + save_as("R.PCX") + "key Ctrl-X\n",
-                             {}, no_board);
+                                 + "key Alt-D F\nkey Ctrl-L\n" + choose("Alt-S", false, 0, "R.PCX") + "key Ctrl-X\n");
     const std::vector<std::string> expected = {"command: Load image",      "command: Reduction Method",
                                                "command: Target Colorspace", "command: Dither Options",
                                                "command: Reload current",   "command: Save as"};
@@ -219,7 +199,7 @@ TEST(NuvekOptionFiles, ReloadAfterAnOptionChangeIsAFreshLoad)
     options.dither = 2;
     record.set_options(DisplayProfile::normal, options);
     write_config_file(dir, record);
-    run = run_nuvek(dir, "key Enter\n" + load_photo + save_as("F.PCX") + "key Ctrl-X\n", {}, no_board);
+    run = run_nuvek(dir, "key Enter\n" + load_photo + choose("Alt-S", false, 0, "F.PCX") + "key Ctrl-X\n");
     EXPECT_EQ(run.trace, (std::vector<std::string>{"command: Load image", "command: Save as"})) << run.result.errors;
 
     const auto reloaded = testkit::read_file(dir.file("R.PCX"));
@@ -228,7 +208,7 @@ TEST(NuvekOptionFiles, ReloadAfterAnOptionChangeIsAFreshLoad)
     EXPECT_EQ(reloaded, fresh);
     // ... and not what the configured options made.
     write_config_file(dir, standard_config());
-    run = run_nuvek(dir, "key Enter\n" + load_photo + save_as("C.PCX") + "key Ctrl-X\n", {}, no_board);
+    run = run_nuvek(dir, "key Enter\n" + load_photo + choose("Alt-S", false, 0, "C.PCX") + "key Ctrl-X\n");
     EXPECT_NE(testkit::read_file(dir.file("C.PCX")), fresh);
 }
 

@@ -327,19 +327,8 @@ public:
 // nuvek started once in this process on a 256-colour display.
 class OptionsProgram : public ::testing::Test {
 protected:
-    static testkit::TempDir& dir()
-    {
-        static testkit::TempDir directory;
-        return directory;
-    }
-    static void SetUpTestSuite()
-    {
-        static bool started = false;
-        if (started)
-            return;
-        start_nuvek_here(dir(), standard_config(), false);
-        started = true;
-    }
+    static const testkit::TempDir& dir() { return start_nuvek_once(standard_config(), false); }
+    static void SetUpTestSuite() { dir(); }
     void SetUp() override
     {
         ASSERT_EQ(display_colors(), 256);

@@ -17,15 +17,7 @@ namespace {
 
 class StartedProgram : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static testkit::TempDir dir;
-        static bool started = false;
-        if (started)
-            return;
-        start_nuvek_here(dir, standard_config(), true);
-        started = true;
-    }
+    static void SetUpTestSuite() { start_nuvek_once(standard_config(), true); }
     void TearDown() override { program.image_changed = 0; }
 };
 

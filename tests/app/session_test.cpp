@@ -29,15 +29,11 @@ std::vector<std::string> expected_trace(const std::vector<ItemCase>& items)
     return trace;
 }
 
-// The boards' variables unset: no board unless a test asks for one.
-const std::map<std::string, std::string> no_board = {
-    {"TARGASET", ""}, {"TARGA", ""}, {"EV680", ""}, {"EV683", ""}, {"NUVEK_BOARD", ""}};
-
 // Enter for the About window and for each error window shown once start-up
 // is done, each item, then Enter for the window it may have opened, then
 // Ctrl-X.
 NuvekRun run_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {},
-                   const std::map<std::string, std::string>& board = no_board, std::size_t startup_windows = 0)
+                   const std::map<std::string, std::string>& board = {}, std::size_t startup_windows = 0)
 {
     testkit::TempDir dir;
     ConfigRecord record = standard_config();
@@ -49,14 +45,11 @@ NuvekRun run_items(const std::vector<ItemCase>& items, const std::vector<std::st
     for (const ItemCase& item : items)
         script += "key " + item.keys + "\nkey Enter\n";
     script += "key Ctrl-X\n";
-    std::map<std::string, std::string> environment = no_board;
-    for (const auto& [name, value] : board)
-        environment[name] = value;
-    return run_nuvek(dir, script, arguments, environment);
+    return run_nuvek(dir, script, arguments, board);
 }
 
 void expect_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {},
-                  const std::map<std::string, std::string>& board = no_board,
+                  const std::map<std::string, std::string>& board = {},
                   const std::vector<std::string>& first = {})
 {
     std::size_t startup_windows = 0;
@@ -220,15 +213,15 @@ TEST(NuvekStart, ABoardsBadVariablesAreShownOnceStartUpIsDone)
 TEST(NuvekStart, PictureArgumentsByTheirExtension)
 {
     // Pictures of the load types that are not there: "Could not open file."
-    expect_items({}, {"photo.tga"}, no_board, {"command: Load image argument", "error window: -3"});
-    expect_items({}, {"/home/me/Photo.Tif"}, no_board, {"command: Load image argument", "error window: -3"});
-    expect_items({}, {"--", "/fotos/a.PIX"}, no_board, {"command: Load image argument", "error window: -3"});
+    expect_items({}, {"photo.tga"}, {}, {"command: Load image argument", "error window: -3"});
+    expect_items({}, {"/home/me/Photo.Tif"}, {}, {"command: Load image argument", "error window: -3"});
+    expect_items({}, {"--", "/fotos/a.PIX"}, {}, {"command: Load image argument", "error window: -3"});
     for (const char* photo : {"photo.png", "photo.jpg", "Photo.JPEG"})
-        expect_items({}, {photo}, no_board, {"command: Load image argument", "error window: -3"});
-    expect_items({}, {"photo.pcx"}, no_board, {"command: Load image argument", "error window: -5"});
-    expect_items({}, {"photo"}, no_board, {"command: Load image argument", "error window: -5"});
+        expect_items({}, {photo}, {}, {"command: Load image argument", "error window: -3"});
+    expect_items({}, {"photo.pcx"}, {}, {"command: Load image argument", "error window: -5"});
+    expect_items({}, {"photo"}, {}, {"command: Load image argument", "error window: -5"});
     // An unknown switch is no picture.
-    expect_items({}, {"/Q"}, no_board, {});
+    expect_items({}, {"/Q"}, {}, {});
 }
 
 // Snapshots: the About window over the bar at start, the bar's strip, the

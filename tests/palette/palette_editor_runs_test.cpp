@@ -6,6 +6,7 @@
 #include "graphics/font.h"
 #include "palette/editor.h"
 #include "tests/app/nuvek_runs.h"
+#include "tests/app_files/selector_runs.h"
 #include "tests/formats/peer_images.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,7 @@ protected:
         std::vector<std::string> arguments = {"PHOTO.TGA"};
         if (mode.sixteen)
             arguments.insert(arguments.begin(), "/1");
-        return run_nuvek(dir, "key Enter\n" + script + "key Ctrl-X\n", arguments,
-                         {{"TARGASET", ""}, {"TARGA", ""}, {"EV680", ""}, {"EV683", ""}, {"NUVEK_BOARD", ""}});
+        return run_nuvek(dir, "key Enter\n" + script + "key Ctrl-X\n", arguments);
     }
     Snapshot shot(const std::string& name) { return read_snapshot(dir.file(name)); }
     std::string snap(const std::string& name) { return "snapshot " + dir.file(name) + "\n"; }
@@ -126,11 +126,6 @@ Colour saved_pixel(const testkit::TempDir& dir, const std::string& name, int x, 
 }
 
 // Keys of the save selector: the name field, then the file's name.
-std::string save_as(const std::string& name)
-{
-    return "key Alt-S\nkey Shift-Tab\nkey Shift-Tab\nkey Shift-Tab\ntype " + name + "\nkey Enter\n";
-}
-
 int count_of(const std::string& text, const std::string& what)
 {
     int n = 0;
@@ -183,7 +178,7 @@ TEST_F(Vga640, ClickPicksTheEntryKeysStepItAndTheSavedFileHasIt)
     std::string script = open_moved() + at("click left", red.first, red.second) + "key Tab\n";
     for (int i = 0; i < 8; ++i)
         script += "key Left\n";
-    script += snap("edited.ppm") + "key Esc\nkey F6\n" + save_as("OUT.PCX");
+    script += snap("edited.ppm") + "key Esc\nkey F6\n" + choose("Alt-S", false, 0, "OUT.PCX");
     const NuvekRun r = run(mode, script);
     const Snapshot edited = shot("edited.ppm");
     EXPECT_TRUE(shows(edited.at(red.first, red.second), {216, 0, 0})) << colour_text(edited.at(red.first, red.second));
@@ -215,7 +210,7 @@ TEST_F(Vga640, DragsOnTheBarsInEachModelAndTheArrow)
         const auto [x0, y0] = bar_point(c.slider, c.from);
         const auto [x1, y1] = bar_point(c.slider, c.to);
         script += at("press left", x0, y0) + "moveto " + std::to_string((x0 + x1) / 2) + " " + std::to_string(y1) + "\n" +
-                  at("release left", x1, y1) + "key Esc\n" + save_as(std::string(c.name, 3) + ".PCX");
+                  at("release left", x1, y1) + "key Esc\n" + choose("Alt-S", false, 0, std::string(c.name, 3) + ".PCX");
         const NuvekRun r = run(mode, script);
         EXPECT_EQ(saved_pixel(dir, std::string(c.name, 3) + ".PCX", 1, 1), c.saved) << c.name << "\n" << r.result.errors;
     }
@@ -223,7 +218,7 @@ TEST_F(Vga640, DragsOnTheBarsInEachModelAndTheArrow)
     const EditorRect bar = editor_bar(l, 0);
     const int arrow_x = corner.left + l.right_arrow_x + l.cw / 2, arrow_y = corner.top + bar.top + bar.height / 2;
     run(mode, open_moved() + at("click left", red.first, red.second) + at("click left", arrow_x, arrow_y) +
-                  "key Esc\n" + save_as("ARROW.PCX"));
+                  "key Esc\n" + choose("Alt-S", false, 0, "ARROW.PCX"));
     EXPECT_EQ(saved_pixel(dir, "ARROW.PCX", 1, 1), (Colour{252, 0, 0}));
 }
 
@@ -232,10 +227,10 @@ TEST_F(Vga640, DragsOnTheBarsInEachModelAndTheArrow)
 // after sounds the error tone.
 TEST_F(Vga640, SwapExchangesPixelsAndEmptiesTheUndoStack)
 {
-    run(mode, save_as("PLAIN.PCX"));
+    run(mode, choose("Alt-S", false, 0, "PLAIN.PCX"));
     const NuvekRun r = run(mode, open_moved() + at("click left", red.first, red.second) +
                                      at("click right", blue.first, blue.second) + "key S\nkey U\nkey Esc\n" +
-                                     save_as("SWAP.PCX"));
+                                     choose("Alt-S", false, 0, "SWAP.PCX"));
     EXPECT_EQ(count_of(r.result.errors, "event: error tone"), 1) << r.result.errors;
     const Bytes plain = testkit::read_file(dir.file("PLAIN.PCX"));
     const Bytes swapped = testkit::read_file(dir.file("SWAP.PCX"));
@@ -268,7 +263,8 @@ TEST_F(Vga640, StateKeptBetweenOpeningsUndoStackEmptiedAtEach)
 {
     const NuvekRun r = run(mode, open_moved() + at("click left", red.first, red.second) +
                                      "key Tab\nkey Space\nkey Right\nkey Esc\nkey Alt-E\nkey Right\n" +
-                                     snap("second.ppm") + "key U\nkey U\nkey Esc\n" + save_as("KEPT.PCX"));
+                                     snap("second.ppm") + "key U\nkey U\nkey Esc\n"
+                                         + choose("Alt-S", false, 0, "KEPT.PCX"));
     EXPECT_TRUE(shows(shot("second.ppm").at(red.first, red.second), {240, 0, 0}));
     EXPECT_EQ(count_of(r.result.errors, "event: error tone"), 1) << r.result.errors;
     EXPECT_EQ(saved_pixel(dir, "KEPT.PCX", 1, 1), (Colour{244, 0, 0}));

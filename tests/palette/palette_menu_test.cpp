@@ -22,15 +22,7 @@ Palette ramp()
 
 class PaletteMenu : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static testkit::TempDir dir;
-        static bool started = false;
-        if (started)
-            return;
-        start_nuvek_here(dir, standard_config(), true);
-        started = true;
-    }
+    static void SetUpTestSuite() { start_nuvek_once(standard_config(), true); }
     // A freshly shown reduced image with the ramp palette over all 256 entries.
     void SetUp() override
     {
