@@ -7,6 +7,7 @@
 #include "formats/tiff.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
+#include "tests/tools/microtek_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,33 +57,19 @@ bool make(const std::filesystem::path& path, Writer writer, int width, int heigh
     return result == 0;
 }
 
-// A Microtek scanner file: "II", 42, seven entries (width, height, 8 bits,
-// no compression, one strip, 3 samples, planar), then the red, green and
-// blue planes.
+// A Microtek scanner file of width x height, its planes a pattern.
 bool make_microtek(const std::filesystem::path& path, int width, int height)
 {
-    ByteWriter file;
-    file.bytes(reinterpret_cast<const std::uint8_t*>("II"), 2);
-    file.u16(42);
-    file.u32(8);
-    file.u16(7);
-    const std::uint32_t data = 8 + 2 + 7 * 12 + 4;
-    const std::uint32_t entries[][4] = {{256, 3, 1, std::uint32_t(width)}, {257, 3, 1, std::uint32_t(height)},
-                                        {258, 3, 1, 8}, {259, 3, 1, 1}, {273, 4, 1, data}, {277, 3, 1, 3},
-                                        {284, 3, 1, 2}};
-    for (const auto& e : entries) {
-        file.u16(static_cast<std::uint16_t>(e[0]));
-        file.u16(static_cast<std::uint16_t>(e[1]));
-        file.u32(e[2]);
-        file.u32(e[3]);
-    }
-    file.u32(0);
+    tool_fixtures::MicrotekFile f;
+    f.width = width;
+    f.height = height;
     for (int i = 0; i < 3 * width * height; ++i)
-        file.u8(static_cast<std::uint8_t>(i * 7));
+        f.planes.push_back(static_cast<std::uint8_t>(i * 7));
+    const std::vector<std::uint8_t> file = tool_fixtures::microtek_bytes(f);
     int handle = dos_create(path.string());
     if (handle < 0)
         return false;
-    bool written = dos_write_exact(handle, file.data().data(), file.size());
+    bool written = dos_write_exact(handle, file.data(), file.size());
     return dos_close(handle) == 0 && written;
 }
 

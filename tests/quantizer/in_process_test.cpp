@@ -11,24 +11,6 @@ namespace {
 
 using namespace quantizer_fixtures;
 
-struct Quantized {
-    int result = 0;
-    std::string console;
-};
-
-Quantized quantize(const std::string& path, QuantizerSettings settings, RowSink* sink)
-{
-    Quantized q;
-    int handle = dos_open(path, DosAccess::read);
-    EXPECT_GE(handle, 0);
-    QuantizerInput input;
-    EXPECT_EQ(read_quantizer_header(handle, input), 0);
-    Console console(&q.console);
-    q.result = quantize_picture(settings, input, console, sink);
-    dos_close(handle);
-    return q;
-}
-
 TEST(QuantizerScreens, RowsAndColumnsStopAtTheScreen)
 {
     testkit::TempDir dir;

@@ -55,15 +55,8 @@ TEST_P(PcxInterop, PeersDecodeTheChosenColours)
     QuantizerSettings settings;
     settings.output = output_pcx;
     settings.colours = static_cast<std::int16_t>(colours);
-    int handle = dos_open(dir.file("pic.tga"), DosAccess::read);
-    ASSERT_GE(handle, 0);
-    QuantizerInput input;
-    ASSERT_EQ(read_quantizer_header(handle, input), 0);
-    std::string console_text;
-    Console console(&console_text);
     MemorySink expected;
-    ASSERT_EQ(quantize_picture(settings, input, console, &expected), 0);
-    dos_close(handle);
+    ASSERT_EQ(quantize(dir.file("pic.tga"), settings, &expected).result, 0);
 
     const std::string pcx = dir.file("PIC.PCX");
     // ImageMagick writes a planar file at its one bit per plane unless told

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "engine/color_types.h"
+#include "platform/dos_files.h"
 #include "tests/testkit/testkit.h"
+#include "tools/quantizer/quantizer_run.h"
 #include "tools/quantizer/row_sink.h"
 
 #include <cstdint>
@@ -94,5 +96,24 @@ public:
 private:
     ScreenGeometry shown_;
 };
+
+// The picture file quantized in process with the settings, its rows going
+// to the sink; the result and what the console was told.
+struct Quantized {
+    int result = 0;
+    std::string console;
+};
+inline Quantized quantize(const std::string& path, QuantizerSettings settings, RowSink* sink)
+{
+    Quantized q;
+    const int handle = dos_open(path, DosAccess::read);
+    EXPECT_GE(handle, 0) << path;
+    QuantizerInput input;
+    EXPECT_EQ(read_quantizer_header(handle, input), 0) << path;
+    Console console(&q.console);
+    q.result = quantize_picture(settings, input, console, sink);
+    dos_close(handle);
+    return q;
+}
 
 } // namespace quantizer_fixtures

@@ -15,15 +15,8 @@ MemorySink quantize(const std::string& path, const std::vector<std::string>& opt
 {
     QuantizerSettings settings;
     parse_quantizer_options(settings, options);
-    int handle = dos_open(path, DosAccess::read);
-    EXPECT_GE(handle, 0);
-    QuantizerInput input;
-    EXPECT_EQ(read_quantizer_header(handle, input), 0);
-    std::string text;
-    Console console(&text);
     MemorySink sink;
-    EXPECT_EQ(quantize_picture(settings, input, console, &sink), 0);
-    dos_close(handle);
+    EXPECT_EQ(quantize(path, settings, &sink).result, 0);
     return sink;
 }
 
