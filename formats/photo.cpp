@@ -127,14 +127,15 @@ int read_png_rows(SourceImage& image, std::uint8_t* line, VmStore& gathered, con
                     png_read_row(png, gathered.row_buffer, nullptr);
                     if (vm_put_row(gathered, row) != 0)
                         result = result_io_error;
-                    continue;
+                } else {
+                    png_read_row(png, line, nullptr);
+                    compose_over_black(line, image.pixels.row_buffer, width);
+                    if (vm_put_row(image.pixels, row) != 0)
+                        result = result_io_error;
                 }
-                png_read_row(png, line, nullptr);
-                compose_over_black(line, image.pixels.row_buffer, width);
-                if (vm_put_row(image.pixels, row) != 0)
-                    result = result_io_error;
+                // An interlaced picture reads every row once a pass.
                 if (progress && row % 42 == 41)
-                    progress(static_cast<int>(std::int64_t{row + 1} * 100 / height));
+                    progress(static_cast<int>((std::int64_t{pass} * height + row + 1) * 100 / (std::int64_t{passes} * height)));
             }
         }
     }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -248,4 +250,25 @@ TEST(TiffLibraryPeers, RgbFilesTheDescribedReaderRefusesReadThroughLibtiff)
         EXPECT_EQ(load(dir.file(file), load_tiff_rgb, image), expected) << file;
         release_source_image(image);
     }
+}
+
+TEST(PhotoFiles, InterlacedPngShowsItsProgressOverAllPasses)
+{
+    if (!testkit::have_program("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    testkit::TempDir dir;
+    ASSERT_TRUE(run_peer("convert -size 61x200 gradient:red-blue -interlace PNG PNG24:'" + dir.file("i.png") + "'"));
+    RecordingStatus status;
+    SourceImage image;
+    ASSERT_EQ(load_image_file(dir.file("i.png"), load_png, image, SourceLoadSettings{}, status), result_ok);
+    release_source_image(image);
+    std::vector<int> percents;
+    for (const std::string& text : status.texts())
+        if (text.ends_with("% complete"))
+            percents.push_back(std::stoi(text));
+    // Seven passes of 200 rows, a line every 42 rows of each.
+    ASSERT_EQ(percents.size(), 28u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_LT(percents.front(), 5);
+    EXPECT_GT(percents.back(), 95);
 }
