@@ -31,20 +31,6 @@ public:
 };
 DriverPalette driver_palette;
 
-void choose_font()
-{
-    const std::uint8_t* glyphs = gfx_glyphs_8x8;
-    int height = 8;
-    if (program.adapter_id == 6) {
-        glyphs = gfx_glyphs_8x20;
-        height = 20;
-    } else if (program.driver.width >= 512) {
-        glyphs = gfx_glyphs_8x14;
-        height = 14;
-    }
-    gfx_font_init(program.font, glyphs, 8, height, 0, 256);
-}
-
 void prepare_palette_stacks()
 {
     program.brightness_base = current_palette;
@@ -176,7 +162,7 @@ void start_up(const CommandLine& line)
     if (gfx_select_driver(program.driver, program.adapter_id) != 0)
         config_invalid_stop();
     set_default_ui_colors();
-    choose_font();
+    gfx_font_for_driver(program.font, program.driver);
 
     if (!program.engine.allocate())
         memory_stop(0);
