@@ -8,30 +8,10 @@
 #include "app/view.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "engine/fixed_palette.h"
 
+#include <algorithm>
 #include <cstdlib>
-
-namespace {
-
-// The 16 colours of the EGA and VGA text screens.
-constexpr RgbTriple standard_colors[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
-    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},    {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
-};
-
-bool first_16_standard(const Palette& palette)
-{
-    for (int i = 0; i < 16; ++i) {
-        const RgbTriple& a = palette[static_cast<std::size_t>(i)];
-        const RgbTriple& b = standard_colors[i];
-        if (a.red != b.red || a.green != b.green || a.blue != b.blue)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void command_image_info()
 {
@@ -65,7 +45,8 @@ void reset_menu_colors()
     if (colors == 2) {
         set_default_ui_colors();
         cursor = 0;
-    } else if (current_options.fill_first_16 && first_16_standard(current_palette)) {
+    } else if (current_options.fill_first_16 &&
+               std::equal(standard_16.begin(), standard_16.end(), current_palette.begin())) {
         set_default_ui_colors();
         cursor = 7;
     } else {
@@ -113,8 +94,7 @@ void emergency_bail_out()
     const std::int16_t kept = current_options.fill_first_16;
     current_options.fill_first_16 = 1;
     gfx_get_palette(current_palette);
-    for (int i = 0; i < 16; ++i)
-        current_palette[static_cast<std::size_t>(i)] = standard_colors[i];
+    fill_standard_16(current_palette);
     gfx_set_palette(current_palette);
     reset_menu_colors();
     current_options.fill_first_16 = kept;
