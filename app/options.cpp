@@ -109,20 +109,11 @@ void preset_vga_256(OptionSet& options) { preset_vga(options, 256, 0, 0); }
 
 std::array<std::string, 9> options_summary_lines(const OptionSet& options)
 {
-    static constexpr const char* methods[] = {"Mod. Popularity", "Median Cut",       "Biased Med. Cut",
-                                              "Preview Palette", "Primary 8",        "Primary 16",
-                                              "KessaDither Pal.", "Loaded Palette", "Custom Palette"};
-    static constexpr const char* sorts[] = {"Unsorted", "Brightness", "Saturation"};
-    static constexpr const char* dithers[] = {"No Dither", "Burkes", "Floyd-Steinberg", "Stucki",
-                                              "Sierra",    "Jarvis et al.", "Fast Filter"};
     // Values outside the tables (never made by the program) show as "?".
-    auto pick = [](const auto& table, int index) -> const char* {
-        const int count = static_cast<int>(std::size(table));
-        return index >= 0 && index < count ? table[index] : "?";
-    };
-    auto text_line = [](const char* label, const char* value) {
+    auto known = [](std::string_view name) { return name.empty() ? std::string_view("?") : name; };
+    auto text_line = [](const char* label, std::string_view value) {
         char line[80];
-        std::snprintf(line, sizeof line, "%s: %-16s", label, value);
+        std::snprintf(line, sizeof line, "%s: %-16.*s", label, static_cast<int>(value.size()), value.data());
         return std::string(line);
     };
     auto number_line = [](const char* label, int value) {
@@ -144,13 +135,13 @@ std::array<std::string, 9> options_summary_lines(const OptionSet& options)
     }
     const char* fill = options.begin_location < 16 ? "N/A" : options.fill_first_16 ? "Yes" : "No";
     return {
-        text_line("Reduction   ", pick(methods, options.method)),
+        text_line("Reduction   ", known(reduction_method_name(options.method))),
         number_line("Target Size ", options.target_size),
         number_line("Begin Loc.  ", options.begin_location),
-        text_line("Sort By     ", pick(sorts, options.sort_mode)),
-        text_line("Dither Type ", pick(dithers, options.dither)),
+        text_line("Sort By     ", known(sort_key_name(options.sort_mode))),
+        text_line("Dither Type ", known(dither_filter_name(options.dither))),
         " ",
-        text_line("Combine     ", combine.c_str()),
+        text_line("Combine     ", combine),
         number_line("Bk. Thresh. ", options.black_threshold),
         text_line("Fill 0-15   ", fill),
     };
