@@ -7,30 +7,22 @@
 #include "app/program_state.h"
 #include "formats/format_codes.h"
 #include "formats/save_geometry.h"
+#include "platform/dos_files.h"
+#include "ui/file_names.h"
 
-#include <cctype>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// The file types the load command reads, by extension.
+// The file types the load command reads, by the extension of the file name
+// (a list extension ending in "*", "JP*", takes every extension it begins).
 int file_type_of(std::string_view name)
 {
-    const std::size_t dot = name.rfind('.');
-    const std::size_t slash = name.find_last_of("/\\");
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return -1;
-    std::string extension(name.substr(dot + 1));
-    for (char& c : extension)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    // A list extension ending in "*" ("JP*") takes every extension it begins.
-    for (int code = 0; code < file_type_count(load_image_types); ++code) {
-        const std::string_view listed = load_image_types[code].extension;
-        if (extension == listed
-            || (listed.ends_with('*') && std::string_view(extension).starts_with(listed.substr(0, listed.size() - 1))))
+    const std::string_view file = dos_file_part(name);
+    for (int code = 0; code < file_type_count(load_image_types); ++code)
+        if (extension_matches(file, load_image_types[code].extension))
             return code;
-    }
     return -1;
 }
 
