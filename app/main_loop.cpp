@@ -6,36 +6,34 @@
 #include "app/view.h"
 #include "app/program_state.h"
 #include "app/spot_marking.h"
+#include "ui/keys.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-constexpr KeyCode key_up = 0x4800, key_shift_up = 0x4838, key_page_up = 0x4900;
-constexpr KeyCode key_down = 0x5000, key_shift_down = 0x5032, key_page_down = 0x5100;
-constexpr KeyCode key_left = 0x4B00, key_shift_left = 0x4B34;
-constexpr KeyCode key_right = 0x4D00, key_shift_right = 0x4D36;
-constexpr KeyCode key_home = 0x4700, key_end = 0x4F00;
+constexpr KeyCode key_shift_up = 0x4838, key_shift_down = 0x5032;
+constexpr KeyCode key_shift_left = 0x4B34, key_shift_right = 0x4D36;
 constexpr KeyCode key_ctrl_x = 0x2D18;
 
-// Towards the start by step, not below 0; towards the end, not past limit.
-bool step_back(std::int32_t& offset, std::int32_t step)
+} // namespace
+
+bool scroll_step_back(std::int32_t& offset, std::int32_t step)
 {
     if (offset <= 0)
         return false;
     offset = std::max<std::int32_t>(0, offset - step);
     return true;
 }
-bool step_on(std::int32_t& offset, std::int32_t step, std::int32_t limit)
+
+bool scroll_step_on(std::int32_t& offset, std::int32_t step, std::int32_t limit)
 {
     if (offset >= limit)
         return false;
     offset = std::min(offset + step, limit);
     return true;
 }
-
-} // namespace
 
 bool scroll_by_key(KeyCode key, const ScrollGeometry& g, std::int32_t& view_x, std::int32_t& view_y)
 {
@@ -44,18 +42,18 @@ bool scroll_by_key(KeyCode key, const ScrollGeometry& g, std::int32_t& view_x, s
     const std::int32_t bottom = g.image_height - g.screen_height;
     const std::int32_t right = g.image_width - g.screen_width;
     switch (key) {
-    case key_up: return tall && step_back(view_y, 1);
-    case key_shift_up: return tall && step_back(view_y, g.screen_height / 3);
-    case key_page_up: return tall && step_back(view_y, g.screen_height);
-    case key_down: return tall && step_on(view_y, 1, bottom);
-    case key_shift_down: return tall && step_on(view_y, g.screen_height / 3, bottom);
-    case key_page_down: return tall && step_on(view_y, g.screen_height, bottom);
-    case key_home: return tall && step_back(view_y, view_y);
-    case key_end: return tall && step_on(view_y, bottom, bottom);
-    case key_left: return wide && step_back(view_x, 1);
-    case key_shift_left: return wide && step_back(view_x, g.screen_width / 3);
-    case key_right: return wide && step_on(view_x, 1, right);
-    case key_shift_right: return wide && step_on(view_x, g.screen_width / 3, right);
+    case key_up: return tall && scroll_step_back(view_y, 1);
+    case key_shift_up: return tall && scroll_step_back(view_y, g.screen_height / 3);
+    case key_page_up: return tall && scroll_step_back(view_y, g.screen_height);
+    case key_down: return tall && scroll_step_on(view_y, 1, bottom);
+    case key_shift_down: return tall && scroll_step_on(view_y, g.screen_height / 3, bottom);
+    case key_page_down: return tall && scroll_step_on(view_y, g.screen_height, bottom);
+    case key_home: return tall && scroll_step_back(view_y, view_y);
+    case key_end: return tall && scroll_step_on(view_y, bottom, bottom);
+    case key_left: return wide && scroll_step_back(view_x, 1);
+    case key_shift_left: return wide && scroll_step_back(view_x, g.screen_width / 3);
+    case key_right: return wide && scroll_step_on(view_x, 1, right);
+    case key_shift_right: return wide && scroll_step_on(view_x, g.screen_width / 3, right);
     default: return false;
     }
 }

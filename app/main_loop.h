@@ -14,6 +14,11 @@ struct ScrollGeometry {
     std::int32_t image_width = 0, image_height = 0;
 };
 
+// A scroll offset one step towards the start, not below 0, or towards the
+// end, not past limit; false when it was already there.
+bool scroll_step_back(std::int32_t& offset, std::int32_t step);
+bool scroll_step_on(std::int32_t& offset, std::int32_t step, std::int32_t limit);
+
 // Applies a scrolling key to the offsets; false when the key does not
 // scroll or the view is already at that end.
 bool scroll_by_key(KeyCode key, const ScrollGeometry& geometry, std::int32_t& view_x, std::int32_t& view_y);

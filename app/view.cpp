@@ -3,6 +3,7 @@
 #include "app/view.h"
 
 #include "app/commands.h"
+#include "app/main_loop.h"
 #include "app/program_state.h"
 #include "app/spot_marking.h"
 #include "engine/spot_areas.h"
@@ -272,12 +273,10 @@ void drag_thumb(bool vertical)
 std::int32_t step_offset(std::int32_t& offset, std::int32_t step, std::int32_t end, bool forward)
 {
     const std::int32_t old = offset;
-    if (forward) {
-        if (offset < end)
-            offset = std::min(offset + step, end);
-    } else if (offset > 0) {
-        offset = std::max<std::int32_t>(0, offset - step);
-    }
+    if (forward)
+        scroll_step_on(offset, step, end);
+    else
+        scroll_step_back(offset, step);
     return offset - old;
 }
 
