@@ -15,6 +15,7 @@
 #include "ui/keys.h"
 #include "ui/mouse_layer.h"
 #include "ui/ui.h"
+#include "ui/ui_state.h"
 
 #include <array>
 #include <cstdio>
@@ -87,10 +88,7 @@ bool pick_corner(std::int32_t& column, std::int32_t& row)
     bool left = false;
     for (;;) {
         if (key_ready()) {
-            const KeyCode key = read_key();
-            if (key == key_esc || key == key_close_request) {
-                if (key == key_close_request)
-                    key_push(key);
+            if (ui_read_modal_key() == key_esc) {
                 cancelled = true;
                 break;
             }
@@ -160,13 +158,9 @@ void command_adjust_image_parameters()
     for (;;) {
         if (key_input_ended() && !key_ready())
             break;
-        const KeyCode key = read_key();
+        const KeyCode key = ui_read_modal_key();
         if (key == key_esc)
             break;
-        if (key == key_close_request) {
-            key_push(key);
-            break;
-        }
         const int character = key & 0xFF;
         if (character == 'R' || character == 'r') {
             if (!(values == start)) {

@@ -11,6 +11,7 @@
 #include "ui/keys.h"
 #include "ui/mouse_layer.h"
 #include "ui/ui.h"
+#include "ui/ui_state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -208,19 +209,6 @@ public:
         ui_show_cursor();
     }
 
-    // A key is waiting, or none can come any more (then Esc stands in).
-    static bool key_waiting() { return key_ready() || key_input_ended(); }
-    // The window's close request closes the dialog as Esc and stays waiting
-    // for the main loop.
-    static KeyCode read_dialog_key()
-    {
-        const KeyCode key = read_key();
-        if (key != key_close_request)
-            return key;
-        key_push(key);
-        return key_esc;
-    }
-
     // Edits a number in the field, starting with the typed digit: the
     // number when accepted, -1 when cancelled (Esc, the right button or an
     // empty text). The field is drawn again as it was either way.
@@ -239,8 +227,8 @@ public:
         draw();
         int outcome = 0; // 1 accepted, -1 cancelled
         while (outcome == 0) {
-            if (key_waiting()) {
-                const KeyCode key = read_dialog_key();
+            if (ui_key_ready()) {
+                const KeyCode key = ui_read_modal_key();
                 const int character = key & 0xFF;
                 if (key == key_enter) {
                     outcome = 1;
@@ -304,11 +292,6 @@ private:
 };
 
 bool is_digit(KeyCode key) { return (key & 0xFF) >= '0' && (key & 0xFF) <= '9'; }
-int key_letter(KeyCode key)
-{
-    const int c = key & 0xFF;
-    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-}
 
 } // namespace
 
@@ -392,8 +375,8 @@ void target_colorspace_dialog()
 
     int outcome = 0;
     while (outcome == 0) {
-        if (Form::key_waiting()) {
-            const KeyCode key = Form::read_dialog_key();
+        if (ui_key_ready()) {
+            const KeyCode key = ui_read_modal_key();
             if (key == key_esc)
                 outcome = -1;
             else if (key == key_tab || key == key_right || key == key_down)
@@ -407,7 +390,7 @@ void target_colorspace_dialog()
             else if ((key == key_enter || key == key_space) && focus >= 4)
                 outcome = focus == 4 ? 1 : -1;
             else
-                outcome = act_on_letter(key_letter(key));
+                outcome = act_on_letter(ui_key_letter(key));
         } else {
             int x = 0, y = 0;
             if (const int letter = Form::mouse_letter(controls, 6, x, y); letter != 0)
@@ -495,8 +478,8 @@ void threshold_combine_dialog()
 
     int outcome = 0;
     while (outcome == 0) {
-        if (Form::key_waiting()) {
-            const KeyCode key = Form::read_dialog_key();
+        if (ui_key_ready()) {
+            const KeyCode key = ui_read_modal_key();
             if (key == key_esc)
                 outcome = -1;
             else if (key == key_tab)
@@ -524,7 +507,7 @@ void threshold_combine_dialog()
             } else if (focus >= 2 && (key == key_enter || key == key_space))
                 outcome = focus == 2 ? 1 : -1;
             else
-                outcome = act_on_letter(key_letter(key));
+                outcome = act_on_letter(ui_key_letter(key));
         } else {
             int x = 0, y = 0;
             const int letter = Form::mouse_letter(controls, 4, x, y);
