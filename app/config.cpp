@@ -3,6 +3,7 @@
 
 #include "app/commands.h"
 #include "app/messages.h"
+#include "app/options.h"
 #include "app/program_state.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"
@@ -50,30 +51,6 @@ std::string config_directory(std::string_view field)
     }
     const std::filesystem::path current = std::filesystem::current_path(error);
     return error ? std::string(".") : current.string();
-}
-
-OptionSet clamp_options(const OptionSet& options)
-{
-    auto clamp = [](std::int16_t value, int low, int high) {
-        return static_cast<std::int16_t>(std::clamp<int>(value, low, high));
-    };
-    OptionSet out = options;
-    out.method = clamp(out.method, 0, reduction_method_count - 1);
-    out.combine_mode = clamp(out.combine_mode, 0, 2);
-    out.combine_range = clamp(out.combine_range, 0, 31);
-    out.black_threshold = clamp(out.black_threshold, 0, 31);
-    out.target_size = clamp(out.target_size, 1, 256);
-    out.begin_location = clamp(out.begin_location, 0, 255);
-    if (out.begin_location + out.target_size > 256)
-        out.target_size = static_cast<std::int16_t>(256 - out.begin_location);
-    out.digital_color = clamp(out.digital_color, 0, 1);
-    out.fill_first_16 = clamp(out.fill_first_16, 0, 1);
-    out.sort_mode = clamp(out.sort_mode, 0, sort_key_count - 1);
-    out.dither = clamp(out.dither, 0, dither_filter_count - 1);
-    out.save_type = clamp(out.save_type, 0, 1);
-    out.rotate_type = clamp(out.rotate_type, 0, 3);
-    out.background = clamp(out.background, 0, 1);
-    return out;
 }
 
 int config_load(bool flag_16, bool flag_2)

@@ -29,10 +29,6 @@ void read_config(bool flag_16, bool flag_2);
 // has none), and the current directory when it does not exist.
 std::string config_directory(std::string_view field);
 
-// Out-of-range values of an option set brought into range (the profile's
-// block is taken as it is otherwise).
-OptionSet clamp_options(const OptionSet& options);
-
 // Update Default Options: the options in force into the slot of the display
 // in use, and the record written back over the file it came from.
 // 0, or -4 when the file can't be replaced (the old one is kept).

@@ -4,6 +4,7 @@
 #include "app/program_state.h"
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -176,6 +177,18 @@ int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& o
         read.target_size = 1;
     options = read;
     return 0;
+}
+
+OptionSet clamp_options(const OptionSet& options)
+{
+    OptionSet out = options;
+    for (const WordRange& range : option_ranges)
+        out.*range.field = word(std::clamp<int>(out.*range.field, range.low, range.high));
+    if (out.target_size == 0)
+        out.target_size = 1;
+    if (out.begin_location + out.target_size > 256)
+        out.target_size = word(256 - out.begin_location);
+    return out;
 }
 
 void fit_loaded_options(OptionSet& options, int display_colors)

@@ -159,6 +159,11 @@ TEST(OptionsSummary, NineLinesForSeveralOptionSets)
     EXPECT_EQ(plain[8], "Fill 0-15   : No              ");
     EXPECT_EQ(summary(0, 16, 0, 0, 0, 0, 1, 0, 0)[6], "Combine     : Auto            ");
     EXPECT_EQ(summary(8, 2, 0, 0, 0, 5, 0, 0, 0)[0], "Reduction   : Custom Palette  ");
+    // Values past the name tables show as "?".
+    const auto unknown = summary(9, 16, 0, 0, 3, -1, 0, 0, 0);
+    EXPECT_EQ(unknown[0], "Reduction   : ?               ");
+    EXPECT_EQ(unknown[3], "Sort By     : ?               ");
+    EXPECT_EQ(unknown[4], "Dither Type : ?               ");
 }
 
 using Bytes = std::vector<std::uint8_t>;
@@ -246,6 +251,39 @@ TEST(OptionFile, LoadedValuesMadeUsable)
         fit_loaded_options(options, row.colors);
         expect_outcome(options, row.want, std::to_string(row.loaded.target_size) + " on " + std::to_string(row.colors));
     }
+}
+
+TEST(OptionsClamp, ConfigurationBlockBroughtIntoRange)
+{
+    // Each word out of range (one below, one above) and where it ends up.
+    struct Word {
+        std::int16_t OptionSet::*field;
+        int below, below_to, above, above_to;
+    };
+    const Word words[] = {
+        {&OptionSet::method, -1, 0, 12, 8},          {&OptionSet::combine_mode, -1, 0, 3, 2},
+        {&OptionSet::combine_range, -4, 0, 40, 31},  {&OptionSet::black_threshold, -3, 0, 32, 31},
+        {&OptionSet::target_size, -5, 1, 300, 256},  {&OptionSet::begin_location, -1, 0, 300, 255},
+        {&OptionSet::digital_color, -1, 0, 2, 1},    {&OptionSet::fill_first_16, -2, 0, 5, 1},
+        {&OptionSet::sort_mode, -2, 0, 3, 2},        {&OptionSet::dither, -1, 0, 9, 6},
+        {&OptionSet::save_type, -1, 0, 2, 1},        {&OptionSet::rotate_type, -1, 0, 7, 3},
+        {&OptionSet::background, -1, 0, 3, 1},
+    };
+    OptionSet low, low_want, high, high_want;
+    for (const Word& w : words) {
+        low.*w.field = static_cast<std::int16_t>(w.below);
+        low_want.*w.field = static_cast<std::int16_t>(w.below_to);
+        high.*w.field = static_cast<std::int16_t>(w.above);
+        high_want.*w.field = static_cast<std::int16_t>(w.above_to);
+    }
+    // From entry 255 the size is cut to 1.
+    high_want.target_size = 1;
+    EXPECT_EQ(clamp_options(low), low_want);
+    EXPECT_EQ(clamp_options(high), high_want);
+    // The size is cut so that the range ends at entry 255; a good set stays.
+    EXPECT_EQ(clamp_options(colorspace(1, 256, 16, 1)), colorspace(1, 240, 16, 1));
+    EXPECT_EQ(clamp_options(colorspace(1, -5, 200, 0)), colorspace(1, 1, 200, 0));
+    EXPECT_EQ(clamp_options(colorspace(1, 240, 16, 1)), colorspace(1, 240, 16, 1));
 }
 
 // The Target Colorspace rules on their own: (display, size, start, fill,
