@@ -39,6 +39,9 @@ void command_increase_contrast();
 void command_push_palette();
 void command_pop_palette();
 void command_restore_original();
+// Brightness and contrast start again from the palette now shown, with no
+// steps taken.
+void reset_palette_bases();
 
 // Misc.
 void command_image_info();

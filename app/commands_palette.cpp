@@ -78,12 +78,13 @@ void change_contrast(int by)
     reset_brightness_base();
 }
 
-void reset_bases()
+} // namespace
+
+void reset_palette_bases()
 {
     reset_brightness_base();
     reset_contrast_base();
 }
-} // namespace
 
 void command_edit_palette()
 {
@@ -112,7 +113,7 @@ void command_edit_palette()
     };
     context.wait_close = status_close;
     context.redraw_image = view_draw;
-    context.closed = reset_bases;
+    context.closed = reset_palette_bases;
     if (edit_palette(context))
         program.image_changed = 1;
 }
@@ -125,7 +126,7 @@ void command_negate_palette()
     palette_changed();
     // Brightness and contrast go on from the negated colours; from the old
     // bases their next step would silently undo the negation.
-    reset_bases();
+    reset_palette_bases();
 }
 
 void command_decrease_brightness()
@@ -178,7 +179,7 @@ void command_pop_palette()
     }
     confirmation_tone();
     palette_changed();
-    reset_bases();
+    reset_palette_bases();
 }
 
 void command_restore_original()
@@ -190,5 +191,5 @@ void command_restore_original()
     current_palette = program.restore_palette;
     gfx_set_palette(current_palette);
     reset_menu_colors();
-    reset_bases();
+    reset_palette_bases();
 }

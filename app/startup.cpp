@@ -33,10 +33,7 @@ DriverPalette driver_palette;
 
 void prepare_palette_stacks()
 {
-    program.brightness_base = current_palette;
-    program.brightness_offset = 0;
-    program.contrast_base = current_palette;
-    program.contrast_step = 0;
+    reset_palette_bases();
     for (int s = 0; s < 2; ++s) {
         PaletteStack& stack = program.palette_stacks[static_cast<std::size_t>(s)];
         if (vm_create(stack.store, 768, palette_stack_rows, program.use_ems, program.swap_drive, vm_reserve_images) != 0)

@@ -390,10 +390,7 @@ void view_show_new_image(int keep_view)
                    static_cast<int>(program.image_height));
     }
     program.restore_palette = current_palette;
-    program.brightness_base = current_palette;
-    program.brightness_offset = 0;
-    program.contrast_base = current_palette;
-    program.contrast_step = 0;
+    reset_palette_bases();
     gfx_set_palette(current_palette);
     reset_menu_colors();
     scrollbars_draw();
