@@ -65,9 +65,11 @@ Layout layout()
 
 int text_color() { return program.ui_colors[ui_color_text]; }
 int fill_color() { return program.ui_colors[ui_color_fill]; }
+// The arrow boxes stand out as the spot outlines do.
 int arrow_box_color()
 {
-    return text_color() == program.ui_colors[ui_color_hot] ? fill_color() : program.ui_colors[ui_color_hot];
+    const auto& c = program.ui_colors;
+    return spot_outline_color(c[ui_color_text], c[ui_color_fill], c[ui_color_hot]);
 }
 
 void fill(int top, int left, int height, int width, int color)
