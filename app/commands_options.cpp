@@ -22,9 +22,7 @@ namespace {
 // cancelled dialog stores the current value again.
 void choose_setting(std::int16_t& setting, const char* title, TextLines lines, const Choice* choices)
 {
-    WindowSpec spec = interface_window(window_ok);
-    spec.title = title;
-    setting = ui_choose(spec, lines, choices, setting);
+    setting = ui_choose(interface_window(window_ok, title), lines, choices, setting);
 }
 
 constexpr const char* method_lines[] = {"Choose the color-reduction", "method which you wish to use.", nullptr};
@@ -93,10 +91,8 @@ std::string option_directory()
 // The chosen file's path, or "" when the selector was cancelled.
 std::string select_option_file(std::int16_t kind, const char* title)
 {
-    WindowSpec spec = interface_window(kind);
-    spec.title = title;
     FileRequest request{option_directory(), "", 0};
-    if (ui_select_file(spec, request, option_file_types) != 1 || request.name.empty())
+    if (ui_select_file(interface_window(kind, title), request, option_file_types) != 1 || request.name.empty())
         return {};
     return join_path(request.path, request.name);
 }
@@ -189,9 +185,7 @@ void command_options_summary()
     std::array<const char*, 10> text{};
     for (std::size_t i = 0; i < lines.size(); ++i)
         text[i] = lines[i].c_str();
-    WindowSpec spec = interface_window(window_ok);
-    spec.title = "Options Summary";
-    ui_message_box(spec, text.data());
+    ui_message_box(interface_window(window_ok, "Options Summary"), text.data());
 }
 
 void command_save_options()

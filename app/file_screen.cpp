@@ -13,19 +13,13 @@
 
 namespace {
 
-WindowSpec titled_window(int kind, std::string_view title)
-{
-    WindowSpec spec = interface_window(static_cast<std::int16_t>(kind));
-    spec.title = std::string(title);
-    return spec;
-}
-
 class ProgramFileScreen final : public FileCommandScreen {
 public:
     int select_file(int window_kind, std::string_view title, FileChoice& choice, const FileType* types) override
     {
         FileRequest request{choice.path, choice.name, choice.type};
-        const int answer = ui_select_file(titled_window(window_kind, title), request, types);
+        const WindowSpec window = interface_window(static_cast<std::int16_t>(window_kind), title);
+        const int answer = ui_select_file(window, request, types);
         if (answer == 1)
             choice = FileChoice{request.path, request.name, request.type};
         return answer;
@@ -35,7 +29,7 @@ public:
     {
         static const char* const lines[] = {"A file with the same name", "already exists; do you wish to",
                                             "overwrite it?", nullptr};
-        return ui_message_box(titled_window(window_proceed_cancel, "Confirm Overwrite"), lines) == 1;
+        return ui_message_box(interface_window(window_proceed_cancel, "Confirm Overwrite"), lines) == 1;
     }
     StatusSink& status_open(int columns, int rows, std::string_view title) override
     {

@@ -62,10 +62,8 @@ void confirm_exit()
     command_trace("Exit");
     if (program.image_changed == 0)
         exit_program();
-    WindowSpec spec = interface_window(window_yes_no_cancel);
-    spec.title = "Please Confirm";
     const char* const lines[] = {"Save changes to current image", "before exiting?", nullptr};
-    const int answer = ui_message_box(spec, lines);
+    const int answer = ui_message_box(interface_window(window_yes_no_cancel, "Please Confirm"), lines);
     if (answer == 1) {
         command_trace("Exit: Yes");
         command_save();

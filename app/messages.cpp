@@ -44,13 +44,6 @@ constexpr ErrorEntry error_table[] = {
 };
 constexpr const char* unknown_error[] = {"Unknown error occured.", nullptr};
 
-WindowSpec centred_window(std::int16_t kind, std::string title)
-{
-    WindowSpec spec = interface_window(kind);
-    spec.title = std::move(title);
-    return spec;
-}
-
 // An OK window of owned lines.
 void message_window(const std::string& title, const std::vector<std::string>& lines)
 {
@@ -58,7 +51,7 @@ void message_window(const std::string& title, const std::vector<std::string>& li
     for (const std::string& line : lines)
         pointers.push_back(line.c_str());
     pointers.push_back(nullptr);
-    ui_message_box(centred_window(window_ok, title), pointers.data());
+    ui_message_box(interface_window(window_ok, title), pointers.data());
 }
 
 struct StatusState {
@@ -127,7 +120,7 @@ void show_error(int code)
     if (code == 0 || code == -1)
         return;
     error_beep();
-    ui_message_box(centred_window(window_ok, "Error!"), error_message_lines(code));
+    ui_message_box(interface_window(window_ok, "Error!"), error_message_lines(code));
 }
 
 void status_open(int columns, int rows, int at_corner, std::string_view title)

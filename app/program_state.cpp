@@ -6,10 +6,11 @@
 ProgramState program;
 ViewState view;
 
-WindowSpec interface_window(std::int16_t kind)
+WindowSpec interface_window(std::int16_t kind, std::string_view title)
 {
     WindowSpec spec;
     spec.kind = kind;
+    spec.title = std::string(title);
     spec.text_color = program.ui_colors[ui_color_text];
     spec.fill_color = program.ui_colors[ui_color_fill];
     spec.hot_color = program.ui_colors[ui_color_hot];

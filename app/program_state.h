@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Indices into ui_colors: the six menu colours in the menu bar's order, then
 // the colour the screen is cleared to.
@@ -86,9 +87,10 @@ struct ViewState {
 extern ProgramState program;
 extern ViewState view;
 
-// A window of the given kind, centred, in the interface colours.
+// A window of the given kind, centred, in the interface colours, with the
+// title in its band (none when empty).
 struct WindowSpec;
-WindowSpec interface_window(std::int16_t kind);
+WindowSpec interface_window(std::int16_t kind, std::string_view title = {});
 
 // The number of colours of the display in use.
 inline int display_colors() { return program.driver.colours; }
