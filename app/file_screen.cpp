@@ -9,7 +9,6 @@
 #include "app/view.h"
 #include "ui/dialogs.h"
 #include "ui/file_selector.h"
-#include "platform/dos_files.h"
 
 namespace {
 
@@ -50,6 +49,5 @@ public:
 void file_screen_start()
 {
     static ProgramFileScreen screen;
-    dos_files_fail_past_size_limit();
     file_commands_start(screen);
 }

@@ -3,6 +3,7 @@
 #include "platform/dos_files.h"
 
 #include "platform/cleanup.h"
+#include "platform/host_paths.h"
 #include "platform/settings.h"
 
 #include <algorithm>
@@ -19,6 +20,23 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
+
+std::string host_join(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return name;
+    if (directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+std::string host_working_directory()
+{
+    std::vector<char> buffer(4096);
+    if (getcwd(buffer.data(), buffer.size()) != nullptr)
+        return buffer.data();
+    return {};
+}
 
 namespace {
 
@@ -140,11 +158,8 @@ std::string mapped_drive_directory(char letter)
             start = end + 1;
         }
     }
-    if (letter == current_drive_letter()) {
-        std::vector<char> buffer(4096);
-        if (getcwd(buffer.data(), buffer.size()) != nullptr)
-            return buffer.data();
-    }
+    if (letter == current_drive_letter())
+        return host_working_directory();
     return {};
 }
 
@@ -169,15 +184,6 @@ std::string find_case_insensitive(const std::string& directory, const std::strin
     }
     closedir(dir);
     return found;
-}
-
-std::string join(const std::string& directory, const std::string& name)
-{
-    if (directory.empty())
-        return name;
-    if (directory.back() == '/')
-        return directory + name;
-    return directory + "/" + name;
 }
 
 std::string directory_of(const std::string& path)
@@ -250,7 +256,7 @@ void remove_abandoned_temporaries(const std::string& directory, const std::strin
         if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
             continue;
         if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            unlink(join(directory, std::string(name)).c_str());
+            unlink(host_join(directory, std::string(name)).c_str());
     }
     closedir(dir);
 }
@@ -292,11 +298,11 @@ std::optional<std::string> dos_host_path(std::string_view name)
                 break;
             continue;
         }
-        std::string exact = join(path, component);
+        std::string exact = host_join(path, component);
         if (still_matching && !path_exists(exact) && component != "." && component != "..") {
             std::string other = find_case_insensitive(path, component);
             if (!other.empty()) {
-                path = join(path, other);
+                path = host_join(path, other);
                 continue;
             }
             still_matching = false;
@@ -363,7 +369,7 @@ int dos_create_replacing(std::string_view name)
         return failed_with(ENAMETOOLONG);
     std::string prefix = temporary_prefix(base);
     remove_abandoned_temporaries(directory, prefix);
-    std::string temporary = join(directory, prefix + temporary_owner() + "-XXXXXX");
+    std::string temporary = host_join(directory, prefix + temporary_owner() + "-XXXXXX");
     int fd = -1;
     int slot = -1;
     int error = 0;
@@ -598,8 +604,6 @@ std::string_view dos_file_part(std::string_view path)
         start = 2;
     return path.substr(start);
 }
-
-void dos_files_fail_past_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::string dos_error_reason()
 {

@@ -78,10 +78,6 @@ std::string dos_drive_directory(int drive);
 // Free bytes on a drive, or -1 when the figure cannot be read.
 std::int64_t disk_free_bytes(int drive);
 
-// A write past the process's file-size limit then fails as a full disk
-// does, instead of ending the program.
-void dos_files_fail_past_size_limit();
-
 // The critical-error handler (interrupt 24h): told when a write to a drive
 // fails through the device itself, with the drive number (0 = A) and the
 // error code below. A full disk or a file-size limit is not a device error
