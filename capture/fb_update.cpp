@@ -5,31 +5,13 @@
 #include "capture/fb_board.h"
 #include "formats/byte_io.h"
 #include "formats/format_codes.h"
+#include "formats/targa.h"
 #include "platform/boards/pc_bus.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-struct Bgr {
-    std::uint8_t blue, green, red;
-};
-
-Bgr unpack16(const std::uint8_t* pixel)
-{
-    const unsigned word = pixel[0] | static_cast<unsigned>(pixel[1]) << 8;
-    return {static_cast<std::uint8_t>((word & 0x1F) << 3), static_cast<std::uint8_t>(((word >> 5) & 0x1F) << 3),
-            static_cast<std::uint8_t>(((word >> 10) & 0x1F) << 3)};
-}
-
-void pack16(Bgr c, std::uint8_t* pixel)
-{
-    const unsigned word = static_cast<unsigned>(c.blue >> 3) | static_cast<unsigned>(c.green >> 3) << 5
-        | static_cast<unsigned>(c.red >> 3) << 10;
-    pixel[0] = static_cast<std::uint8_t>(word & 0xFF);
-    pixel[1] = static_cast<std::uint8_t>(word >> 8);
-}
 
 int source_bytes(int format) { return format == fb_format_16 ? 2 : format == fb_format_24 ? 3 : 4; }
 
@@ -61,9 +43,9 @@ void fb_convert_pixels(const std::uint8_t* source, std::uint8_t* destination, in
         return;
     }
     for (int i = 0; i < count; ++i, source += in_bytes, destination += out_bytes) {
-        const Bgr c = source_format == fb_format_16 ? unpack16(source) : Bgr{source[0], source[1], source[2]};
+        const RgbTriple c = targa_pixel_color(source, in_bytes);
         if (out_bytes == 2) {
-            pack16(c, destination);
+            store_u16(destination, make_key(c.red, c.green, c.blue));
             continue;
         }
         destination[0] = c.blue;
