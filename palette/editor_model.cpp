@@ -8,8 +8,6 @@
 namespace {
 constexpr std::int32_t hsv_maximum[3] = {359000, 100000, 100000};
 
-std::uint8_t& channel(RgbTriple& colour, int c) { return c == 0 ? colour.red : c == 1 ? colour.green : colour.blue; }
-int channel(const RgbTriple& colour, int c) { return c == 0 ? colour.red : c == 1 ? colour.green : colour.blue; }
 std::int32_t& quantity(HsvColor& hsv, int c) { return c == 0 ? hsv.hue : c == 1 ? hsv.saturation : hsv.value; }
 std::int32_t quantity(const HsvColor& hsv, int c) { return c == 0 ? hsv.hue : c == 1 ? hsv.saturation : hsv.value; }
 

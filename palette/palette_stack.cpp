@@ -6,8 +6,6 @@
 
 namespace {
 std::uint8_t clamp_channel(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
-
-std::uint8_t& channel(RgbTriple& colour, int c) { return c == 0 ? colour.red : c == 1 ? colour.green : colour.blue; }
 } // namespace
 
 int stack_push(PaletteStack& stack, const Palette& palette)

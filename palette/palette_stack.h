@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// Channel c of a colour: 0 red, 1 green, 2 blue.
+inline std::uint8_t& channel(RgbTriple& colour, int c) { return c == 0 ? colour.red : c == 1 ? colour.green : colour.blue; }
+inline int channel(const RgbTriple& colour, int c) { return c == 0 ? colour.red : c == 1 ? colour.green : colour.blue; }
+
 // A stack of whole palettes kept in a row store of 64 rows of 768 bytes:
 // top is the next row to write, bottom the oldest row (-99 when empty). A
 // push on a full stack drops the oldest palette.
