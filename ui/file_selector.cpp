@@ -118,6 +118,16 @@ private:
     int w() const { return s_.cell_width; }
     int last_first() const { return std::max(static_cast<int>(entries_.size()) - list_rows, 0); }
     int last_first_type() const { return std::max(type_count_ - type_rows, 0); }
+    // The list's geometry, shared by drawing and clicks: the row pitch, the
+    // width of the names beside the scroll column, and how many first
+    // entries (in thousandths) one place of the scroll column's thumb spans.
+    int list_pitch() const { return h() + 3; }
+    int list_names_width() const { return 12 * w() + 1; }
+    std::int64_t list_scroll_step() const { return (static_cast<std::int64_t>(last_first()) + 1) * 1000 / 6; }
+    // The same for the type list, whose first row holds its heading.
+    int types_pitch() const { return h() + 4; }
+    int types_labels_width() const { return label_shown * w() + 1; }
+    int types_scroll_span() const { return (std::max(type_count_ - 4, 1) * 1000) / 3; }
     const FileEntry* highlighted() const
     {
         const auto i = static_cast<std::size_t>(first_ + row_);
@@ -228,8 +238,8 @@ void FileSelector::draw_text_field(int field, const std::string& shown)
 void FileSelector::draw_list()
 {
     const Rect& f = fields_[field_list];
-    const int pitch = h() + 3;
-    const int names_width = 12 * w() + 1;
+    const int pitch = list_pitch();
+    const int names_width = list_names_width();
     const int scroll_left = f.left + names_width + 1;
     ui_hide_cursor();
     window_fill(f.top - 1, f.left, f.height + 2, f.width, spec_.fill_color);
@@ -251,9 +261,8 @@ void FileSelector::draw_list()
         window_text(row_top, f.left + 1, colour, shorten_text(entries_[i].name, name_shown).c_str());
     }
     // The scroll column: arrows in the first and last rows, the thumb between.
-    const std::int64_t places = last_first() + 1;
-    const std::int64_t step = places * 1000 / 6;
-    const int number = first_ == last_first() && places > 1 ? 5 : static_cast<int>(first_ * 1000 / step);
+    const std::int64_t step = list_scroll_step();
+    const int number = first_ == last_first() && last_first() > 0 ? 5 : static_cast<int>(first_ * 1000 / step);
     window_char(f.top, scroll_left + 1, spec_.text_color, arrow_up);
     window_char(f.top + (list_rows - 1) * pitch, scroll_left + 1, spec_.text_color, arrow_down);
     window_char(f.top + (number + 1) * pitch, scroll_left + 1, spec_.text_color, thumb);
@@ -263,8 +272,8 @@ void FileSelector::draw_list()
 void FileSelector::draw_types()
 {
     const Rect& f = fields_[field_types];
-    const int pitch = h() + 4;
-    const int labels_width = label_shown * w() + 1;
+    const int pitch = types_pitch();
+    const int labels_width = types_labels_width();
     const int scroll_left = f.left + labels_width + 1;
     ui_hide_cursor();
     window_fill(f.top, f.left, f.height, f.width, spec_.fill_color);
@@ -281,7 +290,7 @@ void FileSelector::draw_types()
         }
         window_text(row_top, f.left + 1, colour, shorten_text(types_[t].label, label_shown).c_str());
     }
-    const int span = (std::max(type_count_ - 4, 1) * 1000) / 3;
+    const int span = types_scroll_span();
     const int number = first_type_ == type_count_ - type_rows ? 3 : first_type_ * 1000 / span;
     window_char(f.top + 2, scroll_left + 1, spec_.text_color, arrow_up);
     window_char(f.top + type_rows * pitch + 2, scroll_left + 1, spec_.text_color, arrow_down);
@@ -441,7 +450,6 @@ int FileSelector::path_key(KeyCode key)
         return carry_on;
     }
     const std::string wanted = typed_path(typed, path_);
-    const std::string old = path_;
     draw_text_field(field_path, shorten_path(wanted, path_shown));
     if (const auto found = find_path(wanted)) {
         go_to(*found);
@@ -454,7 +462,6 @@ int FileSelector::path_key(KeyCode key)
     error.title = "Error";
     const char* lines[] = {"Path not found", nullptr};
     ui_message_box(error, lines);
-    path_ = old;
     draw_path();
     return carry_on;
 }
@@ -539,15 +546,13 @@ int FileSelector::types_key(KeyCode key)
 int FileSelector::list_click(int x, int y)
 {
     const Rect& f = fields_[field_list];
-    const int pitch = h() + 3;
-    const int r = std::clamp((y - f.top) / pitch, 0, list_rows - 1);
-    if (x > f.left + 12 * w() + 1) {
+    const int r = std::clamp((y - f.top) / list_pitch(), 0, list_rows - 1);
+    if (x > f.left + list_names_width()) {
         if (r == 0)
             return list_key(key_page_up);
         if (r == list_rows - 1)
             return list_key(key_page_down);
-        const std::int64_t step = (static_cast<std::int64_t>(last_first()) + 1) * 1000 / 6;
-        first_ = static_cast<int>(std::min<std::int64_t>(r * step / 1000, last_first()));
+        first_ = static_cast<int>(std::min<std::int64_t>(r * list_scroll_step() / 1000, last_first()));
         draw_list();
         return carry_on;
     }
@@ -575,15 +580,13 @@ int FileSelector::list_click(int x, int y)
 int FileSelector::types_click(int x, int y)
 {
     const Rect& f = fields_[field_types];
-    const int pitch = h() + 4;
-    const int r = std::clamp((y - f.top) / pitch, 0, type_rows);
-    if (x > f.left + label_shown * w() + 1) {
+    const int r = std::clamp((y - f.top) / types_pitch(), 0, type_rows);
+    if (x > f.left + types_labels_width()) {
         if (r == 0)
             return types_key(key_page_up);
         if (r == type_rows)
             return types_key(key_page_down);
-        const int span = (std::max(type_count_ - 4, 1) * 1000) / 3;
-        first_type_ = std::clamp(((r - 1) * span) / 1000, 0, last_first_type());
+        first_type_ = std::clamp(((r - 1) * types_scroll_span()) / 1000, 0, last_first_type());
         if (first_type_ == type_)
             draw_types();
         else
