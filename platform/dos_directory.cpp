@@ -2,22 +2,11 @@
 #include "platform/dos_directory.h"
 
 #include "platform/dos_files.h"
+#include "platform/host_paths.h"
 #include "platform/settings.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-std::string join(const std::string& directory, const char* name)
-{
-    if (!directory.empty() && directory.back() == '/')
-        return directory + name;
-    return directory + "/" + name;
-}
-
-} // namespace
 
 int dos_read_directory(std::string_view name, std::vector<DosDirectoryEntry>& entries)
 {
@@ -32,7 +21,7 @@ int dos_read_directory(std::string_view name, std::vector<DosDirectoryEntry>& en
         if (entry->d_name[0] == '.' && entry->d_name[1] == '\0')
             continue;
         struct stat info {};
-        if (stat(join(*path, entry->d_name).c_str(), &info) != 0)
+        if (stat(host_join(*path, entry->d_name).c_str(), &info) != 0)
             continue;
         if (S_ISDIR(info.st_mode))
             entries.push_back({entry->d_name, true});
@@ -67,8 +56,6 @@ std::vector<int> dos_configured_drives()
 
 std::string dos_current_directory()
 {
-    std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) != nullptr)
-        return buffer.data();
-    return "/";
+    std::string directory = host_working_directory();
+    return directory.empty() ? "/" : directory;
 }
