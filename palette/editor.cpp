@@ -99,6 +99,11 @@ EditorRect editor_bar(const EditorLayout& l, int slider)
     return EditorRect{l.slider_y + slider * l.slider_h, l.bar_x, l.slider_h - 2, l.bar_w};
 }
 
+EditorRect editor_place_square(const EditorLayout& l, int place)
+{
+    return EditorRect{l.square_y + place * (l.square + 2), l.square_x, l.square, l.square};
+}
+
 EditorRect editor_button(const EditorLayout& l, int button)
 {
     const int in_row = button < 5 ? button : button - 5;
@@ -143,6 +148,7 @@ private:
     void text(int row, int column, int colour_index, const char* line) const;
 
     void place_window();
+    EditorRect window_rect() const { return EditorRect{top_, left_, l_.height, l_.width}; }
     bool open_window();
     void draw_all();
     void draw_squares();
@@ -233,9 +239,9 @@ void Editor::draw_all()
 void Editor::draw_squares()
 {
     for (int i = 0; i < editor_place_count; ++i) {
-        const int row = l_.square_y + i * (l_.square + 2);
-        fill(row, l_.square_x, l_.square, l_.square, colour(i == s_.window_place ? 2 : 1));
-        frame(row, l_.square_x, l_.square, l_.square, colour(3));
+        const EditorRect r = editor_place_square(l_, i);
+        fill(r.top, r.left, r.height, r.width, colour(i == s_.window_place ? 2 : 1));
+        frame(r.top, r.left, r.height, r.width, colour(3));
     }
 }
 
@@ -258,9 +264,13 @@ void Editor::draw_focus()
           colour(s_.focus == focus_grid ? 2 : 1));
 }
 
+// A part of the slider's row: its letter, an arrow, or (editor_bar) its bar.
 EditorRect Editor::slider_part(int slider, int x, int width) const
 {
-    return EditorRect{l_.slider_y + slider * l_.slider_h, x, l_.slider_h - 2, width};
+    EditorRect part = editor_bar(l_, slider);
+    part.left = x;
+    part.width = width;
+    return part;
 }
 
 void Editor::draw_sliders()
@@ -502,8 +512,7 @@ int Editor::image_index(int x, int y) const
 
 void Editor::left_click(int x, int y, int held)
 {
-    const EditorRect window{top_, left_, l_.height, l_.width};
-    if (!window.holds(x, y)) {
+    if (!window_rect().holds(x, y)) {
         if (const int index = image_index(x, y); index >= 0)
             select(index, true);
         wait_release(held);
@@ -521,7 +530,7 @@ void Editor::left_click(int x, int y, int held)
             return hold_arrow(i, false, held);
         if (slider_part(i, l_.right_arrow_x, l_.cw).holds(wx, wy))
             return hold_arrow(i, true, held);
-        if (slider_part(i, l_.bar_x, l_.bar_w).holds(wx, wy))
+        if (editor_bar(l_, i).holds(wx, wy))
             return drag_bar(i, x, held);
         if (slider_part(i, l_.letter_x, l_.cw).holds(wx, wy)) {
             cycle_model(s_, current_palette, target_.colors);
@@ -533,7 +542,7 @@ void Editor::left_click(int x, int y, int held)
         }
     }
     for (int i = 0; i < editor_place_count; ++i)
-        if (EditorRect{l_.square_y + i * (l_.square + 2), l_.square_x, l_.square, l_.square}.holds(wx, wy)) {
+        if (editor_place_square(l_, i).holds(wx, wy)) {
             wait_release(held);
             move_window(i);
             return;
@@ -543,9 +552,8 @@ void Editor::left_click(int x, int y, int held)
 
 void Editor::right_click(int x, int y, int held)
 {
-    const EditorRect window{top_, left_, l_.height, l_.width};
     int index = -1;
-    if (!window.holds(x, y)) {
+    if (!window_rect().holds(x, y)) {
         index = image_index(x, y);
     } else {
         for (int i = 0; i < target_.colors && index < 0; ++i)
@@ -586,7 +594,7 @@ bool Editor::run()
         int buttons = 0, x = 0, y = 0;
         if (left_button_down()) {
             ui_mouse_position(buttons, x, y);
-            const EditorRect window{top_, left_, l_.height, l_.width};
+            const EditorRect window = window_rect();
             int pressed = -1;
             for (int b = 0; b < editor_button_count && window.holds(x, y); ++b)
                 if (button_rect(b).holds(x - left_, y - top_))

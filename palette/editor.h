@@ -58,6 +58,8 @@ EditorLayout editor_layout(const GfxDriver& driver, const GfxFont& font);
 EditorRect editor_window(const EditorLayout& layout, const GfxDriver& driver, int place);
 EditorRect editor_swatch(const EditorLayout& layout, int entry);
 EditorRect editor_bar(const EditorLayout& layout, int slider);
+// The square that moves the window to one of the five places.
+EditorRect editor_place_square(const EditorLayout& layout, int place);
 EditorRect editor_button(const EditorLayout& layout, int button);
 
 // Runs the editor on current_palette until Exit or Esc. True when the

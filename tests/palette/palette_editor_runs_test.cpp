@@ -153,8 +153,9 @@ protected:
     }
     std::string open_moved() const
     {
-        const int square = l.square_y + l.square / 2;
-        return "key Alt-E\n" + at("click left", centre.left + l.square_x + l.square / 2, centre.top + square);
+        const EditorRect square = editor_place_square(l, 0);
+        return "key Alt-E\n"
+            + at("click left", centre.left + square.left + square.width / 2, centre.top + square.top + square.height / 2);
     }
     // A point of the slider's bar at position p, in the moved window.
     std::pair<int, int> bar_point(int slider, int p) const
