@@ -59,6 +59,32 @@ int read_kept_rows(SourceImage& image, SimPicture& picture)
     return result_ok;
 }
 
+// The picture of a TARGA file: result_ok, or the code of what failed and
+// its reason.
+int read_board_picture(const std::string& path, SimPicture& picture, std::string& reason)
+{
+    SourceImage image;
+    int result = read_targa_header(image, path);
+    if (result != result_ok) {
+        reason = read_failure(result);
+        return result;
+    }
+    if (image.width() > largest_side || image.height() > largest_side) {
+        release_source_image(image);
+        reason = "the picture is larger than 8192 x 8192";
+        return result_unsupported_type;
+    }
+    SimPicture read;
+    result = read_kept_rows(image, read);
+    release_source_image(image);
+    if (result != result_ok) {
+        reason = read_failure(result);
+        return result;
+    }
+    picture = std::move(read);
+    return result_ok;
+}
+
 void save_board_memory()
 {
     const auto path = setting_text("NUVEK_BOARD_MEMORY");
@@ -73,26 +99,7 @@ void save_board_memory()
 
 bool fb_read_board_picture(const std::string& path, SimPicture& picture, std::string& reason)
 {
-    SourceImage image;
-    int result = read_targa_header(image, path);
-    if (result != result_ok) {
-        reason = read_failure(result);
-        return false;
-    }
-    if (image.width() > largest_side || image.height() > largest_side) {
-        release_source_image(image);
-        reason = "the picture is larger than 8192 x 8192";
-        return false;
-    }
-    SimPicture read;
-    result = read_kept_rows(image, read);
-    release_source_image(image);
-    if (result != result_ok) {
-        reason = read_failure(result);
-        return false;
-    }
-    picture = std::move(read);
-    return true;
+    return read_board_picture(path, picture, reason) == result_ok;
 }
 
 bool fb_write_board_memory(const std::string& path, const SimBoardRecord& board)
@@ -136,7 +143,8 @@ void fb_load_board_files()
         }
         // A file that is not there yet: the board starts with a frame of its input.
         std::string reason;
-        if (!fb_read_board_picture(*path, memory, reason) && reason != read_failure(result_cannot_open))
+        if (const int result = read_board_picture(*path, memory, reason);
+            result != result_ok && result != result_cannot_open)
             std::fprintf(stderr, "NUVEK_BOARD_MEMORY: %s: %s; the board starts afresh.\n", path->c_str(),
                          reason.c_str());
     }
