@@ -6,7 +6,6 @@
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "app/spot_marking.h"
-#include "engine/spot_areas.h"
 #include "graphics/font.h"
 #include "graphics/gfx.h"
 #include "ui/ui.h"
@@ -388,8 +387,6 @@ void view_show_new_image(int keep_view)
     if (keep_view == 0) {
         view.view_x = view.view_y = 0;
         view_place();
-        spot_reset(program.engine.spots, static_cast<int>(program.image_width),
-                   static_cast<int>(program.image_height));
     }
     program.restore_palette = current_palette;
     reset_palette_bases();

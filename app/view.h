@@ -31,7 +31,8 @@ void scrollbars_draw();
 void scrollbars_toggle();
 
 // The display step after a picture has been reduced: keep_view 0 starts
-// from the top left with no spot areas, 1 keeps both (Reload).
+// from the top left (the load has already cleared the spot areas), 1 keeps
+// the position (Reload).
 void view_show_new_image(int keep_view);
 
 // A mouse press that the menus did not take, at screen pixel (x, y) with the
