@@ -10,7 +10,6 @@
 #include "tests/testkit/testkit.h"
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -226,18 +225,13 @@ struct Snapshot {
     }
 };
 
+// A short file reads as black past its end.
 Snapshot read_ppm(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    file >> magic >> width >> height >> maximum;
-    file.get();
-    Snapshot s;
-    s.width = width;
-    s.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    file.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
-    EXPECT_EQ(magic, "P6");
+    testkit::PpmPicture picture = testkit::read_ppm(path);
+    EXPECT_TRUE(picture.p6) << path;
+    Snapshot s{picture.width, std::move(picture.rgb)};
+    s.rgb.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3);
     return s;
 }
 

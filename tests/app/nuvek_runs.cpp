@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-
 #include <sstream>
+#include <utility>
 
 ConfigRecord standard_config(int mode_normal)
 {
@@ -115,16 +115,8 @@ std::array<int, 3> Snapshot::at(int x, int y) const
 
 Snapshot read_snapshot(const std::string& path)
 {
-    const std::vector<std::uint8_t> bytes = testkit::read_file(path);
-    Snapshot shot;
-    std::string header(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 40)));
-    std::istringstream in(header);
-    std::string magic;
-    int maximum = 0;
-    in >> magic >> shot.width >> shot.height >> maximum;
-    if (magic != "P6")
+    testkit::PpmPicture picture = testkit::read_ppm(path);
+    if (!picture.p6)
         return {};
-    const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
-    shot.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-    return shot;
+    return Snapshot{picture.width, picture.height, std::move(picture.rgb)};
 }

@@ -1,6 +1,7 @@
 // Test helpers: temporary directories, child processes, whole files.
 #include "tests/testkit/testkit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <poll.h>
 #include <random>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +129,29 @@ void write_text(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+PpmPicture read_ppm(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = read_file(path);
+    // The header: "P6", width, height and the largest value, then one space.
+    const std::string header(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 64)));
+    std::istringstream in(header);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    PpmPicture picture;
+    if (magic != "P6" || !in || width <= 0 || height <= 0 || in.tellg() < 0)
+        return picture;
+    picture.p6 = true;
+    picture.width = width;
+    picture.height = height;
+    const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    if (start < bytes.size())
+        picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), start + size)));
+    return picture;
 }
 
 } // namespace testkit

@@ -49,4 +49,18 @@ std::vector<std::uint8_t> read_file(const std::string& path);
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const std::string& path, const std::string& text);
 
+// A binary PPM (P6) picture: its size and RGB triples, row after row.
+struct PpmPicture {
+    bool p6 = false;               // the file began "P6" with a whole header
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb; // the triples the file holds, at most width * height
+    bool complete() const
+    {
+        return rgb.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    }
+};
+// Reads a P6 file; p6 false (and no size) when it is not one.
+PpmPicture read_ppm(const std::string& path);
+
 } // namespace testkit

@@ -6,6 +6,7 @@
 #include "graphics/gfx.h"
 #include "platform/devices/script.h"
 #include "platform/devices/video.h"
+#include "tests/testkit/testkit.h"
 #include "ui/ui.h"
 #include "ui/ui_state.h"
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -120,16 +120,11 @@ struct Snapshot {
 
 inline Snapshot read_snapshot(const std::filesystem::path& path)
 {
-    Snapshot shot;
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    file >> magic >> shot.width >> shot.height >> maximum;
-    file.get();
+    testkit::PpmPicture picture = testkit::read_ppm(path.string());
+    EXPECT_TRUE(picture.p6) << path;
+    EXPECT_TRUE(picture.complete()) << path;
+    Snapshot shot{picture.width, picture.height, std::move(picture.rgb)};
     shot.rgb.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3);
-    file.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-    EXPECT_EQ(magic, "P6");
-    EXPECT_TRUE(file.good()) << path;
     return shot;
 }
 

@@ -59,34 +59,19 @@ struct Shot {
 inline Shot read_shot(const std::string& path)
 {
     Shot shot;
-    const std::vector<std::uint8_t> bytes = testkit::read_file(path);
-    const std::string text(bytes.begin(), bytes.end());
-    std::size_t at = 2; // after "P6": width, height and the largest value, then one space
-    std::vector<int> header;
-    while (header.size() < 3) {
-        const std::size_t start = text.find_first_of("0123456789", at);
-        at = text.find_first_not_of("0123456789", start);
-        header.push_back(std::stoi(text.substr(start, at - start)));
-    }
-    shot.width = header[0];
-    shot.height = header[1];
-    ++at;
-    std::uint8_t dac[256 * 3];
-    video_get_dac(0, 256, dac);
+    const testkit::PpmPicture picture = testkit::read_ppm(path);
+    EXPECT_TRUE(picture.p6) << path;
+    shot.width = picture.width;
+    shot.height = picture.height;
     std::unordered_map<std::uint32_t, int> index_of;
-    for (int index = 255; index >= 0; --index) {
-        std::uint32_t key = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int six = dac[index * 3 + k];
-            key = key << 8 | static_cast<std::uint32_t>((six << 2) | (six >> 4));
-        }
-        index_of[key] = index;
-    }
+    for (int index = 255; index >= 0; --index)
+        index_of[shown_colour(index)] = index;
+    const std::vector<std::uint8_t>& rgb = picture.rgb;
     const auto pixels = static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height);
     shot.pixels.assign(pixels, -1);
-    for (std::size_t i = 0; i < pixels && at + 3 * i + 2 < bytes.size(); ++i) {
-        const std::uint32_t key = static_cast<std::uint32_t>(bytes[at + 3 * i]) << 16
-            | static_cast<std::uint32_t>(bytes[at + 3 * i + 1]) << 8 | bytes[at + 3 * i + 2];
+    for (std::size_t i = 0; i < pixels && 3 * i + 2 < rgb.size(); ++i) {
+        const std::uint32_t key = static_cast<std::uint32_t>(rgb[3 * i]) << 16
+            | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
         const auto found = index_of.find(key);
         if (found != index_of.end())
             shot.pixels[i] = found->second;
