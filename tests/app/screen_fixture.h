@@ -7,12 +7,10 @@
 #include "graphics/font.h"
 #include "graphics/gfx.h"
 #include "platform/devices/script.h"
+#include "tests/graphics/headless.h"
 #include "ui/ui.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-
-inline const bool app_headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 
 // Text 0, fill 3, hot 4, frame 4: the colours a 16-colour display starts with.
 constexpr int text_color = 0;

@@ -3,13 +3,11 @@
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "app/view.h"
+#include "tests/graphics/headless.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
-
-const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 
 constexpr KeyCode up = 0x4800, shift_up = 0x4838, page_up = 0x4900;
 constexpr KeyCode down = 0x5000, shift_down = 0x5032, page_down = 0x5100;

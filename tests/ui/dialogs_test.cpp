@@ -46,7 +46,7 @@ TEST(MessageWindow, AnswersByKindKeyAndClick)
         script_load_text(std::string(c.script) + "\n");
         EXPECT_EQ(ui_message_box(window_spec(c.kind, "Please Confirm"), confirm_lines), c.answer);
         EXPECT_EQ(save_under_depth(), 0);
-        EXPECT_EQ(pixel_at(340, 440), colour_screen) << "the screen under the window is back";
+        EXPECT_EQ(shown_pixel(340, 440), colour_screen) << "the screen under the window is back";
     }
     ui_shutdown();
 }
@@ -95,8 +95,8 @@ TEST(MessageWindow, KeptOnTheScreen)
     EXPECT_EQ(big.at(199, 160), colour_frame) << "framed where it is cut";
     EXPECT_EQ(big.at(100, 319), colour_frame);
     EXPECT_GT(big.count(18, 8, 8, 312, colour_text), 0) << "the first line from its first cell";
-    EXPECT_EQ(pixel_at(0, 0), colour_screen);
-    EXPECT_EQ(pixel_at(199, 319), colour_screen);
+    EXPECT_EQ(shown_pixel(0, 0), colour_screen);
+    EXPECT_EQ(shown_pixel(199, 319), colour_screen);
 
     // Placed past the bottom right corner: moved in whole.
     WindowSpec placed = window_spec(2, "");

@@ -6,19 +6,17 @@
 #include "graphics/gfx.h"
 #include "platform/devices/script.h"
 #include "platform/devices/video.h"
+#include "tests/graphics/headless.h"
 #include "tests/testkit/testkit.h"
 #include "ui/ui.h"
 #include "ui/ui_state.h"
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-inline const bool menu_headless_set = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 
 struct MenuCalls {
     int load = 0;
@@ -95,13 +93,6 @@ inline MenuEvent event_after(const std::string& script)
     MenuEvent event;
     ui_get_event(event);
     return event;
-}
-
-// The pixel the monitor shows at (row, column).
-inline int pixel_at(int row, int column)
-{
-    const VideoFrame frame = video_frame();
-    return frame.pixels[static_cast<std::size_t>(row) * frame.width + column];
 }
 
 // A snapshot the script wrote (PPM), read back to look at single pixels.

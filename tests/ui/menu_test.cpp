@@ -18,17 +18,17 @@ TEST(UiSetUp, MouseAndCursorLevels)
     EXPECT_EQ(s.display_width, 640);
     // The software cursor starts at the centre and is drawn there: its
     // black edge at the hot spot.
-    EXPECT_EQ(pixel_at(240, 320), 0);
+    EXPECT_EQ(shown_pixel(240, 320), 0);
     ui_hide_cursor();
     ui_hide_cursor();
     EXPECT_EQ(s.cursor_level, -1);
-    EXPECT_EQ(pixel_at(240, 320), 0 /* clear colour */);
-    EXPECT_NE(pixel_at(241, 321), 15) << "the arrow's inside is gone too";
+    EXPECT_EQ(shown_pixel(240, 320), 0 /* clear colour */);
+    EXPECT_NE(shown_pixel(241, 321), 15) << "the arrow's inside is gone too";
     ui_show_cursor();
-    EXPECT_EQ(pixel_at(241, 321), 0) << "one show does not undo two hides";
+    EXPECT_EQ(shown_pixel(241, 321), 0) << "one show does not undo two hides";
     ui_show_cursor();
     EXPECT_EQ(s.cursor_level, 1);
-    EXPECT_EQ(pixel_at(241, 321), 15) << "drawn again";
+    EXPECT_EQ(shown_pixel(241, 321), 15) << "drawn again";
     ui_shutdown();
 
     setenv("NUVEK_MOUSE", "0", 1);
@@ -108,24 +108,24 @@ TEST(UiMenuBar, DrawnOverTheScreenAndTakenAway)
     EXPECT_EQ(s.title_x[1], 6 * 8);
     EXPECT_EQ(s.title_width[1], 9 * 8);
     EXPECT_EQ(s.hot_x[1], 7 * 8);
-    EXPECT_EQ(pixel_at(0, 639), 1) << "the strip is filled across the screen";
-    EXPECT_EQ(pixel_at(13, 0), 1);
-    EXPECT_EQ(pixel_at(14, 0), 4) << "and no lower than the cell";
+    EXPECT_EQ(shown_pixel(0, 639), 1) << "the strip is filled across the screen";
+    EXPECT_EQ(shown_pixel(13, 0), 1);
+    EXPECT_EQ(shown_pixel(14, 0), 4) << "and no lower than the cell";
     auto inks = [](int column, int colour) {
         int count = 0;
         for (int r = 0; r < 14; ++r)
             for (int c = column; c < column + 8; ++c)
-                count += pixel_at(r, c) == colour;
+                count += shown_pixel(r, c) == colour;
         return count;
     };
     EXPECT_GT(inks(s.hot_x[1], 14), 0) << "the O of Options in the hot colour";
     EXPECT_GT(inks(s.title_x[1] + 2 * 8, 15), 0) << "the rest of the title in the text colour";
     ui_set_menu_colors(2, 3, 14, 15, 0, 7);
-    EXPECT_EQ(pixel_at(0, 639), 3) << "new colours drawn at once";
+    EXPECT_EQ(shown_pixel(0, 639), 3) << "new colours drawn at once";
     EXPECT_EQ(save_under_depth(), 1) << "the bar was put back before it was drawn again";
     ui_hide_menu_bar();
     EXPECT_EQ(s.bar_visible, 0);
-    EXPECT_EQ(pixel_at(0, 639), 4) << "what was under the bar is back";
+    EXPECT_EQ(shown_pixel(0, 639), 4) << "what was under the bar is back";
     ui_shutdown();
 }
 

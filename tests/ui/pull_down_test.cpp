@@ -188,7 +188,7 @@ TEST(PullDown, AltLetterWithTheBarHiddenShowsItForTheTimeBeing)
     EXPECT_EQ(e.a, 0);
     EXPECT_EQ(e.b, 1);
     EXPECT_EQ(ui_state().bar_visible, 0);
-    EXPECT_EQ(pixel_at(3, 600), 4) << "the bar went again";
+    EXPECT_EQ(shown_pixel(3, 600), 4) << "the bar went again";
     EXPECT_EQ(save_under_depth(), 0);
     ui_shutdown();
 }
