@@ -14,9 +14,6 @@
 #include "platform/devices/script.h"
 #include "tests/app/nuvek_runs.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -701,19 +698,13 @@ TEST_F(OptionsProgram, OptionFileRoundTrip)
 
     // A file-size limit stands for a full disk: the write fails part way,
     // and the old file stays, with no temporary one beside it.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit limit{}, kept{};
-    getrlimit(RLIMIT_FSIZE, &kept);
-    limit = kept;
-    limit.rlim_cur = 40;
     current_options = OptionSet{};
     const std::set<std::string> names_before = names_in(dir());
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const int result = save_option_file(dir().file("round.po"));
-    setrlimit(RLIMIT_FSIZE, &kept);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    int result = 0;
+    {
+        const testkit::FileSizeLimit full(40);
+        result = save_option_file(dir().file("round.po"));
+    }
     EXPECT_EQ(result, -4);
     EXPECT_EQ(testkit::read_file(dir().file("round.po")), bytes);
     EXPECT_EQ(names_in(dir()), names_before);

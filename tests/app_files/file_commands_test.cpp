@@ -13,10 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -363,20 +361,14 @@ TEST_F(FileCommandsTest, FailedSavesLeaveTheOldFileByteForByte)
     EXPECT_EQ(testkit::read_file(dir.file("locked.tga")), old);
 
     // A file-size limit stands for a full disk: the write fails part way.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit limit{}, kept{};
-    getrlimit(RLIMIT_FSIZE, &kept);
-    limit = kept;
-    limit.rlim_cur = 40;
     options.save_type = 1; // 640 x 480 x 3 bytes do not fit
     screen.errors.clear();
     answer("full.tga", save_targa24);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const int result = cmd_save_as();
-    setrlimit(RLIMIT_FSIZE, &kept);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    int result = 0;
+    {
+        const testkit::FileSizeLimit full(40);
+        result = cmd_save_as();
+    }
     EXPECT_EQ(result, result_io_error);
     EXPECT_EQ(screen.errors, std::vector<int>{result_io_error});
     EXPECT_EQ(testkit::read_file(dir.file("full.tga")), old);

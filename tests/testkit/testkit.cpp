@@ -1,15 +1,19 @@
-// Test helpers: temporary directories, child processes, whole files.
+// Test helpers: temporary directories, child processes, whole files, PPM
+// snapshots, a file-size limit.
 #include "tests/testkit/testkit.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <poll.h>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +156,28 @@ PpmPicture read_ppm(const std::string& path)
         picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), start + size)));
     return picture;
+}
+
+struct FileSizeLimit::Kept {
+    struct sigaction action {};
+    rlimit limit {};
+};
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) : kept_(std::make_unique<Kept>())
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    EXPECT_EQ(sigaction(SIGXFSZ, &ignore, &kept_->action), 0);
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &kept_->limit), 0);
+    rlimit small = kept_->limit;
+    small.rlim_cur = static_cast<rlim_t>(bytes);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &kept_->limit);
+    sigaction(SIGXFSZ, &kept_->action, nullptr);
 }
 
 } // namespace testkit

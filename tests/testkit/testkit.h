@@ -1,10 +1,12 @@
 // Helpers shared by the test suites: a temporary directory per test, running
-// a program of the suite, reading and writing whole files.
+// a program of the suite, reading and writing whole files and PPM snapshots,
+// limiting the size files may grow to.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,21 @@ RunResult run_shell(const std::string& command_line);
 std::vector<std::uint8_t> read_file(const std::string& path);
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const std::string& path, const std::string& text);
+
+// While it lives, files of this process may not grow past a size: a write
+// beyond it fails (SIGXFSZ is ignored), as on a full disk. The old limit and
+// the old signal action come back when it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+};
 
 // A binary PPM (P6) picture: its size and RGB triples, row after row.
 struct PpmPicture {

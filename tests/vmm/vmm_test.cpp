@@ -455,20 +455,14 @@ TEST(VmStore, FailedDiskTransfersAreReported)
     EXPECT_EQ(store.failed_transfers, 1);
 
     // A full disk: the file may not grow past 4000 bytes.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit old_limit {};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 4000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    fill_row(store, 2);
-    int inside = vm_put_row(store, 2);
-    fill_row(store, 5);
-    int beyond = vm_put_row(store, 5);
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    int inside = 0, beyond = 0;
+    {
+        const testkit::FileSizeLimit full(4000);
+        fill_row(store, 2);
+        inside = vm_put_row(store, 2);
+        fill_row(store, 5);
+        beyond = vm_put_row(store, 5);
+    }
 
     EXPECT_EQ(inside, 0);
     EXPECT_EQ(beyond, vm_row_out_of_range);
