@@ -17,15 +17,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # A pixel of the 640 x 480 mode, through the window's whole-factor scale.
 mode_colour() { shot_colour $((X + $1 * WIDTH / 640 + WIDTH / 1280)) $((Y + $2 * HEIGHT / 480 + HEIGHT / 960)); }
+mode_shows() { near "$(mode_colour "$1" "$2")" $(echo "$3" | tr , ' '); }
 # Screenshots until the mode pixel shows the colour, for up to 10 s.
-until_colour() { # x y colour
-  tries=0
-  while :; do
-    import -window root "$work/shot.png" 2>/dev/null && near "$(mode_colour "$1" "$2")" $(echo "$3" | tr , ' ') && return 0
-    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
-    sleep 0.2
-  done
-}
+until_colour() { until_shown mode_shows "$@"; } # x y colour
 cyan="0,170,170"
 blue="0,0,170"
 

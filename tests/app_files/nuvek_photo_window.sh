@@ -24,18 +24,9 @@ else
   convert photo.ppm tga:photo.tga || fail "no TARGA photograph"
 fi
 
-colour() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
 # A pixel of the 640 x 480 mode in a shot of the window's inside.
-mode_colour() { colour "$work/shot.png" $(($1 * WIDTH / 640 + WIDTH / 1280)) $(($2 * HEIGHT / 480 + HEIGHT / 960)); }
+mode_colour() { shot_colour $(($1 * WIDTH / 640 + WIDTH / 1280)) $(($2 * HEIGHT / 480 + HEIGHT / 960)); }
 shoot() { import -window "$window" "$work/shot.png" 2>/dev/null && eval "$(identify -format 'WIDTH=%w HEIGHT=%h' "$work/shot.png")"; }
-# The display's colour registers hold 6 bits a channel: allow the step.
-near() { # "r g b" "r g b"
-  set -- $1 $2
-  for i in 1 2 3; do
-    eval "a=\${$i}; b=\${$((i + 3))}"
-    d=$((a - b)); [ $d -lt 0 ] && d=$((-d)); [ $d -le 4 ] || return 1
-  done
-}
 
 NUVEKCFG= NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_TRACE=1 "$bin/nuvek" "photo.$kind" >"$work/out.txt" 2>&1 &
 program=$!
@@ -65,8 +56,9 @@ convert "$pcx" saved.png || fail "the saved PCX does not read"
 for place in "0 0" "319 0" "0 199" "319 199" "160 100" "37 151" "250 20"; do
   set -- $place
   shown=$(mode_colour $((160 + $1)) $((140 + $2)))
-  saved=$(colour saved.png "$1" "$2")
-  near "$shown" "$saved" || fail "pixel ($1, $2) shows $shown, the PCX holds $saved"
+  saved=$(shot_colour "$1" "$2" saved.png)
+  # The display's colour registers hold 6 bits a channel: allow the step.
+  near "$shown" $(echo "$saved" | tr , ' ') 4 || fail "pixel ($1, $2) shows $shown, the PCX holds $saved"
 done
 xdotool key alt+x
 sleep 0.5

@@ -25,14 +25,8 @@ for case in "27 1024 768" "6 360 480"; do
   # Points well inside the blue and the red area, in window pixels.
   blue_x=$((X + WIDTH * 30 / mode_width)) blue_y=$((Y + HEIGHT * 30 / mode_height))
   red_x=$((X + WIDTH * 250 / mode_width)) red_y=$((Y + HEIGHT * 200 / mode_height))
-  tries=0
-  while :; do
-    import -window root "$work/shot.png" 2>/dev/null \
-      && near "$(shot_colour $blue_x $blue_y)" 0 0 170 && near "$(shot_colour $red_x $red_y)" 170 0 0 && break
-    tries=$((tries + 1))
-    [ $tries -gt 50 ] && fail "adapter $adapter shows $(shot_colour $blue_x $blue_y) and $(shot_colour $red_x $red_y)"
-    sleep 0.2
-  done
+  areas_shown() { near "$(shot_colour $blue_x $blue_y)" 0 0 170 && near "$(shot_colour $red_x $red_y)" 170 0 0; }
+  until_shown areas_shown || fail "adapter $adapter shows $(shot_colour $blue_x $blue_y) and $(shot_colour $red_x $red_y)"
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key space
   wait_for_end 300 "the key did not end nvidle"

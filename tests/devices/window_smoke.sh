@@ -19,21 +19,10 @@ NUVEK= TGAEXT= NUVEK_HEADLESS= SDL_VIDEODRIVER= "$bin/nuvekq" /Vv pic >"$work/ou
 program=$!
 
 wait_for_window nuvekq "$work/out.txt"
-colour() { shot_colour "$1" "$2"; }
-# Screenshots until the picture is there (a loaded machine may be slow to
-# show the first frame): true once the check passes, false after 10 s.
-until_shown() { # check command
-  tries=0
-  while :; do
-    import -window root "$work/shot.png" 2>/dev/null && "$@" && return 0
-    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
-    sleep 0.2
-  done
-}
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
 halves_shown() {
-  left=$(colour $((X + WIDTH / 4)) $((Y + HEIGHT / 2)))
-  right=$(colour $((X + WIDTH * 3 / 4)) $((Y + HEIGHT / 2)))
+  left=$(shot_colour $((X + WIDTH / 4)) $((Y + HEIGHT / 2)))
+  right=$(shot_colour $((X + WIDTH * 3 / 4)) $((Y + HEIGHT / 2)))
   near "$left" 255 0 0 && near "$right" 0 0 255
 }
 until_shown halves_shown
@@ -53,14 +42,14 @@ wait_for_end 300 "the key did not end nuvekq"
 program=$!
 wait_for_window nvidle "$work/idle.txt"
 scale=$((WIDTH / 640))
-screen_up() { near "$(colour $((X + 10)) $((Y + 10)))" 0 0 170; }
+screen_up() { near "$(shot_colour $((X + 10)) $((Y + 10)))" 0 0 170; }
 until_shown screen_up || fail "nvidle's screen did not show"
 xdotool mousemove $((X + 100 * scale)) $((Y + 100 * scale))
 sleep 0.3
 xdotool mousemove $((X + 140 * scale)) $((Y + 130 * scale))
 cursor_shown() {
-  edge=$(colour $((X + 140 * scale)) $((Y + 130 * scale + scale)))
-  inside=$(colour $((X + 141 * scale)) $((Y + 132 * scale)))
+  edge=$(shot_colour $((X + 140 * scale)) $((Y + 130 * scale + scale)))
+  inside=$(shot_colour $((X + 141 * scale)) $((Y + 132 * scale)))
   near "$edge" 0 0 0 && near "$inside" 255 255 255
 }
 until_shown cursor_shown

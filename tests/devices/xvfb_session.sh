@@ -49,13 +49,41 @@ xvfb_window_manager() {
   done
 }
 
-# The colour of a pixel of $work/shot.png as "r,g,b".
-shot_colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-# Whether a colour "r,g,b" is within 8 of the wanted one in every channel:
-# the 6-bit DAC (and filtered scaling) may leave a colour a step off.
-near() { # colour, wanted r g b
-  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
-    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 8 && d($2, g) <= 8 && d($3, b) <= 8) }'
+# The colour of a pixel of $work/shot.png (or of the file named third) as
+# "r,g,b".
+shot_colour() { # x y [file]
+  convert "${3:-$work/shot.png}" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+}
+# Whether a colour "r,g,b" is within the tolerance (8 unless given) of the
+# wanted one in every channel: the 6-bit DAC (and filtered scaling) may leave
+# a colour a step off.
+near() { # colour, wanted r g b, [tolerance]
+  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" -v t="${5:-8}" \
+    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= t && d($2, g) <= t && d($3, b) <= t) }'
+}
+
+# Screenshots into $work/shot.png, of the root window or of the window
+# $shot_window names, until the check passes (a loaded machine may be slow to
+# show a frame): true once it passes, false after 10 s.
+until_shown() { # check command
+  tries=0
+  while :; do
+    import -window "${shot_window:-root}" "$work/shot.png" 2>/dev/null && "$@" && return 0
+    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
+    sleep 0.2
+  done
+}
+
+# How many lines of the program's output ($work/out.txt) match the pattern.
+lines() { grep -c "$1" "$work/out.txt"; }
+# Waits until the output holds that many lines matching the pattern, for up
+# to the given tenths of a second (150 unless given), failing with the
+# message after that.
+wait_lines() { # pattern count message [tenths]
+  tries=0
+  until [ "$(lines "$1")" -ge "$2" ]; do
+    tries=$((tries + 1)); [ $tries -gt "${4:-150}" ] && fail "$3: $(tail -n 5 "$work/out.txt")"; sleep 0.1
+  done
 }
 
 # Waits up to a minute for a window whose title begins with the name; sets

@@ -22,19 +22,13 @@ swatch_x=136; swatch_y=236; bar_left=153; bar_y=255
 # Places in the window's inside, through its whole-factor scale.
 window_x() { echo $(($1 * WIDTH / 640 + WIDTH / 1280)); }
 window_y() { echo $(($1 * HEIGHT / 480 + HEIGHT / 960)); }
-swatch_red() {
-  import -window "$window" "$work/shot.png" 2>/dev/null || return 1
-  shot_colour "$(window_x $swatch_x)" "$(window_y $swatch_y)" | cut -d, -f1
+# The swatch's red in the last screenshot of the window.
+swatch_red() { shot_colour "$(window_x $swatch_x)" "$(window_y $swatch_y)" | cut -d, -f1; }
+red_near() { # wanted
+  red=$(swatch_red) && [ -n "$red" ] && [ $((red - $1)) -le 8 ] && [ $(($1 - red)) -le 8 ]
 }
 # Screenshots until the swatch's red is within 8 of the wanted one, for up to 10 s.
-until_red() { # wanted
-  tries=0
-  while :; do
-    red=$(swatch_red) && [ -n "$red" ] && [ $((red - $1)) -le 8 ] && [ $(($1 - red)) -le 8 ] && return 0
-    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
-    sleep 0.2
-  done
-}
+until_red() { until_shown red_near "$1"; } # wanted
 # The pointer comes into the window at the bar, so the cursor the program
 # draws starts where the pointer is.
 drag() { # from-column to-column, on the red bar
@@ -54,18 +48,13 @@ drag() { # from-column to-column, on the red bar
 NUVEKCFG= NUVEK_HEADLESS= SDL_VIDEODRIVER= NUVEK_SCRIPT= NUVEK_TRACE=1 "$bin/nuvek" photo.tga >"$work/out.txt" 2>&1 &
 program=$!
 wait_for_window nuvek "$work/out.txt"
+shot_window=$window
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key Return
-tries=0
-until grep -q "command: Load image argument" "$work/out.txt"; do
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "the picture did not load: $(cat "$work/out.txt")"; sleep 0.2
-done
+wait_lines "command: Load image argument" 1 "the picture did not load" 200
 sleep 0.5
 xdotool key alt+e
-tries=0
-until grep -q "command: Edit Palette" "$work/out.txt"; do
-  tries=$((tries + 1)); [ $tries -gt 100 ] && fail "no editor: $(cat "$work/out.txt")"; sleep 0.1
-done
+wait_lines "command: Edit Palette" 1 "no editor" 100
 sleep 0.5
 drag $bar_left $((bar_left + 127))
 until_red 252 || fail "the swatch's red after a drag to the right end is $(swatch_red)"

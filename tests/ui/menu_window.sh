@@ -42,28 +42,6 @@ quit_nvmenu() {
 # The screen point at the middle of a pixel of the mode.
 sx() { echo $((X + (2 * $1 + 1) * WIDTH / (2 * mode_width))); }
 sy() { echo $((Y + (2 * $1 + 1) * HEIGHT / (2 * mode_height))); }
-colour() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-near() { # colour, wanted r g b
-  echo "$1" | awk -F, -v r="$2" -v g="$3" -v b="$4" \
-    'function d(a, w) { return a > w ? a - w : w - a } { exit !(d($1, r) <= 24 && d($2, g) <= 24 && d($3, b) <= 24) }'
-}
-# Waits until the program has printed that many lines matching the pattern.
-lines() { grep -c "$1" "$work/out.txt"; }
-wait_lines() { # pattern count what
-  tries=0
-  until [ "$(lines "$1")" -ge "$2" ]; do
-    tries=$((tries + 1)); [ $tries -gt 150 ] && fail "$3: $(tail -n 5 "$work/out.txt")"; sleep 0.1
-  done
-}
-# Screenshots until the check passes; false after 10 s.
-until_shown() {
-  tries=0
-  while :; do
-    import -window root "$work/shot.png" 2>/dev/null && "$@" && return 0
-    tries=$((tries + 1)); [ $tries -gt 50 ] && return 1
-    sleep 0.2
-  done
-}
 # The pointer to a pixel of the mode; the program is asked where the mouse
 # is.
 mouse_at() { # column row
@@ -78,8 +56,8 @@ mouse_at() { # column row
 # The same, and the screenshot must show the cursor's black tip there.
 point_at() { # column row
   mouse_at "$1" "$2"
-  tip_shown() { near "$(colour "$(sx "$1")" "$(sy "$2")")" 0 0 0; }
-  until_shown tip_shown "$1" "$2" || fail "no cursor drawn at $1 $2: $(colour "$(sx "$1")" "$(sy "$2")")"
+  tip_shown() { near "$(shot_colour "$(sx "$1")" "$(sy "$2")")" 0 0 0 24; }
+  until_shown tip_shown "$1" "$2" || fail "no cursor drawn at $1 $2: $(shot_colour "$(sx "$1")" "$(sy "$2")")"
   echo "cursor at $1 $2"
 }
 # 360 x 480: the cursor counts 2 mickeys a pixel across, and crossing the
@@ -106,7 +84,7 @@ if [ "$Y" -gt 4 ]; then
   sleep 0.3
 fi
 point_at 100 200
-inside_shown() { near "$(colour "$(sx 101)" "$(sy 202)")" 255 255 255; }
+inside_shown() { near "$(shot_colour "$(sx 101)" "$(sy 202)")" 255 255 255 24; }
 until_shown inside_shown || fail "the arrow's inside is not under the pointer"
 
 # A click on File's title opens its pull-down: the Save row (14 to 28 pixels
@@ -114,15 +92,15 @@ until_shown inside_shown || fail "the arrow's inside is not under the pointer"
 xdotool mousemove "$(sx 20)" "$(sy 5)"
 sleep 0.2
 xdotool click 1
-pull_down_shown() { near "$(colour "$(sx 3)" "$(sy 35)")" 170 170 170; }
-until_shown pull_down_shown || fail "no pull-down under File: $(colour "$(sx 3)" "$(sy 35)")"
+pull_down_shown() { near "$(shot_colour "$(sx 3)" "$(sy 35)")" 170 170 170 24; }
+until_shown pull_down_shown || fail "no pull-down under File: $(shot_colour "$(sx 3)" "$(sy 35)")"
 cp "$work/shot.png" "$work/pull_down.png"
 echo "pull-down shown"
 xdotool mousemove "$(sx 60)" "$(sy 35)"
 sleep 0.2
 xdotool click 1
 wait_lines '^choice 0 1$' 1 "Save was not chosen"
-screen_back() { near "$(colour "$(sx 3)" "$(sy 35)")" 0 0 170; }
+screen_back() { near "$(shot_colour "$(sx 3)" "$(sy 35)")" 0 0 170 24; }
 until_shown screen_back || fail "the pull-down stayed"
 echo "Save chosen"
 
