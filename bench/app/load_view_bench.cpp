@@ -189,22 +189,27 @@ void ScrollStep(benchmark::State& state)
 BENCHMARK(ScrollStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 6000 x 4000 photograph as TARGA and as JPEG, made once in the
-// temporary directory; empty when the makers fail.
+// temporary directory; the JPEG is made again when it is missing or older
+// than the TARGA (made anew when it was missing). Empty when a maker fails.
 std::string photo_path(bool jpeg)
 {
     static std::string targa;
     static std::string jpeg_file;
     if (targa.empty()) {
-        const std::filesystem::path directory = std::filesystem::temp_directory_path();
-        const std::filesystem::path maker =
-            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "nvsample";
-        const std::string made_targa = (directory / "nuvek_bench_6000x4000.tga").string();
-        const std::string made_jpeg = (directory / "nuvek_bench_6000x4000.jpg").string();
-        if (maker.string().find('\'') != std::string::npos || made_targa.find('\'') != std::string::npos)
+        std::string error;
+        const std::string made_targa = sample_picture_path(6000, 4000, error);
+        if (made_targa.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return {};
-        if (!std::filesystem::exists(made_jpeg)) {
-            const std::string command = "'" + maker.string() + "' -w 6000 -h 4000 -d 24 -s 7 '" + made_targa
-                                        + "' && convert '" + made_targa + "' -quality 90 '" + made_jpeg + "'";
+        }
+        const std::string made_jpeg = std::filesystem::path(made_targa).replace_extension(".jpg").string();
+        std::error_code failed;
+        const auto jpeg_time = std::filesystem::last_write_time(made_jpeg, failed);
+        const bool jpeg_current =
+            !failed && jpeg_time >= std::filesystem::last_write_time(made_targa, failed) && !failed;
+        if (!jpeg_current) {
+            // The TARGA's path has no quote, or it would not have been made.
+            const std::string command = "convert '" + made_targa + "' -quality 90 '" + made_jpeg + "'";
             if (std::system(command.c_str()) != 0)
                 return {};
         }

@@ -104,11 +104,10 @@ bool write_pcx_file(const std::string& path, int width, int height, const Palett
     return std::fclose(file.release()) == 0 && written;
 }
 
-std::string benchmark_picture_path(std::string& error)
+std::string sample_picture_path(int width, int height, std::string& error)
 {
-    if (const char* chosen = std::getenv("NUVEK_BENCH_PICTURE"); chosen && *chosen)
-        return chosen;
-    const std::filesystem::path sample = std::filesystem::temp_directory_path() / "nuvek_bench_3840x2160.tga";
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::filesystem::path sample = std::filesystem::temp_directory_path() / ("nuvek_bench_" + size + ".tga");
     if (!std::filesystem::exists(sample)) {
         // nvsample lands in bin/ beside bench/.
         const std::filesystem::path maker =
@@ -116,13 +115,21 @@ std::string benchmark_picture_path(std::string& error)
         // Both paths are quoted for the shell; a path holding a quote is not used.
         const bool quotable = maker.string().find('\'') == std::string::npos &&
                               sample.string().find('\'') == std::string::npos;
-        const std::string command = "'" + maker.string() + "' -w 3840 -h 2160 -d 24 -s 7 '" + sample.string() + "'";
+        const std::string command = "'" + maker.string() + "' -w " + std::to_string(width) + " -h "
+                                    + std::to_string(height) + " -d 24 -s 7 '" + sample.string() + "'";
         if (!quotable || std::system(command.c_str()) != 0) {
             error = "could not make the sample picture with " + maker.string();
             return {};
         }
     }
     return sample.string();
+}
+
+std::string benchmark_picture_path(std::string& error)
+{
+    if (const char* chosen = std::getenv("NUVEK_BENCH_PICTURE"); chosen && *chosen)
+        return chosen;
+    return sample_picture_path(3840, 2160, error);
 }
 
 bool benchmark_picture(TargaPicture& picture, std::string& error)

@@ -42,3 +42,6 @@ bool write_pcx_file(const std::string& path, int width, int height, const Palett
 bool benchmark_picture(TargaPicture& picture, std::string& error);
 // Its file; empty with a message in `error` when it cannot be made.
 std::string benchmark_picture_path(std::string& error);
+// A 24-bit sample of the size made by nvsample in the temporary directory
+// (nuvek_bench_WxH.tga), once; empty with a message when it cannot be made.
+std::string sample_picture_path(int width, int height, std::string& error);
