@@ -115,8 +115,9 @@ std::string sample_picture_path(int width, int height, std::string& error)
         // Both paths are quoted for the shell; a path holding a quote is not used.
         const bool quotable = maker.string().find('\'') == std::string::npos &&
                               sample.string().find('\'') == std::string::npos;
-        const std::string command = "'" + maker.string() + "' -w " + std::to_string(width) + " -h "
-                                    + std::to_string(height) + " -d 24 -s 7 '" + sample.string() + "'";
+        std::string command(1, '\'');
+        command += maker.string() + "' -w " + std::to_string(width) + " -h " + std::to_string(height)
+                   + " -d 24 -s 7 '" + sample.string() + "'";
         if (!quotable || std::system(command.c_str()) != 0) {
             error = "could not make the sample picture with " + maker.string();
             return {};
