@@ -69,6 +69,8 @@ void capture_start();
 // Loading after start-up: the image named on the command line, as if chosen
 // in Load image; the option file of /F.
 void load_image_argument(const char* path);
+// A file dropped onto the window, at the main loop: the same load.
+void load_dropped_image(const char* path);
 void load_option_file_argument(const char* path);
 
 // With NUVEK_TRACE set, each command and each error window it shows is

@@ -64,9 +64,12 @@ void command_about()
     show_about();
 }
 
-void load_image_argument(const char* path)
+namespace {
+
+// A path given outside the file selector, as if chosen in Load image: its
+// extension picks the load type.
+void load_image_path(const char* path)
 {
-    command_trace("Load image argument");
     const std::string text(path);
     const int type = file_type_of(text);
     if (type < 0) {
@@ -79,4 +82,18 @@ void load_image_argument(const char* path)
     choice.name = slash == std::string::npos ? text : text.substr(slash + 1);
     choice.type = static_cast<std::int16_t>(type);
     load_image_choice(choice, 0);
+}
+
+} // namespace
+
+void load_image_argument(const char* path)
+{
+    command_trace("Load image argument");
+    load_image_path(path);
+}
+
+void load_dropped_image(const char* path)
+{
+    command_trace("Load dropped image");
+    load_image_path(path);
 }

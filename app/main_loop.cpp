@@ -1,6 +1,7 @@
 // The main loop, key dispatch and scrolling, and the bar's strip.
 #include "app/main_loop.h"
 
+#include "app/commands.h"
 #include "app/lifecycle.h"
 #include "app/menus.h"
 #include "app/view.h"
@@ -132,6 +133,10 @@ void main_loop_event(const MenuEvent& event)
         break;
     case MenuEventKind::Key: dispatch_key(static_cast<KeyCode>(event.a)); break;
     case MenuEventKind::Mouse: view_mouse(event.a, event.b, event.c); break;
+    case MenuEventKind::FileDropped:
+        if (const auto path = drop_take())
+            load_dropped_image(path->c_str());
+        break;
     case MenuEventKind::MenuChoice: break;
     }
 }

@@ -395,6 +395,10 @@ void ui_get_event(MenuEvent& event)
 {
     UiState& s = ui_state();
     for (;;) {
+        if (drop_waiting()) {
+            event = {MenuEventKind::FileDropped, 0, 0, 0};
+            return;
+        }
         if (ui_key_ready()) {
             if (s.bar == nullptr) {
                 event = {MenuEventKind::Key, static_cast<std::int16_t>(ui_read_key()), 0, 0};
@@ -404,6 +408,10 @@ void ui_get_event(MenuEvent& event)
                 return;
             continue;
         }
+        // A drop taken in by this poll is reported before the mouse's poll
+        // could take in more.
+        if (drop_waiting())
+            continue;
         if (s.has_mouse == 0)
             continue;
         int held = 0, x = 0, y = 0;

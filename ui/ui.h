@@ -12,6 +12,7 @@
 
 #include "graphics/font.h"
 #include "graphics/gfx.h"
+#include "platform/devices/drop.h"
 #include "platform/devices/keyboard.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ enum class MenuEventKind : std::int16_t {
     MenuChoice = 2, // a = menu index (-1 when cancelled), b = item index; the action has run
     BarHidden = 3,
     BarShown = 4,
+    FileDropped = 5, // a file was dropped onto the window: drop_take gives its path
 };
 
 using MenuAction = void (*)();
@@ -115,5 +117,6 @@ void ui_show_cursor();
 void ui_mouse_position(int& buttons, int& x, int& y);
 
 // Waits until something happens that the program must hear of and fills
-// the event. The only routine that reads the menus' hot keys.
+// the event. The only routine that reads the menus' hot keys. A dropped
+// file is reported only here, never inside a pull-down or a dialog.
 void ui_get_event(MenuEvent& event);

@@ -6,6 +6,7 @@
 // must. The host pointer is hidden over the window; host events go to the
 // keyboard and the mouse.
 #include "platform/devices/screen.h"
+#include "platform/devices/drop.h"
 #include "platform/devices/frame_file.h"
 #include "platform/devices/host.h"
 #include "platform/devices/key_table.h"
@@ -288,6 +289,16 @@ void handle(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         mouse_host_button(button_bit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        // A file manager's drop gives the file's path; dragged text is no
+        // file and is let go. The string is ours to free.
+        if (event.drop.file != nullptr) {
+            if (event.type == SDL_DROPFILE)
+                drop_push(event.drop.file);
+            SDL_free(event.drop.file);
+        }
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 // Scripted keys, mouse actions, waits and snapshots.
 #include "platform/devices/script.h"
+#include "platform/devices/drop.h"
 #include "platform/devices/host.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/screen.h"
@@ -42,6 +43,15 @@ int button_named(const std::string& name)
     if (name == "middle")
         return 4;
     return 0;
+}
+
+// The rest of a step's line, a path that may hold spaces.
+std::string rest_of_line(std::istringstream& words)
+{
+    std::string rest;
+    std::getline(words, rest);
+    const std::size_t first = rest.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : rest.substr(first);
 }
 
 // Runs one line; false when the script must wait before the next one.
@@ -116,11 +126,18 @@ bool run(const std::string& line)
         s.wait_until = host_milliseconds() + static_cast<std::uint64_t>(milliseconds > 0 ? milliseconds : 0);
         return false;
     }
+    if (command == "drop") {
+        // As a file manager's drop: the program takes it at its main loop.
+        const std::string path = rest_of_line(words);
+        if (path.empty()) {
+            complain(line, "needs a file");
+            return true;
+        }
+        drop_push(path);
+        return false;
+    }
     if (command == "snapshot") {
-        std::string path;
-        std::getline(words, path);
-        while (!path.empty() && path.front() == ' ')
-            path.erase(0, 1);
+        const std::string path = rest_of_line(words);
         if (path.empty() || screen_snapshot(path) != 0)
             complain(line, "snapshot not written");
         return true;

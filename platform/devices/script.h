@@ -6,9 +6,11 @@
 //   click left          press and release (right, middle); press, release
 //   wait 200            milliseconds
 //   snapshot out.png    the screen as it stands (PNG or PPM)
+//   drop photo.tga      a file dropped onto the window
 //   close               the window's close button
 // Lines starting with # are comments. Keys are handed over one at a time
 // as the program reads them, a click waits until the program has seen it,
+// the step after a drop comes at the next poll,
 // and a snapshot is taken when the program next asks for input. The script
 // named by NUVEK_SCRIPT is loaded at the first poll.
 #pragma once

@@ -77,6 +77,7 @@ int main(int argc, char** argv)
         case MenuEventKind::MenuChoice: std::printf("choice %d %d\n", event.a, event.b); break;
         case MenuEventKind::BarHidden: std::printf("hidden\n"); break;
         case MenuEventKind::BarShown: std::printf("shown\n"); break;
+        case MenuEventKind::FileDropped: std::printf("dropped %s\n", drop_take().value_or("").c_str()); break;
         }
     }
     ui_shutdown();

@@ -176,6 +176,23 @@ TEST(UiEvents, SeparateHideAndShowKeys)
     ui_shutdown();
 }
 
+TEST(UiEvents, ADropIsReportedOnlyOutsideThePullDowns)
+{
+    TestMenus program;
+    start_menus(program, 8);
+    // Dropped while File's pull-down is open: the pull-down goes on to the
+    // choice, and the drop comes with the next event call.
+    const MenuEvent choice = event_after("key Alt-F\ndrop /pictures/a b.tga\nkey Q\n");
+    EXPECT_EQ(choice.kind, MenuEventKind::MenuChoice);
+    EXPECT_EQ(calls.quit, 1);
+    MenuEvent next;
+    ui_get_event(next);
+    EXPECT_EQ(next.kind, MenuEventKind::FileDropped);
+    EXPECT_EQ(drop_take(), "/pictures/a b.tga");
+    EXPECT_FALSE(drop_waiting());
+    ui_shutdown();
+}
+
 TEST(UiEvents, HotKeysOnlyOfTheMenusOnTheBar)
 {
     TestMenus program;
