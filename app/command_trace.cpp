@@ -1,5 +1,5 @@
 // The trace of commands and error windows for scripted runs.
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/messages.h"
 #include "platform/settings.h"
 

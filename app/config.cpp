@@ -1,7 +1,7 @@
 // Reading, checking and rewriting NUVEK.CFG.
 #include "app/config.h"
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/messages.h"
 #include "app/options.h"
 #include "app/program_state.h"

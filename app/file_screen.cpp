@@ -2,7 +2,7 @@
 // message windows in the interface colours, the status window, the view.
 #include "app/file_screen.h"
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/messages.h"
 #include "app/program_state.h"
 #include "app/spot_marking.h"

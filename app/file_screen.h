@@ -1,7 +1,7 @@
 // nuvek's screen for the load and save commands.
 #pragma once
 
-#include "app/file_commands.h"
+#include "app/image_files.h"
 
 // Start-up, once the display and the configuration are set: the commands'
 // paths start at the configured directories and their windows are the

@@ -1,7 +1,7 @@
 // The ways out of nuvek and the shutdown they share.
 #include "app/lifecycle.h"
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "capture/fb_board.h"
@@ -37,8 +37,8 @@ void shut_down()
     if (shut)
         return;
     shut = true;
-    for (PaletteStack& stack : program.palette_stacks)
-        vm_release(stack.store);
+    vm_release(program.palette_stack.store);
+    vm_release(program.undo_stack.store);
     if (ui_started)
         ui_shutdown();
     if (program.image_loaded)

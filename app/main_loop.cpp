@@ -1,7 +1,7 @@
 // The main loop, key dispatch and scrolling, and the bar's strip.
 #include "app/main_loop.h"
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/lifecycle.h"
 #include "app/menus.h"
 #include "app/view.h"

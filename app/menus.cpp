@@ -2,7 +2,7 @@
 // shown; the codes FCh FDh draw the trade-mark sign.
 #include "app/menus.h"
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/config.h"
 #include "app/lifecycle.h"
 #include "app/program_state.h"

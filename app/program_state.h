@@ -56,8 +56,8 @@ struct ProgramState {
     std::int16_t brightness_offset = 0;
     Palette contrast_base{};
     std::int16_t contrast_step = 0;
-    // 0: Push/Pop Palette; 1: the palette editor's Undo.
-    std::array<PaletteStack, 2> palette_stacks;
+    PaletteStack palette_stack; // Push/Pop Palette
+    PaletteStack undo_stack;    // the palette editor's Undo
 
     // The reduced image: one palette index per pixel, a row per image row.
     ColorEngine engine;

@@ -5,7 +5,7 @@
 // asked for.
 #include "app/startup.h"
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/config.h"
 #include "app/file_screen.h"
 #include "app/lifecycle.h"
@@ -34,12 +34,12 @@ DriverPalette driver_palette;
 void prepare_palette_stacks()
 {
     reset_palette_bases();
-    for (int s = 0; s < 2; ++s) {
-        PaletteStack& stack = program.palette_stacks[static_cast<std::size_t>(s)];
-        if (vm_create(stack.store, 768, palette_stack_rows, program.use_ems, program.swap_drive, vm_reserve_images) != 0)
-            memory_stop(2 + s);
-        stack.top = 0;
-        stack.bottom = palette_stack_empty;
+    int code = 2;
+    for (PaletteStack* stack : {&program.palette_stack, &program.undo_stack}) {
+        if (vm_create(stack->store, 768, palette_stack_rows, program.use_ems, program.swap_drive, vm_reserve_images) != 0)
+            memory_stop(code);
+        stack_clear(*stack);
+        ++code;
     }
 }
 

@@ -2,7 +2,7 @@
 // scrollbars with their arrow boxes and thumbs, and mouse presses on them.
 #include "app/view.h"
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "app/spot_marking.h"

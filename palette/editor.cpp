@@ -388,7 +388,7 @@ bool Editor::press(int b)
             }
             s_.pixels_swapped = true;
             if (c_.undo != nullptr)
-                stack_empty(*c_.undo);
+                stack_clear(*c_.undo);
         }
         changed = true;
         break;
@@ -568,7 +568,7 @@ void Editor::right_click(int x, int y, int held)
 bool Editor::run()
 {
     if (c_.undo != nullptr)
-        stack_empty(*c_.undo);
+        stack_clear(*c_.undo);
     if (!s_.opened_before) {
         s_ = EditorState{};
         s_.opened_before = true;

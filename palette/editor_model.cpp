@@ -2,6 +2,8 @@
 // has always computed them (HSV in thousandths, divisions toward zero).
 #include "palette/editor_model.h"
 
+#include "palette/palette_arithmetic.h"
+
 #include <algorithm>
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 // TARGA file of the board's rows, Save Buffer Image in every type opened by
 // the peers, a loaded image read back from the board, and a board that stops
 // answering during a grab.
-#include "app/commands.h"
-#include "app/file_commands.h"
+#include "app/menu_commands.h"
+#include "app/image_files.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "capture/fb_board.h"

@@ -2,8 +2,8 @@
 // summary lines (also read back off the screen), option files and their
 // refusals, and the choice dialogs and the two forms driven by scripted keys
 // in a program started in this process.
-#include "app/commands.h"
-#include "app/file_commands.h"
+#include "app/menu_commands.h"
+#include "app/image_files.h"
 #include "app/options.h"
 #include "app/program_state.h"
 #include "app/reduction_dialogs.h"

@@ -1,6 +1,6 @@
 // nuvek started in this process (headless, from a configuration the test
 // writes): Exit with a changed image, Ctrl-X, and the break keys.
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/lifecycle.h"
 #include "app/main_loop.h"
 #include "app/program_state.h"

@@ -2,7 +2,7 @@
 // with a reduced image marked as shown: each command's effect on
 // current_palette, the tones (seen in the trace), the stack's limits, the
 // bases brightness and contrast start from, and the reduction's range.
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/program_state.h"
 #include "tests/app/nuvek_runs.h"
 
@@ -33,7 +33,7 @@ protected:
         program.brightness_base = current_palette;
         program.contrast_base = current_palette;
         program.brightness_offset = program.contrast_step = 0;
-        stack_empty(program.palette_stacks[0]);
+        stack_clear(program.palette_stack);
         program.image_reduced = 1;
         program.image_changed = 0;
     }
@@ -72,7 +72,7 @@ TEST_F(PaletteMenu, EveryCommandWithoutAnImageOnlySoundsTheErrorTone)
         const Palette before = current_palette;
         EXPECT_EQ(tones_of(command), "error tone");
         EXPECT_EQ(current_palette, before);
-        EXPECT_TRUE(stack_is_empty(program.palette_stacks[0]));
+        EXPECT_TRUE(stack_is_empty(program.palette_stack));
         EXPECT_EQ(program.image_changed, 0);
     }
 }

@@ -1,5 +1,6 @@
 // Palette stacks (wrapping at 64, dropping the oldest, empty pops) and the
 // negation, brightness and contrast arithmetic on hand-computed palettes.
+#include "palette/palette_arithmetic.h"
 #include "palette/palette_stack.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(Stack, PushesAndPopsInterleavedAcrossTheWrap)
     EXPECT_EQ(p, numbered(100));
     ASSERT_EQ(stack_pop(stack, p), 0);
     EXPECT_EQ(p, numbered(68));
-    stack_empty(stack);
+    stack_clear(stack);
     EXPECT_EQ(stack_pop(stack, p), palette_stack_result_empty);
 }
 

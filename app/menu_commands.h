@@ -1,5 +1,5 @@
 // The commands of nuvek's menus: routines without arguments working on the
-// program-wide state, one file per menu (commands_file.cpp, ...). Commands
+// program-wide state, one file per menu (menu_file.cpp, ...). Commands
 // that need a reduced image check for one themselves.
 #pragma once
 

@@ -1,9 +1,9 @@
 // The Options menu: the choice dialogs, the presets, Toggle Background, the
 // Options Summary, saving and loading option files and the two forms of
 // the reduction's numbers.
-#include "app/commands.h"
+#include "app/menu_commands.h"
 
-#include "app/file_commands.h"
+#include "app/image_files.h"
 #include "app/options.h"
 #include "app/program_state.h"
 #include "app/reduction_dialogs.h"

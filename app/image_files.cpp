@@ -1,5 +1,5 @@
 // Load, reload, save and palette commands over the path state.
-#include "app/file_commands.h"
+#include "app/image_files.h"
 
 #include "app/program_state.h"
 

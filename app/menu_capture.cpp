@@ -1,9 +1,9 @@
 // The frame-buffer commands: the Capture menu (only with an EV680 or EV683
 // board), Scroll Frame Buffer of the Misc. menu, and the copy of each newly
 // loaded image to the board.
-#include "app/commands.h"
+#include "app/menu_commands.h"
 
-#include "app/file_commands.h"
+#include "app/image_files.h"
 #include "app/messages.h"
 #include "app/program_state.h"
 #include "app/view.h"

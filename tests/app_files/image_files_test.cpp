@@ -1,6 +1,6 @@
 // The load and save commands over a scripted screen: what a failed load
 // keeps, how saves replace files, the path state and the status lines.
-#include "app/file_commands.h"
+#include "app/image_files.h"
 
 #include "app/program_state.h"
 

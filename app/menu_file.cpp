@@ -1,8 +1,8 @@
 // The File menu: loading, reloading and saving images, the preview load,
 // About, and the image named on the command line.
-#include "app/commands.h"
+#include "app/menu_commands.h"
 
-#include "app/file_commands.h"
+#include "app/image_files.h"
 #include "app/messages.h"
 #include "app/program_state.h"
 #include "formats/format_codes.h"

@@ -3,12 +3,13 @@
 // command needs a reduced image and refuses with the error tone without one.
 // They change only colours, never pixels, and load each change into the
 // display at once.
-#include "app/commands.h"
+#include "app/menu_commands.h"
 
 #include "app/messages.h"
 #include "app/program_state.h"
 #include "app/view.h"
 #include "palette/editor.h"
+#include "palette/palette_arithmetic.h"
 #include "palette/palette_stack.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ void command_edit_palette()
     context.font = &program.font;
     context.colors = program.ui_colors.data();
     context.restore_palette = &program.restore_palette;
-    context.undo = &program.palette_stacks[1];
+    context.undo = &program.undo_stack;
     context.image = program.image_loaded ? &program.palette_image : nullptr;
     context.image_width = program.image_width;
     context.image_height = program.image_height;
@@ -157,7 +158,7 @@ void command_push_palette()
 {
     if (!palette_command("Push Palette"))
         return;
-    if (const int result = stack_push(program.palette_stacks[0], current_palette); result != 0) {
+    if (const int result = stack_push(program.palette_stack, current_palette); result != 0) {
         command_error(result);
         return;
     }
@@ -168,7 +169,7 @@ void command_pop_palette()
 {
     if (!palette_command("Pop Palette"))
         return;
-    const int result = stack_pop(program.palette_stacks[0], current_palette);
+    const int result = stack_pop(program.palette_stack, current_palette);
     if (result == palette_stack_result_empty) {
         refusal_tone();
         return;

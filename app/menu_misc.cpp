@@ -1,6 +1,6 @@
 // The Misc. menu: Image Information, the menu bar, the menu colours and the
 // Emergency Bail-Out, the scrollbars and the mouse cursor.
-#include "app/commands.h"
+#include "app/menu_commands.h"
 
 #include "app/main_loop.h"
 #include "app/menus.h"
