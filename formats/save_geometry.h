@@ -1,7 +1,7 @@
-// The file-type lists of the file selector, and the save geometry: the size
-// of the file being written, the (possibly rotated) save area placed in it,
-// and the blank margins around it. Every writer of the reduced image fetches
-// its rows through fetch_save_row, which applies the rotation.
+// The save geometry: the size of the file being written, the (possibly
+// rotated) save area placed in it, and the blank margins around it. Every
+// writer of the reduced image fetches its rows through fetch_save_row, which
+// applies the rotation.
 //
 // Writer contract: a writer is called with the output file created and open
 // (a dos_files handle, binary, truncated) and the geometry filled; it writes
@@ -14,58 +14,13 @@
 // formats write the whole sequence reversed).
 #pragma once
 
-#include "ui/file_type.h"
+#include "formats/file_types.h"
 #include "vmm/vmm.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-// The four lists lie one after another in one table, each closed by an end
-// entry; a type's code is its position in its list.
-extern const FileType file_type_table[];
-extern const FileType* const save_image_types;
-extern const FileType* const load_image_types;
-extern const FileType* const load_palette_types;
-extern const FileType* const save_buffer_types;
-
-enum SaveImageCode : std::int16_t {
-    save_pcx = 0,
-    save_tiff = 1,
-    save_tiff_rgb = 2,
-    save_gif = 3,
-    save_pic = 4,
-    save_vmg = 5,
-    save_cmap_targa = 6,
-    save_cmap_targa_compressed = 7,
-    save_targa16 = 8,
-    save_targa16_compressed = 9,
-    save_targa24 = 10,
-    save_targa24_compressed = 11,
-    save_targa32 = 12,
-    save_targa32_compressed = 13,
-    save_eps = 14,
-};
-enum LoadImageCode : std::int16_t { load_tga = 0, load_pix = 1, load_win = 2, load_bpx = 3, load_tiff_rgb = 4,
-                                      load_png = 5, load_jpeg = 6 };
-enum LoadPaletteCode : std::int16_t {
-    palette_pcx = 0,
-    palette_tiff = 1,
-    palette_gif = 2,
-    palette_pic = 3,
-    palette_vmg = 4,
-};
-enum SaveBufferCode : std::int16_t {
-    buffer_tiff_rgb = 0,
-    buffer_targa16 = 1,
-    buffer_targa16_compressed = 2,
-    buffer_targa24 = 3,
-    buffer_targa24_compressed = 4,
-    buffer_targa32 = 5,
-    buffer_targa32_compressed = 6,
-    buffer_eps = 7,
-};
 
 // The loaded file's name up to its last "." (or whole), ".", and the
 // extension of the save-image type, in lower case when the name is written in

@@ -8,8 +8,8 @@
 // directory when NUVEK_DRIVES maps it. Names keep their case.
 #pragma once
 
+#include "formats/file_types.h"
 #include "ui/dialogs.h"
-#include "ui/file_type.h"
 
 #include <cstdint>
 #include <string>

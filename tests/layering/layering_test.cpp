@@ -2,8 +2,9 @@
 // it; no production code outside platform/ includes SDL or the host's POSIX
 // headers (tests and benchmarks may use the host); only platform/devices
 // includes SDL; only formats/ includes the image libraries (libpng,
-// libjpeg, libtiff). The whole source tree is scanned, so a new directory is
-// covered the day it appears.
+// libjpeg, libtiff); the file formats know nothing of the window library
+// (formats/ includes nothing of ui/). The whole source tree is scanned, so a
+// new directory is covered the day it appears.
 #include "tests/testkit/testkit.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,8 @@ std::vector<std::string> layering_faults(const fs::path& root)
             if (!include_line(line, header, quoted))
                 continue;
             if ((in_platform && program_header(header, quoted)) || (production && host_header(header))
-                || (!in_devices && sdl_header(header)) || (!in_formats && image_library_header(header, quoted)))
+                || (!in_devices && sdl_header(header)) || (!in_formats && image_library_header(header, quoted))
+                || (in_formats && quoted && header.starts_with("ui/")))
                 faults.push_back(name + ": " + header);
         }
     }
@@ -141,7 +143,9 @@ TEST(Layering, TheScanFindsEachKindOfFault)
     write("formats/photo.cpp", "#include \"formats/tiff.h\"\n#include <png.h>\n#include <tiffio.h>\n");
     write("graphics/picture.cpp", "#include <jpeglib.h>\n");
     write("ui/tiff_view.cpp", "#include \"formats/tiff.h\"\n");
+    write("formats/save_geometry.h", "#include \"formats/file_types.h\"\n#include \"ui/file_selector.h\"\n");
     EXPECT_EQ(joined(layering_faults(dir.path())), "engine/mapping.cpp: sys/stat.h\n"
+                                                   "formats/save_geometry.h: ui/file_selector.h\n"
                                                    "graphics/picture.cpp: jpeglib.h\n"
                                                    "palette/editor.h: dirent.h\n"
                                                    "platform/boards/picture.cpp: formats/targa.h\n"
