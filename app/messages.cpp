@@ -225,11 +225,7 @@ StatusWindow& status_window()
     return window;
 }
 
-void error_beep()
-{
-    tone(850, 40);
-    tone(450, 20);
-}
+void error_beep() { ui_error_beep(); }
 
 void ok_beep()
 {

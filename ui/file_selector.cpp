@@ -423,6 +423,10 @@ bool FileSelector::edit_line(int field, char first, std::string& text)
             } else if (character != 0 && !refused(ui_upper(character))) {
                 editor.type(static_cast<char>(character));
                 draw();
+            } else if (character != 0 && field == field_name) {
+                // The name is what gets saved: a key it does not take is
+                // told, so NODIR/X.TGA does not quietly become NODIRX.TGA.
+                ui_error_beep();
             }
         } else if (s_.has_mouse != 0) {
             if (left_button_down())
@@ -469,8 +473,12 @@ int FileSelector::path_key(KeyCode key)
 int FileSelector::name_key(KeyCode key)
 {
     const int character = key & 0xFF;
-    if (character == 0 || name_character_refused(ui_upper(character)))
+    if (character == 0)
         return carry_on;
+    if (name_character_refused(ui_upper(character))) {
+        ui_error_beep();
+        return carry_on;
+    }
     std::string typed;
     if (!edit_line(field_name, static_cast<char>(character), typed)) {
         draw_name();

@@ -230,6 +230,12 @@ int ui_upper(int character) { return character >= 'a' && character <= 'z' ? char
 
 int ui_key_letter(KeyCode key) { return ui_upper(key & 0xFF); }
 
+void ui_error_beep()
+{
+    tone(850, 40);
+    tone(450, 20);
+}
+
 std::uint64_t ui_milliseconds() { return timer_milliseconds(); }
 
 void ui_fit_on_screen(int& row, int& column, int& height, int& width)

@@ -116,6 +116,10 @@ void ui_show_cursor();
 // position in screen pixels.
 void ui_mouse_position(int& buttons, int& x, int& y);
 
+// The error beep (850 Hz for 40 ms, then 450 Hz for 20 ms): a key or a
+// change was refused.
+void ui_error_beep();
+
 // Waits until something happens that the program must hear of and fills
 // the event. The only routine that reads the menus' hot keys. A dropped
 // file is reported only here, never inside a pull-down or a dialog.

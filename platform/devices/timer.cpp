@@ -63,6 +63,12 @@ bool open_speaker()
     return true;
 }
 
+std::uint64_t& tone_count()
+{
+    static std::uint64_t count = 0;
+    return count;
+}
+
 } // namespace
 
 std::uint32_t bios_ticks()
@@ -88,8 +94,12 @@ void timer_sleep(int milliseconds)
     }
 }
 
+std::uint64_t tones_sounded() { return tone_count(); }
+
 void tone(int frequency, int milliseconds)
 {
+    if (frequency > 0 && milliseconds > 0)
+        ++tone_count();
     if (host_headless() || frequency <= 0 || milliseconds <= 0)
         return;
     Speaker& s = speaker();

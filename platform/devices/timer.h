@@ -12,3 +12,6 @@ void timer_sleep(int milliseconds);
 // Sounds the speaker: a square wave of the frequency (Hz) for the duration,
 // then returns. Silent, and without the wait, when headless.
 void tone(int frequency, int milliseconds);
+// Tones asked of the speaker since the program started, the silent headless
+// ones included: a scripted run can tell that a key was refused with a beep.
+std::uint64_t tones_sounded();

@@ -7,6 +7,7 @@
 // (468, 525) and Cancel at (468, 567).
 #include "window_fixture.h"
 #include "graphics/save_under.h"
+#include "platform/devices/timer.h"
 #include "ui/file_names.h"
 #include "ui/file_selector.h"
 
@@ -213,26 +214,33 @@ TEST_F(FileSelector, DrivesOnlyWhenMapped)
     EXPECT_EQ(o.request.path, tree.path + "/Alpha");
 }
 
+// A refused character is dropped with the error beep (two tones), in the
+// edit and as the key that would have started it.
 TEST_F(FileSelector, NamesGetTheTypesExtensionInTheirCase)
 {
     Tree tree;
     struct Case {
         std::string typed;
         std::string name;
+        int beeps;
     };
     const Case cases[] = {
-        {"PIC1", "PIC1.TGA"},
-        {"pic1", "pic1.tga"},
-        {"PIC1.X", "PIC1.X"},
-        {"a_name_of_many_letters", "a_name_of_many_letters.tga"},
-        {"PIC\\1", "PIC1.TGA"}, // a backslash is refused
-        {std::string(300, 'x'), std::string(255, 'x') + ".tga"},
+        {"PIC1", "PIC1.TGA", 0},
+        {"pic1", "pic1.tga", 0},
+        {"PIC1.X", "PIC1.X", 0},
+        {"a_name_of_many_letters", "a_name_of_many_letters.tga", 0},
+        {"PIC\\1", "PIC1.TGA", 1},
+        {"NODIR/X.TGA", "NODIRX.TGA", 1},
+        {"[A B]", "AB.TGA", 3},
+        {std::string(300, 'x'), std::string(255, 'x') + ".tga", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.substr(0, 20));
+        const std::uint64_t tones = tones_sounded();
         const Outcome o = select("key Shift-Tab\ntype " + c.typed + "\nkey Enter", start_in(tree.path));
         EXPECT_EQ(o.result, 1);
         EXPECT_EQ(o.request.name, c.name);
+        EXPECT_EQ(tones_sounded() - tones, 2U * static_cast<unsigned>(c.beeps));
     }
 }
 
