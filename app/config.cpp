@@ -53,7 +53,18 @@ std::string config_directory(std::string_view field)
     return error ? std::string(".") : current.string();
 }
 
-int config_load(bool flag_16, bool flag_2)
+namespace {
+
+const char* profile_name(DisplayProfile profile)
+{
+    return profile == DisplayProfile::colors_16  ? "16-colour"
+           : profile == DisplayProfile::colors_2 ? "2-colour"
+                                                 : "normal";
+}
+
+} // namespace
+
+int config_load(bool flag_16, bool flag_2, std::string& problem)
 {
     const std::string path = config_path();
     program.config_path = path;
@@ -64,15 +75,28 @@ int config_load(bool flag_16, bool flag_2)
     const std::int64_t length = dos_length(handle);
     const bool read = length == config_file_bytes && dos_read_exact(handle, record.bytes.data(), record.bytes.size());
     dos_close(handle);
-    if (!read || !record.signature_ok())
+    const std::string name(config_file_name);
+    if (length >= 0 && length != config_file_bytes) {
+        problem = name + " is " + std::to_string(length) + " bytes; it must be " + std::to_string(config_file_bytes) + ".";
         return config_invalid;
+    }
+    if (!read) {
+        problem = name + " could not be read.";
+        return config_invalid;
+    }
+    if (!record.signature_ok()) {
+        problem = name + " does not begin with \"" + std::string(config_signature) + "\".";
+        return config_invalid;
+    }
 
     const DisplayProfile profile = flag_2    ? DisplayProfile::colors_2
                                    : flag_16 ? DisplayProfile::colors_16
                                              : DisplayProfile::normal;
     const std::int16_t mode = record.mode(profile);
-    if (mode < 1 || mode > gfx_adapter_count)
+    if (mode < 1 || mode > gfx_adapter_count) {
+        problem = config_mode_problem(mode, profile);
         return config_invalid;
+    }
 
     program.config = record;
     program.profile = profile;
@@ -82,7 +106,9 @@ int config_load(bool flag_16, bool flag_2)
     program.swap_drive = (swap >= 'A' && swap <= 'Z') ? swap : (swap >= 'a' && swap <= 'z') ? static_cast<char>(swap - 32) : '0';
     program.use_ems = record.use_ems();
     program.allow_disk_image = record.allow_disk_image();
-    current_options = clamp_options(record.options(profile));
+    // The colour range is fitted to the display at start-up, before it is
+    // cut to end at entry 255: a range past 255 takes the display's colours.
+    current_options = clamp_option_words(record.options(profile));
     program.adapter_id = mode;
 
     program.bar_wanted = 1;
@@ -91,22 +117,31 @@ int config_load(bool flag_16, bool flag_2)
     return 0;
 }
 
+std::string config_mode_problem(int mode, DisplayProfile profile)
+{
+    return "Display mode " + std::to_string(mode) + " of the " + profile_name(profile) + " profile is not one of 1 to " +
+           std::to_string(gfx_adapter_count) + ".";
+}
+
 void read_config(bool flag_16, bool flag_2)
 {
-    switch (config_load(flag_16, flag_2)) {
+    std::string problem;
+    switch (config_load(flag_16, flag_2, problem)) {
     case 0: return;
     case config_not_found:
         std::printf("Could not find configuration file %s.\n\n", program.config_path.c_str());
         std::printf("nvsetup writes one: run it in the directory that is to hold NUVEK.CFG.\n");
         std::fflush(stdout);
         std::exit(1);
-    default: config_invalid_stop();
+    default: config_invalid_stop(problem);
     }
 }
 
-void config_invalid_stop()
+void config_invalid_stop(const std::string& problem)
 {
     std::printf("Invalid configuration file.  Erase NUVEK.CFG and run NVSETUP again.\n");
+    if (!problem.empty())
+        std::printf("%s\n", problem.c_str());
     std::fflush(stdout);
     std::exit(1);
 }

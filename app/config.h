@@ -17,12 +17,16 @@ constexpr int config_invalid = 2;
 
 // Reads and checks the file into program.config and applies the profile
 // (options, adapter id, directories, swap drive and switches, the flags).
-// 0, config_not_found or config_invalid; nothing is printed.
-[[nodiscard]] int config_load(bool flag_16, bool flag_2);
+// 0, config_not_found or config_invalid with a line saying what is wrong
+// in problem; nothing is printed.
+[[nodiscard]] int config_load(bool flag_16, bool flag_2, std::string& problem);
 // The start-up step: config_load, and on failure the message and exit 1.
 void read_config(bool flag_16, bool flag_2);
-// The message for a file that can't be used, and exit 1.
-[[noreturn]] void config_invalid_stop();
+// The line for a profile's display mode that is not one of the modes.
+std::string config_mode_problem(int mode, DisplayProfile profile);
+// The message for a file that can't be used, the problem's line under it,
+// and exit 1.
+[[noreturn]] void config_invalid_stop(const std::string& problem);
 
 // A directory field as the program uses it: "\" read as "/", a leading
 // drive letter mapped through the drive mappings (or dropped when the drive

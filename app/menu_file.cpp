@@ -73,7 +73,8 @@ void load_image_path(const char* path)
     const std::string text(path);
     const int type = file_type_of(text);
     if (type < 0) {
-        command_error(result_unsupported_type);
+        // A name that is not there can't be opened, whatever it ends in.
+        command_error(dos_exists(text) ? result_unsupported_type : result_cannot_open);
         return;
     }
     const std::size_t slash = text.find_last_of("/\\");

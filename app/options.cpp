@@ -179,13 +179,19 @@ int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& o
     return 0;
 }
 
-OptionSet clamp_options(const OptionSet& options)
+OptionSet clamp_option_words(const OptionSet& options)
 {
     OptionSet out = options;
     for (const WordRange& range : option_ranges)
         out.*range.field = word(std::clamp<int>(out.*range.field, range.low, range.high));
     if (out.target_size == 0)
         out.target_size = 1;
+    return out;
+}
+
+OptionSet clamp_options(const OptionSet& options)
+{
+    OptionSet out = clamp_option_words(options);
     if (out.begin_location + out.target_size > 256)
         out.target_size = word(256 - out.begin_location);
     return out;

@@ -39,9 +39,12 @@ std::array<std::uint8_t, option_file_bytes> option_file_image(const OptionSet& o
 // size of 0 is taken as 1).
 // Bytes past the 48 are not read.
 [[nodiscard]] int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& options);
-// Out-of-range values of an option set brought into range, the ranges of an
-// option file's words, with a target size of at least 1 that does not reach
-// past entry 255 (a configuration's block is taken as it is otherwise).
+// Each word of an option set brought into the range of an option file's
+// word, with a target size of at least 1 (a configuration's block is taken
+// as it is otherwise).
+OptionSet clamp_option_words(const OptionSet& options);
+// The same, and a target size cut so that the colours do not reach past
+// entry 255.
 OptionSet clamp_options(const OptionSet& options);
 // A loaded option set on a display with fewer colours than it reaches: its
 // colours from entry 0, and no fill of the first 16 when it began below 16.

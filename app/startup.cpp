@@ -11,6 +11,7 @@
 #include "app/lifecycle.h"
 #include "app/menus.h"
 #include "app/messages.h"
+#include "app/options.h"
 #include "app/program_state.h"
 #include "capture/board_files.h"
 #include "capture/fb_board.h"
@@ -66,6 +67,7 @@ void adjust_options_to_display()
         options.target_size = static_cast<std::int16_t>(colors);
         options.begin_location = 0;
     }
+    options = clamp_options(options);
     if (colors == 16) {
         options.fill_first_16 = 0;
         if (program.adapter_id == 3)
@@ -157,7 +159,7 @@ void start_up(const CommandLine& line)
 
     // read_config has refused the ids that have no driver.
     if (gfx_select_driver(program.driver, program.adapter_id) != 0)
-        config_invalid_stop();
+        config_invalid_stop(config_mode_problem(program.adapter_id, program.profile));
     set_default_ui_colors();
     gfx_font_for_driver(program.font, program.driver);
 

@@ -9,6 +9,7 @@
 namespace {
 
 const std::string invalid = "Invalid configuration file.  Erase NUVEK.CFG and run NVSETUP again.";
+const std::string bad_signature = "NUVEK.CFG does not begin with \"NUVEK(tm) Configuration File\".\n";
 const std::string farewell = "Have a pleasant day.";
 // Ends the About window, then the program.
 const std::string end_at_once = "key Enter\nkey Ctrl-X\n";
@@ -36,37 +37,39 @@ TEST(NuvekConfigFiles, RefusedAndAccepted)
              b.pop_back();
              testkit::write_file(d.file("NUVEK.CFG"), b);
          },
-         {}, 1, invalid},
+         {}, 1, invalid + "\nNUVEK.CFG is 321 bytes; it must be 322.\n"},
         {"323 bytes",
          [](const testkit::TempDir& d) {
              auto b = bytes_of(standard_config());
              b.push_back(0);
              testkit::write_file(d.file("NUVEK.CFG"), b);
          },
-         {}, 1, invalid},
+         {}, 1, invalid + "\nNUVEK.CFG is 323 bytes; it must be 322.\n"},
         {"bad signature",
          [](const testkit::TempDir& d) {
              ConfigRecord r = standard_config();
              r.bytes[6] = 'T';
              write_config_file(d, r);
          },
-         {}, 1, invalid},
+         {}, 1, invalid + "\n" + bad_signature},
         {"signature without its NUL",
          [](const testkit::TempDir& d) {
              ConfigRecord r = standard_config();
              r.bytes[config_signature.size()] = 'X';
              write_config_file(d, r);
          },
-         {}, 1, invalid},
-        {"adapter id 0", [](const testkit::TempDir& d) { write_config_file(d, standard_config(0)); }, {}, 1, invalid},
-        {"adapter id 28", [](const testkit::TempDir& d) { write_config_file(d, standard_config(28)); }, {}, 1, invalid},
+         {}, 1, invalid + "\n" + bad_signature},
+        {"adapter id 0", [](const testkit::TempDir& d) { write_config_file(d, standard_config(0)); }, {}, 1,
+         invalid + "\nDisplay mode 0 of the normal profile is not one of 1 to 27.\n"},
+        {"adapter id 28", [](const testkit::TempDir& d) { write_config_file(d, standard_config(28)); }, {}, 1,
+         invalid + "\nDisplay mode 28 of the normal profile is not one of 1 to 27.\n"},
         {"adapter id 28 in the 16-colour profile, used",
          [](const testkit::TempDir& d) {
              ConfigRecord r = standard_config();
              r.set_word(config_mode_16_offset, 28);
              write_config_file(d, r);
          },
-         {"/1"}, 1, invalid},
+         {"/1"}, 1, invalid + "\nDisplay mode 28 of the 16-colour profile is not one of 1 to 27.\n"},
         {"adapter id 0 in the normal profile, unused with /2",
          [](const testkit::TempDir& d) { write_config_file(d, standard_config(0)); }, {"/2"}, 0, farewell},
         {"adapter id 28 in the 2-colour profile, unused",
@@ -176,6 +179,44 @@ TEST(NuvekConfigFiles, UpdateDefaultOptionsRewritesOnlyTheDisplaysSlot)
         const OptionSet o = written.options(c.slot);
         EXPECT_EQ(o.target_size, c.expected_target) << c.what;
         EXPECT_EQ(o.black_threshold, 7) << c.what;
+    }
+}
+
+// A profile's colour range that does not fit the display takes all of its
+// colours from entry 0, whichever display it is; Update Default Options
+// then writes what is in force.
+TEST(NuvekConfigFiles, ColourRangePastTheDisplayTakesItsColoursFromZero)
+{
+    struct RangeCase {
+        std::vector<std::string> arguments; // the profile
+        int begin, target;
+        int want_begin, want_target;
+    };
+    const RangeCase cases[] = {
+        {{}, 255, 256, 0, 256}, {{}, 16, 256, 0, 256},  {{}, 100, 200, 0, 256}, {{}, 1, 256, 0, 256},
+        {{}, 16, 240, 16, 240}, {{"/1"}, 255, 256, 0, 16}, {{"/1"}, 16, 256, 0, 16}, {{"/1"}, 4, 8, 4, 8},
+        {{"/2"}, 255, 256, 0, 2},
+    };
+    for (const RangeCase& c : cases) {
+        testkit::TempDir dir;
+        ConfigRecord record = standard_config();
+        for (DisplayProfile p : {DisplayProfile::normal, DisplayProfile::colors_16, DisplayProfile::colors_2}) {
+            OptionSet o = record.options(p);
+            o.begin_location = static_cast<std::int16_t>(c.begin);
+            o.target_size = static_cast<std::int16_t>(c.target);
+            record.set_options(p, o);
+        }
+        write_config_file(dir, record);
+        const NuvekRun run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", c.arguments);
+        const std::string what = (c.arguments.empty() ? "" : c.arguments[0]) + " " + std::to_string(c.target) +
+                                 " from " + std::to_string(c.begin);
+        ASSERT_EQ(run.result.status, 0) << what << run.result.output;
+        const DisplayProfile slot = c.arguments.empty()          ? DisplayProfile::normal
+                                    : c.arguments[0] == "/1" ? DisplayProfile::colors_16
+                                                             : DisplayProfile::colors_2;
+        const OptionSet written = read_config_file(dir).options(slot);
+        EXPECT_EQ(written.begin_location, c.want_begin) << what;
+        EXPECT_EQ(written.target_size, c.want_target) << what;
     }
 }
 

@@ -218,8 +218,17 @@ TEST(NuvekStart, PictureArgumentsByTheirExtension)
     expect_items({}, {"--", "/fotos/a.PIX"}, {}, {"command: Load image argument", "error window: -3"});
     for (const char* photo : {"photo.png", "photo.jpg", "Photo.JPEG"})
         expect_items({}, {photo}, {}, {"command: Load image argument", "error window: -3"});
-    expect_items({}, {"photo.pcx"}, {}, {"command: Load image argument", "error window: -5"});
-    expect_items({}, {"photo"}, {}, {"command: Load image argument", "error window: -5"});
+    // ... and so are names of other types, or of none, that are not there.
+    for (const char* missing : {"nothere", "nothere.xyz", "photo.pcx"})
+        expect_items({}, {missing}, {}, {"command: Load image argument", "error window: -3"});
+    // A file that is there but of no load type: "Image is of an unsupported type."
+    testkit::TempDir dir;
+    write_config_file(dir, standard_config());
+    for (const char* present : {"photo.pcx", "photo"}) {
+        testkit::write_text(dir.file(present), "no picture");
+        const NuvekRun run = run_nuvek(dir, "key Enter\nkey Enter\nkey Ctrl-X\n", {present});
+        EXPECT_EQ(run.trace, (std::vector<std::string>{"command: Load image argument", "error window: -5"})) << present;
+    }
     // An unknown switch is no picture.
     expect_items({}, {"/Q"}, {}, {});
 }
