@@ -61,9 +61,9 @@ TEST(NuvekDrop, DroppedFilesFollowTheCommandLinesTypeRule)
         const char* name;
         int error;
     };
-    // "Image is of an unsupported type." for a type Load image does not
-    // read, "Could not open file." for a load type that is not there.
-    const Case cases[] = {{"picture.pcx", -5}, {"notes", -5}, {"gone.tga", -3}, {"gone.JPEG", -3}};
+    // "Image is of an unsupported type." for a file of a type Load image
+    // does not read, "Could not open file." for a name that is not there.
+    const Case cases[] = {{"picture.pcx", -5}, {"notes", -3}, {"gone.tga", -3}, {"gone.JPEG", -3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testkit::TempDir dir;
