@@ -34,6 +34,10 @@ struct ColorEngine {
     VmStore* palette_image = nullptr;       // height rows of width bytes, created by the caller
     int use_ems = 1;                        // store settings of the display profile
     char swap_drive = '0';
+    // Fine Colours: the palette refined to the picture's 8-bit colours and
+    // every pixel mapped (or dithered) from its own colour to the exact
+    // nearest entry. Off, every step is the described one.
+    bool fine_colors = false;
 
     // Owned for the run.
     ColorTable table;

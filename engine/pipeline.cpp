@@ -2,15 +2,66 @@
 #include "engine/pipeline.h"
 
 #include "engine/dither.h"
+#include "engine/fine_histogram.h"
+#include "engine/fine_mapping.h"
+#include "engine/fine_refine.h"
 #include "engine/fixed_palette.h"
 #include "engine/histogram.h"
 #include "engine/mapping.h"
 #include "engine/median_cut.h"
 #include "engine/popularity.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 namespace {
+
+// The fine histogram of the picture, then the method's palette refined to
+// it. With spot areas, the entries the method made for their colours are
+// refined to those colours alone first, then kept while the rest follow all
+// colours, so that the areas' colours are still served first.
+int refine_to_fine_colors(ColorEngine& engine)
+{
+    const OptionSet& options = *engine.options;
+    engine.message("Refining palette...");
+    RowSource& source = *engine.source;
+    FineHistogram histogram;
+    const auto row_bytes = static_cast<std::size_t>(source.width()) * static_cast<std::size_t>(source.pixel_bytes());
+    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
+    if (!pixels || !histogram.allocate())
+        return engine_out_of_memory;
+    for (int y = 0; y < source.height(); ++y) {
+        if (const int rc = source.read_source_row(y, pixels.get()); rc < 0)
+            return rc;
+        // A picture past the histogram's limit is refined on its first rows.
+        if (!histogram.add_row(pixels.get(), source.pixel_bytes(), source.width(), options.black_threshold))
+            break;
+    }
+    const bool spots = engine.spots_marked();
+    FineColors colors;
+    if (!histogram.list(colors, spots ? engine.mask.get() : nullptr))
+        return engine_out_of_memory;
+    const int first = options.begin_location;
+    const int n = options.target_size;
+    FineRules rules;
+    if (spots) {
+        const int spot_entries = std::min<int>(n, engine.spot_color_count);
+        FineColors spot_colors;
+        spot_colors.list.reset(new (std::nothrow) FineColor[static_cast<std::size_t>(std::max(colors.size, 1))]);
+        if (!spot_colors.list)
+            return engine_out_of_memory;
+        for (int i = 0; i < colors.size; ++i)
+            if (colors.list[static_cast<std::size_t>(i)].in_spot)
+                spot_colors.list[static_cast<std::size_t>(spot_colors.size++)] = colors.list[static_cast<std::size_t>(i)];
+        if (spot_entries > 0 && fine_refine_palette(spot_colors, *engine.palette, first, spot_entries, rules) < 0)
+            return engine_out_of_memory;
+        rules.pinned_first = first;
+        rules.pinned_count = spot_entries;
+    }
+    return fine_refine_palette(colors, *engine.palette, first, n, rules) < 0 ? engine_out_of_memory : 0;
+}
 
 int run_steps(ColorEngine& engine, bool preview)
 {
@@ -67,9 +118,18 @@ int run_steps(ColorEngine& engine, bool preview)
     // an empty one; the palette made from it is not to be trusted.
     if (engine.records_live && engine.color_records.failed_transfers != 0)
         return engine_io_error;
+    const bool fine = engine.fine_colors && !preview;
+    if (fine && fine_refinable_method(method) && engine.records_live) {
+        if (const int rc = refine_to_fine_colors(engine); rc < 0)
+            return rc;
+    }
     snap_digital(engine);
     if (method <= ReductionMethod::biased_median_cut)
         sort_palette(engine);
+    if (fine) {
+        engine.message(dithering ? "Dithering Image..." : "Mapping Image...");
+        return dithering ? fine_dither_image(engine) : fine_map_image(engine);
+    }
 
     if (!preview && !dithering) {
         engine.message("Building conversion table...");

@@ -1,8 +1,9 @@
 // nvreduce: runs the engine's whole reduction on a true-colour TARGA file and
 // writes the palette image as PCX, for the side-by-side comparison.
 //
-//   nvreduce [-m METHOD] [-d DITHER] [-n COLORS] [-s SORT] [-v] in.tga out.pcx
-//   METHOD 0-6 (default 1, median cut), DITHER 0-6 (default 0), COLORS 1-256.
+//   nvreduce [-m METHOD] [-d DITHER] [-n COLORS] [-s SORT] [-f] [-v] in.tga out.pcx
+//   METHOD 0-6 (default 1, median cut), DITHER 0-6 (default 0), COLORS 1-256,
+//   -f Fine Colours.
 #include "bench/engine/bench_picture.h"
 
 #include "engine/pipeline.h"
@@ -24,7 +25,7 @@ public:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: nvreduce [-m METHOD] [-d DITHER] [-n COLORS] [-s SORT] [-v] in.tga out.pcx\n");
+    std::fprintf(stderr, "usage: nvreduce [-m METHOD] [-d DITHER] [-n COLORS] [-s SORT] [-f] [-v] in.tga out.pcx\n");
     return 2;
 }
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     options.method = 1;
     options.target_size = 256;
     bool verbose = false;
+    bool fine = false;
     std::string paths[2];
     int path_count = 0;
     for (int i = 1; i < argc; ++i) {
@@ -61,6 +63,8 @@ int main(int argc, char** argv)
             ok = number_argument(argc, argv, i, 1, 256, options.target_size);
         else if (argument == "-s")
             ok = number_argument(argc, argv, i, 0, 2, options.sort_mode);
+        else if (argument == "-f")
+            fine = true;
         else if (argument == "-v")
             verbose = true;
         else if (path_count < 2 && !argument.empty() && argument[0] != '-')
@@ -84,6 +88,7 @@ int main(int argc, char** argv)
     ColorEngine engine;
     engine.options = &options;
     engine.source = &picture;
+    engine.fine_colors = fine;
     engine.status = verbose ? static_cast<StatusSink*>(&printed) : &silent;
     spot_reset(engine.spots, picture.width(), picture.height());
     VmStore image;
