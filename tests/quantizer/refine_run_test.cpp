@@ -1,5 +1,6 @@
-// /R: the refined palette never raises the error of the picture written,
-// stays sorted, and leaves KessaDither alone.
+// /R: the refined palette and the exact mapping never raise the error of the
+// picture written, use every entry while the picture has that many colours,
+// stay sorted, and leave KessaDither alone.
 #include "tests/quantizer/quantizer_fixtures.h"
 
 #include "platform/dos_files.h"
@@ -54,6 +55,34 @@ Picture gradient()
     return p;
 }
 
+// Many colours in smooth patches with noise, as in a photograph.
+Picture photo_like(unsigned seed)
+{
+    Picture p = solid(96, 64, RgbTriple{});
+    unsigned state = seed;
+    auto noise = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % 9) - 4;
+    };
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const int wood = (x * 7 + (y * y) / 9) % 60;
+            p.at(x, y) = RgbTriple{static_cast<std::uint8_t>(std::clamp(120 + wood + noise(), 0, 255)),
+                                   static_cast<std::uint8_t>(std::clamp(70 + wood / 2 + y + noise(), 0, 255)),
+                                   static_cast<std::uint8_t>(std::clamp(30 + x / 3 + noise(), 0, 255))};
+        }
+    return p;
+}
+
+int entries_used(const MemorySink& sink)
+{
+    std::vector<bool> used(256);
+    for (const auto& row : sink.rows)
+        for (std::uint8_t index : row)
+            used[index] = true;
+    return static_cast<int>(std::count(used.begin(), used.end(), true));
+}
+
 } // namespace
 
 TEST(QuantizerRefine, NeverRaisesTheWrittenErrorAndKeepsTheSort)
@@ -70,6 +99,10 @@ TEST(QuantizerRefine, NeverRaisesTheWrittenErrorAndKeepsTheSort)
         {"gradient, biased median cut", gradient(), {"/Ab", "/P4"}, false},
         {"gradient, popularity", gradient(), {"/Ap", "/P8"}, true},
         {"single colour", solid(5, 3, RgbTriple{101, 150, 203}), {"/Am", "/P4"}, true},
+        {"photograph, popularity", photo_like(1), {"/Ap"}, true},
+        {"photograph, combining popularity", photo_like(2), {"/Ap", "/C2"}, true},
+        {"photograph, median cut, 16 colours", photo_like(3), {"/Am", "/P16"}, true},
+        {"photograph, biased median cut", photo_like(4), {"/Ab"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,4 +148,24 @@ TEST(QuantizerRefine, TheSwitchFromEitherPlace)
     QuantizerSettings from_path;
     parse_quantizer_options(from_path, {"/root/pic.tga"});
     EXPECT_EQ(from_path.refine, 0) << "a host path is a file name";
+}
+
+TEST(QuantizerRefine, UsesEveryEntryWhileThePictureHasThatManyColours)
+{
+    testkit::TempDir dir;
+    write_targa(dir.file("pic.tga"), photo_like(9));
+    for (const char* method : {"/Ap", "/Am", "/Ab"}) {
+        const MemorySink plain = quantize(dir.file("pic.tga"), {method});
+        const MemorySink refined = quantize(dir.file("pic.tga"), {method, "/R"});
+        EXPECT_EQ(entries_used(refined), 256) << method << " (without /R: " << entries_used(plain) << ")";
+    }
+    // Fewer colours than entries, all on the 6-bit scale: each is an entry
+    // of its own.
+    Picture few = solid(20, 2, RgbTriple{});
+    for (int x = 0; x < 20; ++x)
+        few.at(x, 0) = few.at(x, 1) = RgbTriple{static_cast<std::uint8_t>(12 * x), 40, static_cast<std::uint8_t>(252 - 8 * x)};
+    write_targa(dir.file("few.tga"), few);
+    const MemorySink refined = quantize(dir.file("few.tga"), {"/Ap", "/P64", "/R"});
+    EXPECT_EQ(entries_used(refined), 20);
+    EXPECT_EQ(written_error(few, refined), 0);
 }

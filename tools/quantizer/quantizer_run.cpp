@@ -1,7 +1,8 @@
 // The main flow of nuvekq.
 #include "tools/quantizer/quantizer_run.h"
 
-#include "engine/refine.h"
+#include "engine/fine_histogram.h"
+#include "engine/fine_nearest.h"
 #include "platform/dos_files.h"
 #include "platform/memory.h"
 #include "platform/settings.h"
@@ -18,24 +19,22 @@ namespace {
 
 // The buffers of a run at their largest: per colour key the two counting
 // tables, a list node and a mapping byte; the pixel row; and per pixel the
-// index and the dither's values and errors. Refining adds per key the sums,
-// their list, two assignments and an error.
+// index and the dither's values and errors. Refining adds the fine
+// histogram, its list, two assignments and the exact mapping's cells.
 std::int64_t run_buffer_bytes(const QuantizerInput& input, bool refine)
 {
     const std::int64_t pixels = input.width() + 8;
     const std::int64_t refine_bytes = refine
-        ? std::int64_t{color_key_count} * std::int64_t{2 * sizeof(RefineColor) + 2 + sizeof(int) + sizeof(std::int64_t)}
+        ? std::int64_t{fine_bucket_count} * std::int64_t{16 + sizeof(FineColor) + 2 + sizeof(int) + sizeof(std::int64_t) + 16}
         : 0;
     return std::int64_t{color_key_count} * std::int64_t{2 * sizeof(ColorCell) + sizeof(ColorNode) + 1}
         + std::int64_t{input.row_bytes} + pixels * (1 + 3 + 6 * std::int64_t{sizeof(std::int16_t)}) + refine_bytes;
 }
 
-// Makes the palette and counts the entries the method filled; returns the
-// plan of the rendering that follows it.
+// Makes the palette; returns the plan of the rendering that follows it.
 RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int image_colors,
-                        QuantizerPalette& palette, int& filled, Console& console)
+                        QuantizerPalette& palette, Console& console)
 {
-    filled = 0;
     RenderPlan plan;
     plan.dither = settings.kessa_dither != 0;
     if (settings.method == 1 || settings.method == 2) {
@@ -44,7 +43,6 @@ RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int 
         // fixed entries 7 ... 14, which this palette does not fill.
         plan.dither_first = 0;
         plan.dither_entries = std::max(boxes, 1);
-        filled = boxes;
     } else if (settings.kessa_dither) {
         console.text("Constructing dither palette...\n");
         kessa_dither_palette(palette);
@@ -53,7 +51,6 @@ RenderPlan make_palette(QuantizerSettings& settings, const ColorList& list, int 
                       settings.combine_value);
         int combines = popularity_palette(list, settings.colours, settings.combine_on != 0, settings.combine_value,
                                           palette);
-        filled = std::min(std::clamp(static_cast<int>(settings.colours), 1, 256), list.size);
         if (combines > 0)
             console.print("\n%d colors will remain after final combine...\n", image_colors - combines);
         console.text("Forming new palette...\n");
@@ -86,12 +83,11 @@ int quantize_picture(QuantizerSettings& settings, const QuantizerInput& input, C
     }
 
     QuantizerPalette palette{};
-    int filled = 0;
-    RenderPlan plan = make_palette(settings, list, image_colors, palette, filled, console);
+    RenderPlan plan = make_palette(settings, list, image_colors, palette, console);
     // A fixed palette (KessaDither) is never refined.
     if (settings.refine && !settings.kessa_dither) {
         console.text("Refining palette...\n");
-        if (int result = refine_quantizer_palette(input, settings.method, settings.colours, filled, palette);
+        if (int result = refine_quantizer_palette(input, settings.colours, palette);
             result != 0)
             return result;
     }
@@ -105,6 +101,9 @@ int quantize_picture(QuantizerSettings& settings, const QuantizerInput& input, C
         console.text("Sorting palette....\n");
         sort_palette_by_brightness(palette, settings.colours);
         build_mapping_table(list, table, palette, settings.colours, console);
+        // Refined, each pixel's own colour goes to its exact nearest entry.
+        plan.exact = settings.refine != 0;
+        plan.exact_entries = std::clamp(static_cast<int>(settings.colours), 1, 256);
     }
     // From the sorted palette, so that the codes belong to the indices the
     // mapping writes.

@@ -1,19 +1,17 @@
 // The /R stage of nuvekq.
 #include "tools/quantizer/refine.h"
 
-#include "engine/refine.h"
-#include "tools/quantizer/nearest.h"
+#include "engine/fine_refine.h"
 #include "tools/quantizer/quantizer_errors.h"
 
 #include <algorithm>
 #include <new>
 
-int refine_quantizer_palette(const QuantizerInput& input, int method, int colours, int filled, QuantizerPalette& palette)
+int refine_quantizer_palette(const QuantizerInput& input, int colours, QuantizerPalette& palette)
 {
-    const int n = std::clamp(colours, 1, 256);
-    RefineSums sums;
+    FineHistogram histogram;
     std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[input.row_bytes]);
-    if (!row || !sums.allocate())
+    if (!row || !histogram.allocate())
         return quantizer_no_memory;
     // A pass of its own, so that the histogram pass of every other run stays
     // as fast as it was.
@@ -21,23 +19,15 @@ int refine_quantizer_palette(const QuantizerInput& input, int method, int colour
         const std::uint8_t* pixels = picture_row(input, y, row.get());
         if (pixels == nullptr)
             return quantizer_read_error;
-        sums.add_row(pixels, input.pixel_bytes, input.width());
+        // A picture past the histogram's limit is refined on its first rows.
+        if (!histogram.add_row(pixels, input.pixel_bytes, input.width(), 0))
+            break;
     }
-    std::unique_ptr<RefineColor[]> colors;
-    int size = 0;
-    if (!sums.list(colors, size))
+    FineColors colors;
+    if (!histogram.list(colors))
         return quantizer_no_memory;
-
-    RefineRules rules;
+    FineRules rules;
     rules.entry_bits = 6;
-    rules.assign = [n](const Palette& p, const RefineColor* list, int count, std::uint8_t* assignment) {
-        for (int i = 0; i < count; ++i) {
-            const ColorKey key = list[i].key;
-            assignment[i] = static_cast<std::uint8_t>(
-                nearest_entry(p, 0, n, six_bit(key_red(key)), six_bit(key_green(key)), six_bit(key_blue(key))));
-        }
-    };
-    const int rc = refine_palette(colors.get(), size, static_cast<ReductionMethod>(method), palette, 0,
-                                  std::clamp(filled, 0, n), rules);
+    const int rc = fine_refine_palette(colors, palette, 0, std::clamp(colours, 1, 256), rules);
     return rc < 0 ? quantizer_no_memory : 0;
 }

@@ -1,6 +1,7 @@
 // Row rendering of nuvekq.
 #include "tools/quantizer/render.h"
 
+#include "engine/fine_nearest.h"
 #include "tools/quantizer/quantizer_errors.h"
 
 #include <algorithm>
@@ -127,6 +128,16 @@ int render_picture(const QuantizerInput& input, const ColorTable& table, const Q
     if (!plan.dither)
         for (int key = 0; key < color_key_count; ++key)
             map[static_cast<std::size_t>(key)] = static_cast<std::uint8_t>(table.cell(static_cast<ColorKey>(key)));
+    FineNearest nearest;
+    if (plan.exact && !plan.dither) {
+        Palette shown{};
+        for (std::size_t e = 0; e < shown.size(); ++e)
+            shown[e] = RgbTriple{static_cast<std::uint8_t>(palette[e].red * 4),
+                                 static_cast<std::uint8_t>(palette[e].green * 4),
+                                 static_cast<std::uint8_t>(palette[e].blue * 4)};
+        if (!nearest.start(shown, 0, plan.exact_entries))
+            return quantizer_no_memory;
+    }
     KessaDitherRows dither;
     std::unique_ptr<std::uint8_t[]> channels[3];
     if (plan.dither) {
@@ -150,6 +161,12 @@ int render_picture(const QuantizerInput& input, const ColorTable& table, const Q
                 channels[2][x] = six_bit(key_blue(key));
             }
             dither.dither_row(channels[0].get(), channels[1].get(), channels[2].get(), indices.get());
+        } else if (plan.exact) {
+            for (int x = 0; x < plan.columns; ++x) {
+                const RgbTriple c = fine_pixel_color(row + static_cast<std::size_t>(x) * input.pixel_bytes,
+                                                     input.pixel_bytes, 0);
+                indices[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(nearest.find_listing(c.red, c.green, c.blue));
+            }
         } else {
             map_row(row, input.pixel_bytes, plan.columns, map.get(), indices.get());
         }

@@ -14,6 +14,11 @@ struct RenderPlan {
     // the entry's index.
     int dither_first = kessa_first_entry;
     int dither_entries = kessa_entries;
+    // Without dither: each pixel's own 8-bit colour to the exact nearest of
+    // entries 0 ... exact_entries - 1 (shown at four times their values),
+    // instead of its key's entry in the table.
+    bool exact = false;
+    int exact_entries = 256;
 };
 
 // 0, -3 on a failed read, -6 without memory, or the sink's code.
