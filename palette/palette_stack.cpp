@@ -11,11 +11,13 @@ int stack_push(PaletteStack& stack, const Palette& palette)
     std::memcpy(row, palette.data(), sizeof(Palette));
     if (const int result = vm_put_row(stack.store, stack.top); result != 0)
         return result;
-    if (stack.top == stack.bottom)
+    // Into an empty stack the row just written is the bottom: the rows below
+    // it were popped already, however far the stack had wrapped before.
+    if (stack.bottom == palette_stack_empty)
+        stack.bottom = stack.top;
+    else if (stack.top == stack.bottom)
         stack.bottom = static_cast<std::int16_t>((stack.bottom + 1) % palette_stack_rows);
     stack.top = static_cast<std::int16_t>((stack.top + 1) % palette_stack_rows);
-    if (stack.bottom == palette_stack_empty)
-        stack.bottom = 0;
     return 0;
 }
 

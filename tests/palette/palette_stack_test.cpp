@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 Palette numbered(int seed)
@@ -37,6 +43,66 @@ TEST_F(Stack, SixtyFivePushesKeepTheLastSixtyFourInReverse)
     EXPECT_TRUE(stack_is_empty(stack));
     EXPECT_EQ(stack_pop(stack, p), palette_stack_result_empty);
     EXPECT_EQ(p, numbered(2));
+}
+
+// Push and pop sequences against a model of the stack: the newest 64
+// palettes, popped newest first. "+65 -65 +1 -2" is 65 pushes, 65 pops, one
+// push and two pops; each push gives a new palette.
+TEST_F(Stack, SequencesAgreeWithTheModel)
+{
+    const char* const sequences[] = {
+        "+65 -65 +1 -2",      // wrapped, emptied, then one push: one palette
+        "+64 -64 +1 -2",      // full, emptied, then one push
+        "+70 -64 +3 -4",
+        "+1 -1 +1 -2",
+        "+130 -10 +20 -80",   // wrapped twice over, drained past the bottom
+        "+65 -30 +40 -70",
+        "+10 -3 +60 -66 +2 -3",
+    };
+    const auto run = [&](const std::vector<int>& steps, const std::string& name) {
+        stack_clear(stack);
+        std::deque<int> model;
+        int next = 1;
+        Palette p = numbered(0);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(name + " step " + std::to_string(i));
+            for (int n = 0; n < steps[i]; ++n) {
+                ASSERT_EQ(stack_push(stack, numbered(next)), 0);
+                model.push_back(next++);
+                if (model.size() > palette_stack_rows)
+                    model.pop_front();
+            }
+            for (int n = 0; n < -steps[i]; ++n) {
+                const Palette before = p;
+                if (model.empty()) {
+                    EXPECT_EQ(stack_pop(stack, p), palette_stack_result_empty) << "pop " << n;
+                    EXPECT_EQ(p, before);
+                } else {
+                    EXPECT_EQ(stack_pop(stack, p), 0) << "pop " << n;
+                    EXPECT_EQ(p, numbered(model.back())) << "pop " << n;
+                    model.pop_back();
+                }
+            }
+            EXPECT_EQ(stack_is_empty(stack), model.empty());
+        }
+    };
+    for (const char* sequence : sequences) {
+        std::vector<int> steps;
+        std::istringstream words(sequence);
+        for (int step = 0; words >> step;)
+            steps.push_back(step);
+        run(steps, sequence);
+    }
+    // And random runs of a fixed seed.
+    std::mt19937 random(24);
+    for (int r = 0; r < 20; ++r) {
+        std::vector<int> steps;
+        for (int i = 0; i < 12; ++i) {
+            const int count = std::uniform_int_distribution<int>(1, 80)(random);
+            steps.push_back(i % 2 == 0 ? count : -count);
+        }
+        run(steps, "random run " + std::to_string(r));
+    }
 }
 
 TEST_F(Stack, PushesAndPopsInterleavedAcrossTheWrap)
