@@ -30,6 +30,15 @@ void push_undo(const EditorPalette& target)
         static_cast<void>(stack_push(*target.undo, *target.palette));
 }
 
+// Entry k of Spread's ramp over n steps from one end's value to the other's.
+// The step is kept in thousandths, so that the remainders of the division
+// add up along the ramp instead of being dropped at every step.
+std::int32_t ramp_entry(std::int32_t from, std::int32_t to, int n, int k)
+{
+    const std::int64_t step = std::int64_t{1000} * (to - from) / n;
+    return static_cast<std::int32_t>((std::int64_t{1000} * from + k * step) / 1000);
+}
+
 // The group's entries, or entry_a alone; false (and the tone) for a group
 // that is empty or reversed.
 bool slider_entries(const EditorState& state, const EditorPalette& target, int& first, int& last)
@@ -290,12 +299,10 @@ bool button_spread(EditorState& state, const EditorPalette& target)
     const int n = b - a;
     if (state.color_model != model_hsv) {
         const RgbTriple from = at(palette, a), to = at(palette, b);
-        for (int c = 0; c < 3; ++c) {
-            const std::int32_t ca = channel(from, c), cb = channel(to, c);
-            const std::int32_t step = 1000 * (cb - ca) / n;
+        for (int c = 0; c < 3; ++c)
             for (int k = 1; k < n; ++k)
-                channel(at(palette, a + k), c) = static_cast<std::uint8_t>((1000 * ca + k * step) / 1000);
-        }
+                channel(at(palette, a + k), c) =
+                    static_cast<std::uint8_t>(ramp_entry(channel(from, c), channel(to, c), n, k));
     } else {
         HsvColor from = hsv_at(state, a), to = hsv_at(state, b);
         const bool both_grey = from.hue == hsv_grey_hue && to.hue == hsv_grey_hue;
@@ -303,13 +310,9 @@ bool button_spread(EditorState& state, const EditorPalette& target)
             from.hue = 0;
         if (to.hue == hsv_grey_hue)
             to.hue = 0;
-        for (int c = 0; c < 3; ++c) {
-            const std::int32_t qa = quantity(from, c), qb = quantity(to, c);
-            // In thousandths already: a step of the ramp fits 32 bits as it stands.
-            const std::int32_t step = (qb - qa) / n;
+        for (int c = 0; c < 3; ++c)
             for (int k = 1; k < n; ++k)
-                quantity(hsv_at(state, a + k), c) = qa + k * step;
-        }
+                quantity(hsv_at(state, a + k), c) = ramp_entry(quantity(from, c), quantity(to, c), n, k);
         for (int k = 1; k < n; ++k) {
             HsvColor& hsv = hsv_at(state, a + k);
             if (both_grey)

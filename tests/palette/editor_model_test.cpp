@@ -255,6 +255,29 @@ TEST_F(EditorModel, SpreadInHsvRunsOverHueAndKeepsGreysGrey)
     EXPECT_EQ(state.hsv_table[11].hue, hsv_grey_hue);
 }
 
+// Black to white over all 256 entries: a step of 392156 thousandths of a
+// value unit, so entry k has the value floor(k x 392156 / 1000) and the
+// level floor(floor(value / 100) x 252 / 1000); steps of a whole 392 fall
+// behind by up to 39 and show these entries a level too dark.
+TEST_F(EditorModel, SpreadInHsvKeepsTheThousandthsOfItsStep)
+{
+    use_model(model_hsv);
+    state.hsv_table[0] = HsvColor{hsv_grey_hue, 0, 0};
+    state.hsv_table[255] = HsvColor{hsv_grey_hue, 0, 100000};
+    state.entry_a = 0;
+    state.entry_b = 255;
+    ASSERT_TRUE(button_spread(state, target));
+    struct Case {
+        int entry;
+        int level;
+    };
+    // values 24705, 29803, 59607, 93333; 392 and 99607 for the two ends' neighbours
+    for (const Case& c : {Case{1, 0}, Case{63, 62}, Case{76, 75}, Case{152, 150}, Case{238, 235}, Case{254, 250}}) {
+        const auto level = static_cast<std::uint8_t>(c.level);
+        EXPECT_EQ(palette[static_cast<std::size_t>(c.entry)], (RgbTriple{level, level, level})) << c.entry;
+    }
+}
+
 TEST_F(EditorModel, ButtonsGreysNegateCopyOrigAndUndo)
 {
     palette[0] = RgbTriple{255, 0, 0};
@@ -285,13 +308,28 @@ TEST_F(EditorModel, ButtonsGreysNegateCopyOrigAndUndo)
     EXPECT_EQ(palette, start);
     EXPECT_FALSE(button_undo(state, target));
     EXPECT_EQ(tones, 1);
+    // More than 64 steps, all undone, then one step: the step is the only
+    // one left to undo.
+    for (int i = 0; i < 65; ++i)
+        ASSERT_TRUE(button_negate(state, target));
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(button_undo(state, target)) << i;
+    EXPECT_FALSE(button_undo(state, target));
+    const Palette before_step = palette;
+    ASSERT_TRUE(button_negate(state, target));
+    ASSERT_TRUE(button_undo(state, target));
+    EXPECT_EQ(palette, before_step);
+    EXPECT_FALSE(button_undo(state, target)) << "an undo popped already came back";
+    EXPECT_EQ(palette, before_step);
+    EXPECT_EQ(tones, 3);
+    palette = start;
     // A reversed group refuses Negate and Greys.
     state.group_mode = 1;
     state.entry_b = 0;
     EXPECT_FALSE(button_negate(state, target));
     EXPECT_FALSE(button_greys(state, target));
     EXPECT_EQ(palette, start);
-    EXPECT_EQ(tones, 3);
+    EXPECT_EQ(tones, 5);
 }
 
 TEST_F(EditorModel, EgaSnapsTheReductionRangeAfterGreys)
