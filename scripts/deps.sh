@@ -9,7 +9,7 @@ build_set="cmake g++ make libsdl2-dev console-setup-linux libpng-dev libjpeg62-t
 test_set="libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick netpbm libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs ghostscript pngquant
   xvfb xdotool x11-apps openbox wmctrl kbd clang clang-tidy libclang-rt-14-dev
-  lintian man-db dpkg-dev"
+  lintian man-db dpkg-dev python3-xlib"
 case "${1:-test}" in
   build) packages=$build_set ;;
   test) packages="$build_set $test_set" ;;

@@ -2,8 +2,10 @@
 # nuvek in a real window under Xvfb with a window manager: the About window
 # appears at start and goes on a key, Alt-M opens the Misc. menu, and the
 # window's close button ends the program at once (no image changed); in a
-# second run Alt-X ends it. Screenshots are checked at known pixels. Skips
-# (77) when Xvfb, the X tools, openbox or wmctrl are missing.
+# second run Alt-X ends it; in a third a picture dropped onto the window
+# through XDND, as from a file manager, is loaded and shown. Screenshots are
+# checked at known pixels. Skips (77) when Xvfb, the X tools, openbox or
+# wmctrl are missing, and the drop when python3-xlib is.
 set -u
 bin=$1
 . "$(dirname "$0")/../devices/xvfb_session.sh"
@@ -60,4 +62,23 @@ xdotool key Return
 until_colour 260 250 "$blue" || fail "the About window stayed in the second run"
 xdotool key alt+x
 ended "Alt-X"
+
+# A picture dropped onto the window loads: red on the left, blue on the right.
+if /usr/bin/python3 -c "import Xlib" 2>/dev/null; then
+  convert -size 320x480 xc:'#ff0000' -size 320x480 xc:'#0000ff' +append -compress none "$work/dropped picture.tga" ||
+    fail "no picture to drop"
+  start
+  until_colour 260 250 "$cyan" || fail "no About window in the third run"
+  xdotool key Return
+  until_colour 260 250 "$blue" || fail "the About window stayed in the third run"
+  /usr/bin/python3 "$(dirname "$0")/../devices/xdnd_drop.py" "$window" $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) \
+    "$work/dropped picture.tga" || fail "the drop was not taken ($?)"
+  until_colour 100 200 "255,0,0" || fail "the dropped picture was not shown: $(mode_colour 100 200)"
+  mode_shows 500 200 "0,0,255" || fail "the dropped picture's right half shows $(mode_colour 500 200)"
+  xdotool key ctrl+x
+  ended "Ctrl-X"
+  echo "drop loaded"
+else
+  echo "python3-xlib is not installed: no drop"
+fi
 echo "passed"
