@@ -115,13 +115,17 @@ bool ev683_memory_test(FbEv683& ev)
     if (!found)
         return false;
 
+    // The wide-memory patterns go over a pixel of the frame the board holds:
+    // it is put back as the first test's bytes are.
     ev.wide_memory = true;
     out(port, 3, 0x10);
+    const std::uint32_t kept_wide = window_read32(segment, 2048);
     for (std::uint32_t value : {0x00000000u, 0xFFFFFFFFu, 0xAAAAAAAAu, 0x55555555u}) {
         window_write32(segment, 2048, value);
         if (window_read32(segment, 2048) != value)
             ev.wide_memory = false;
     }
+    window_write32(segment, 2048, kept_wide);
     out(port, 3, 0);
     return true;
 }

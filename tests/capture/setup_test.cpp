@@ -83,16 +83,24 @@ TEST_F(MemoryTest, Ev680PutsBackTheWordItOverwrote)
     }
 }
 
+// Both tests put back what they wrote: the lane test's 4 bytes at pixel 0,
+// and on a wide board the wide test's at window offset 2048, pixel 512.
 TEST_F(MemoryTest, Ev683PutsBackTheFourBytesAndFindsWideMemory)
 {
     for (const char* board : {"EV683", "EV683 wide"}) {
         machine({{"NUVEK_BOARD", board}});
-        std::uint8_t* pixel = sim_board()->pixel(0, 0);
+        const bool wide = std::string(board) == "EV683 wide";
         const std::uint8_t kept[4] = {0x12, 0x00, 0xFE, 0x81};
-        std::copy(kept, kept + 4, pixel);
+        const std::uint8_t kept_wide[4] = {0x5A, 0x01, 0x80, 0x7F};
+        std::copy(kept, kept + 4, sim_board()->pixel(0, 0));
+        if (wide)
+            std::copy(kept_wide, kept_wide + 4, sim_board()->pixel(0, 512));
         ASSERT_EQ(fb_setup_ev683(), fb_setup_done) << board;
-        EXPECT_TRUE(std::equal(kept, kept + 4, pixel)) << board;
-        EXPECT_EQ(fb_board.ev683.wide_memory, std::string(board) == "EV683 wide");
+        EXPECT_TRUE(std::equal(kept, kept + 4, sim_board()->pixel(0, 0))) << board;
+        if (wide) {
+            EXPECT_TRUE(std::equal(kept_wide, kept_wide + 4, sim_board()->pixel(0, 512))) << board;
+        }
+        EXPECT_EQ(fb_board.ev683.wide_memory, wide);
     }
 }
 
