@@ -25,9 +25,15 @@ void command_trace_event(const char* what)
         std::fprintf(stderr, "event: %s\n", what);
 }
 
-void command_error(int code)
+void command_error(int code) { command_error(code, nullptr); }
+
+void command_error(int code, const char* const* lines)
 {
-    if (tracing())
-        std::fprintf(stderr, "error window: %d\n", code);
-    show_error(code);
+    if (tracing()) {
+        std::fprintf(stderr, "error window: %d", code);
+        for (const char* const* line = lines; line != nullptr && *line != nullptr; ++line)
+            std::fprintf(stderr, "%s%s", line == lines ? ": " : " ", *line);
+        std::fprintf(stderr, "\n");
+    }
+    show_error(code, lines);
 }

@@ -135,9 +135,11 @@ void command_grab_live_image()
 {
     command_trace("Grab Live Image");
     // A board that stops answering leaves its frame as it was; the wait has
-    // its time limit, and the program carries on.
+    // its time limit, and the program carries on. The code has no text of
+    // its own that would say so.
+    static constexpr const char* silent_board[] = {"The frame-buffer board did not answer.", nullptr};
     if (fb_grab() != 0)
-        command_error(result_unknown_load_type);
+        command_error(result_unknown_load_type, silent_board);
 }
 
 void command_adjust_image_parameters()

@@ -78,5 +78,7 @@ void load_option_file_argument(const char* path);
 void command_trace(const char* name);
 // Other moments worth a line in the trace ("event: ...").
 void command_trace_event(const char* what);
-// The error window of a failed command, once.
+// The error window of a failed command, once: the code's own lines, or the
+// lines given (then also traced, after the code).
 void command_error(int code);
+void command_error(int code, const char* const* lines);

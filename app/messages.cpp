@@ -115,12 +115,12 @@ const char* const* error_message_lines(int code)
     return unknown_error;
 }
 
-void show_error(int code)
+void show_error(int code, const char* const* lines)
 {
     if (code == 0 || code == -1)
         return;
     error_beep();
-    ui_message_box(interface_window(window_ok, "Error!"), error_message_lines(code));
+    ui_message_box(interface_window(window_ok, "Error!"), lines != nullptr ? lines : error_message_lines(code));
 }
 
 void status_open(int columns, int rows, int at_corner, std::string_view title)
@@ -165,9 +165,12 @@ void status_line(std::string_view text, int advance)
     const bool past_end = s.line >= s.rows;
     const int line = std::min(s.line, s.rows - 1);
     const int row = s.top + (line + 2) * font.glyph_height + 3;
+    // The last row reaches the window's bottom edge: its clearing stops
+    // above the frame line.
+    const int clear_height = std::min<int>(font.glyph_height, s.top + s.height - 1 - row);
     ui_hide_cursor();
-    if (!s.last_advanced || past_end)
-        d.fill_rect(coord(row), coord(s.left + 3), coord(font.glyph_height), coord(s.width - 6),
+    if ((!s.last_advanced || past_end) && clear_height > 0)
+        d.fill_rect(coord(row), coord(s.left + 3), coord(clear_height), coord(s.width - 6),
                     coord(program.ui_colors[ui_color_fill]));
     const int room = std::max(s.width - 6, 0) / std::max<int>(font.glyph_width, 1);
     const std::string shown(text.substr(0, static_cast<std::size_t>(room)));

@@ -14,9 +14,10 @@
 // The lines the error window shows for a result code, ended by a null
 // pointer; "Unknown error occured." for a code without its own.
 const char* const* error_message_lines(int code);
-// The error window ("Error!", OK) for a failure, with the error beep.
-// Nothing for 0 or -1 (cancelled by the user).
-void show_error(int code);
+// The error window ("Error!", OK) for a failure, with the error beep:
+// the code's own lines, or the lines given for a case the code alone does
+// not tell. Nothing for 0 or -1 (cancelled by the user).
+void show_error(int code, const char* const* lines = nullptr);
 
 // The status window, one at a time: columns x rows of text under a title,
 // centred, or with at_corner 5 pixels from the bottom right corner.

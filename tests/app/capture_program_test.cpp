@@ -11,6 +11,7 @@
 #include "capture/fb_board.h"
 #include "engine/color_types.h"
 #include "formats/format_codes.h"
+#include "graphics/gfx.h"
 #include "platform/boards/sim_machine.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/script.h"
@@ -147,6 +148,28 @@ TEST_F(CaptureProgram, AdjustSendsEachChangeAndKeepsTheLastValues)
     // opened again, the window starts from them
     traced("key Esc\n", command_adjust_image_parameters);
     EXPECT_EQ(record.decoder.gain, 46);
+}
+
+// The value line is the window's last row, which reaches down to the bottom
+// frame line: rewriting it after a change keeps that line whole.
+TEST_F(CaptureProgram, AdjustKeepsItsBottomFrameLineAfterAChange)
+{
+    const std::string shot = dir().file("adjust.ppm");
+    traced("key F2\nsnapshot " + shot + "\nkey Esc\n", command_adjust_image_parameters);
+    const Snapshot s = read_snapshot(shot);
+    const GfxDriver& d = gfx_driver();
+    const int width = 32 * program.font.glyph_width + 3;
+    const int height = 11 * program.font.glyph_height + 3;
+    const int top = d.height / 2 - height / 2;
+    const int left = d.width / 2 - width / 2;
+    const int bottom = top + height - 1;
+    const std::array<int, 3> frame = s.at(left, top + height / 2);
+    int broken = 0;
+    for (int x = left; x < left + width; ++x)
+        broken += s.at(x, bottom) != frame;
+    EXPECT_EQ(broken, 0) << "of the bottom line at row " << bottom << ", x " << left << " to " << left + width - 1;
+    EXPECT_NE(s.at(left + 4, bottom - 1), frame) << "the inside is not the frame";
+    traced("key F1\nkey Esc\n", command_adjust_image_parameters);
 }
 
 TEST_F(CaptureProgram, ReducedBufferEqualsTheSameRowsLoadedFromAFile)
@@ -292,7 +315,7 @@ TEST_F(CaptureProgram, ABoardThatStopsAnsweringMidGrabGivesTheErrorOnce)
     sim_machine_reset();
     const auto start = std::chrono::steady_clock::now();
     const std::string trace = traced("key Enter\n", command_grab_live_image);
-    EXPECT_EQ(trace, "command: Grab Live Image\nerror window: -99\n");
+    EXPECT_EQ(trace, "command: Grab Live Image\nerror window: -99: The frame-buffer board did not answer.\n");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     // the program carries on: the next commands run
     EXPECT_EQ(traced("", command_toggle_live_mode), "command: Toggle Live Mode\n");
