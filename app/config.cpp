@@ -109,6 +109,7 @@ int config_load(bool flag_16, bool flag_2, std::string& problem)
     // The colour range is fitted to the display at start-up, before it is
     // cut to end at entry 255: a range past 255 takes the display's colours.
     current_options = clamp_option_words(record.options(profile));
+    set_fine_colors(record.fine_colors(profile));
     program.adapter_id = mode;
 
     program.bar_wanted = 1;
@@ -154,6 +155,7 @@ int config_store()
                                                : DisplayProfile::normal;
     ConfigRecord record = program.config;
     record.set_options(slot, current_options);
+    record.set_fine_colors(slot, program.engine.fine_colors);
     // The name as found when reading, so nuvek.cfg stays nuvek.cfg.
     const auto host = dos_host_path(program.config_path);
     const int handle = dos_create_replacing(host ? *host : program.config_path);

@@ -40,6 +40,10 @@ constexpr int config_mode_16_offset = 314;
 constexpr int config_mode_normal_offset = 316;
 constexpr int config_use_ems_offset = 318;
 constexpr int config_frame_buffer_offset = 320;
+// The padding byte after the swap drive holds the Fine Colours switch of
+// each profile: bit 0 the normal one, bit 1 the 16-colour, bit 2 the
+// 2-colour profile. Its other bits stay as they are.
+constexpr int config_fine_colors_offset = 231;
 
 // The three display profiles: the normal one, /1 (16 colours), /2 (2 colours).
 enum class DisplayProfile { normal, colors_16, colors_2 };
@@ -49,6 +53,10 @@ constexpr int config_options_offset(DisplayProfile profile)
     return profile == DisplayProfile::colors_16  ? config_options_16_offset
            : profile == DisplayProfile::colors_2 ? config_options_2_offset
                                                  : config_options_normal_offset;
+}
+constexpr std::uint8_t config_fine_colors_bit(DisplayProfile profile)
+{
+    return profile == DisplayProfile::colors_16 ? 2 : profile == DisplayProfile::colors_2 ? 4 : 1;
 }
 constexpr int config_mode_offset(DisplayProfile profile)
 {
@@ -80,6 +88,16 @@ struct ConfigRecord {
     void set_options(DisplayProfile profile, const OptionSet& options)
     {
         write_option_set(options, bytes.data() + config_options_offset(profile));
+    }
+    bool fine_colors(DisplayProfile profile) const
+    {
+        return (bytes[config_fine_colors_offset] & config_fine_colors_bit(profile)) != 0;
+    }
+    void set_fine_colors(DisplayProfile profile, bool on)
+    {
+        std::uint8_t& byte = bytes[config_fine_colors_offset];
+        byte = static_cast<std::uint8_t>(on ? byte | config_fine_colors_bit(profile)
+                                            : byte & ~config_fine_colors_bit(profile));
     }
     std::int16_t mode(DisplayProfile profile) const { return word(config_mode_offset(profile)); }
     char swap_drive() const { return static_cast<char>(bytes[config_swap_drive_offset]); }

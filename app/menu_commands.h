@@ -22,6 +22,7 @@ void command_preset_kessa_dither();
 void command_preset_vga_240();
 void command_preset_vga_256();
 void command_toggle_background();
+void command_fine_colors();
 void command_set_save_type();
 void command_set_rotate_type();
 void command_options_summary();

@@ -4,6 +4,7 @@
 #include "app/menu_commands.h"
 
 #include "app/image_files.h"
+#include "app/menus.h"
 #include "app/options.h"
 #include "app/program_state.h"
 #include "app/reduction_dialogs.h"
@@ -178,13 +179,23 @@ void command_toggle_background()
     view_draw();
 }
 
+// The item's check mark has just been flipped by the menu; the next
+// reduction (Reload current, a new load) follows it.
+void command_fine_colors()
+{
+    command_trace("Fine Colours");
+    set_fine_colors(fine_colors_item_on());
+}
+
 void command_options_summary()
 {
     command_trace("Options Summary");
     const auto lines = options_summary_lines(current_options);
-    std::array<const char*, 10> text{};
+    const std::string fine = fine_colors_summary_line(program.engine.fine_colors);
+    std::array<const char*, 11> text{};
     for (std::size_t i = 0; i < lines.size(); ++i)
         text[i] = lines[i].c_str();
+    text[lines.size()] = fine.c_str();
     ui_message_box(interface_window(window_ok, "Options Summary"), text.data());
 }
 

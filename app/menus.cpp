@@ -41,6 +41,8 @@ constexpr MenuItem option_threshold = action(" Threshold/Combine...   (Alt-H) ",
 constexpr MenuItem option_colorspace = action(" Target Colorspace...   (Alt-C) ", 8, 'C', 0x2E00, command_target_colorspace);
 constexpr MenuItem option_sorting = action(" Palette Sorting...     (Alt-Z) ", 1, 'P', 0x2C00, command_palette_sorting);
 constexpr MenuItem option_dither = action(" Dither Options...      (Alt-D) ", 1, 'D', 0x2000, command_dither_options);
+constexpr MenuItem option_fine_colors =
+    toggle(" Fine Colours           (Alt-K)   ", 1, 'F', 0x2500, 0, command_fine_colors);
 constexpr MenuItem option_background = action(" Toggle Background      (Alt-Q) ", 8, 'B', 0x1000, command_toggle_background);
 constexpr MenuItem option_save_type = action(" Set Save Type...       (Alt-W) ", 2, 'e', 0x1100, command_set_save_type);
 constexpr MenuItem option_rotate_type = action(" Set Rotate Type...     (Alt-Y) ", 13, 'y', 0x1500, command_set_rotate_type);
@@ -50,7 +52,8 @@ constexpr MenuItem option_save = action(" Save Options              (F1) ", 1, '
 constexpr MenuItem option_load = action(" Load Options              (F2) ", 1, 'L', 0x3C00, command_load_options);
 
 MenuItem options_items[] = {
-    option_reduction, option_threshold, option_colorspace, option_sorting, option_dither, separator(),
+    option_reduction, option_threshold, option_colorspace, option_sorting, option_dither, option_fine_colors,
+    separator(),
     action(" Preset KessaDither\xFC\xFD   (Alt-T) ", 8, 'T', 0x1400, command_preset_kessa_dither),
     action(" Preset VGA 240         (Alt-V) ", 8, 'V', 0x2F00, command_preset_vga_240),
     action(" Preset VGA 256         (Alt-G) ", 9, 'G', 0x2200, command_preset_vga_256),
@@ -61,7 +64,8 @@ MenuItem options_items[] = {
 };
 
 MenuItem options_items_16[] = {
-    option_reduction, option_threshold, option_colorspace, option_sorting, option_dither, separator(),
+    option_reduction, option_threshold, option_colorspace, option_sorting, option_dither, option_fine_colors,
+    separator(),
     action(" Preset KessaDither\xFC\xFD  (Alt-T) ", 8, 'T', 0x1400, command_preset_kessa_dither),
     separator(),
     option_background, option_save_type, option_rotate_type, separator(),
@@ -70,7 +74,7 @@ MenuItem options_items_16[] = {
 };
 
 MenuItem options_items_2[] = {
-    option_threshold, option_dither, separator(),
+    option_threshold, option_dither, option_fine_colors, separator(),
     option_background, option_save_type, option_rotate_type, separator(),
     option_summary, option_update, option_save, option_load,
     end_of_list(),
@@ -155,6 +159,23 @@ void menus_adapt(int display_colors, bool capture_board)
 }
 
 MenuItem& misc_item(int index) { return misc_items[index]; }
+
+void set_fine_colors(bool on)
+{
+    program.engine.fine_colors = on;
+    for (MenuItem* list : {options_items, options_items_16, options_items_2})
+        for (MenuItem* item = list; item->kind != MenuItemKind::End; ++item)
+            if (item->action == command_fine_colors)
+                item->state = on ? 1 : 0;
+}
+
+bool fine_colors_item_on()
+{
+    for (MenuItem* item = menus[menu_options].items; item->kind != MenuItemKind::End; ++item)
+        if (item->action == command_fine_colors)
+            return item->state == 1;
+    return program.engine.fine_colors;
+}
 
 std::int16_t scrollbars_item_state() { return misc_items[misc_scrollbars_visible].state; }
 void set_scrollbars_item_state(std::int16_t state) { misc_items[misc_scrollbars_visible].state = state; }

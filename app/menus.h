@@ -21,3 +21,5 @@ constexpr int misc_mouse_cursor_visible = 7;
 void menus_adapt(int display_colors, bool capture_board);
 
 MenuItem& misc_item(int index);
+// The state of the Fine Colours item in the Options list in use.
+bool fine_colors_item_on();

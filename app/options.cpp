@@ -148,6 +148,22 @@ std::array<std::string, 9> options_summary_lines(const OptionSet& options)
     };
 }
 
+std::string fine_colors_summary_line(bool on)
+{
+    char line[80];
+    std::snprintf(line, sizeof line, "Fine Colours: %-16s", on ? "On" : "Off");
+    return line;
+}
+
+std::array<std::uint8_t, option_file_fine_bytes> option_file_image(const OptionSet& options, bool fine_colors)
+{
+    std::array<std::uint8_t, option_file_fine_bytes> bytes{};
+    const auto described = option_file_image(options);
+    std::copy(described.begin(), described.end(), bytes.begin());
+    bytes[option_file_bytes] = fine_colors ? 1 : 0;
+    return bytes;
+}
+
 std::array<std::uint8_t, option_file_bytes> option_file_image(const OptionSet& options)
 {
     std::array<std::uint8_t, option_file_bytes> bytes{};
@@ -176,6 +192,23 @@ int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& o
     if (read.target_size == 0)
         read.target_size = 1;
     options = read;
+    return 0;
+}
+
+int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& options, bool& fine_colors)
+{
+    bool fine = false;
+    if (count >= static_cast<std::size_t>(option_file_fine_bytes)) {
+        const int word = bytes[option_file_bytes] | bytes[option_file_bytes + 1] << 8;
+        if (word != 0 && word != 1)
+            return not_option_file;
+        fine = word == 1;
+    }
+    OptionSet read;
+    if (const int rc = parse_option_file(bytes, count, read); rc != 0)
+        return rc;
+    options = read;
+    fine_colors = fine;
     return 0;
 }
 
@@ -212,7 +245,7 @@ int load_option_file(const std::string& path)
     const int handle = dos_open(path, DosAccess::read);
     if (handle < 0)
         return -3;
-    std::array<std::uint8_t, option_file_bytes> bytes{};
+    std::array<std::uint8_t, option_file_fine_bytes> bytes{};
     std::size_t count = 0;
     while (count < bytes.size()) {
         const std::int64_t got = dos_read(handle, bytes.data() + count, bytes.size() - count);
@@ -222,10 +255,12 @@ int load_option_file(const std::string& path)
     }
     dos_close(handle);
     OptionSet read;
-    if (parse_option_file(bytes.data(), count, read) != 0)
+    bool fine = false;
+    if (parse_option_file(bytes.data(), count, read, fine) != 0)
         return not_option_file;
     fit_loaded_options(read, display_colors());
     current_options = read;
+    set_fine_colors(fine);
     return 0;
 }
 
@@ -234,7 +269,7 @@ int save_option_file(const std::string& path)
     const int handle = dos_create_replacing(path);
     if (handle < 0)
         return -3;
-    const auto bytes = option_file_image(current_options);
+    const auto bytes = option_file_image(current_options, program.engine.fine_colors);
     if (!dos_write_exact(handle, bytes.data(), bytes.size())) {
         dos_discard(handle);
         return -4;

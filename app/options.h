@@ -14,6 +14,9 @@
 constexpr std::string_view option_file_header = "NUVEK(tm) Option File";
 constexpr int option_file_header_bytes = 22;
 constexpr int option_file_bytes = option_file_header_bytes + option_set_bytes;
+// Our option files carry the Fine Colours switch as a 16-bit word (0 or 1)
+// after the 48 bytes; a file of 48 bytes has it off.
+constexpr int option_file_fine_bytes = option_file_bytes + 2;
 
 constexpr int method_load_palette = 7;
 
@@ -32,13 +35,22 @@ void preset_vga_256(OptionSet& options);
 // The nine lines of the Options Summary window.
 std::array<std::string, 9> options_summary_lines(const OptionSet& options);
 
+// The summary's line of the Fine Colours switch.
+std::string fine_colors_summary_line(bool on);
+
 // The 48 bytes of an option file holding the options.
 std::array<std::uint8_t, option_file_bytes> option_file_image(const OptionSet& options);
+// The same with the Fine Colours word: the 50 bytes Save Options writes.
+std::array<std::uint8_t, option_file_fine_bytes> option_file_image(const OptionSet& options, bool fine_colors);
 // Reads an option file's bytes: 0 with the options, or -6 when the header
 // is wrong, the file is short, or a value is out of range (a target
 // size of 0 is taken as 1).
 // Bytes past the 48 are not read.
 [[nodiscard]] int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& options);
+// The same, with the Fine Colours word when the file has it (off for a file
+// of 48 or 49 bytes; -6 when it holds neither 0 nor 1).
+[[nodiscard]] int parse_option_file(const std::uint8_t* bytes, std::size_t count, OptionSet& options,
+                                    bool& fine_colors);
 // Each word of an option set brought into the range of an option file's
 // word, with a target size of at least 1 (a configuration's block is taken
 // as it is otherwise).
@@ -50,11 +62,12 @@ OptionSet clamp_options(const OptionSet& options);
 // colours from entry 0, and no fill of the first 16 when it began below 16.
 void fit_loaded_options(OptionSet& options, int display_colors);
 
-// Opens and reads the option file into current_options, fitted to the
+// Opens and reads the option file into current_options (and the Fine
+// Colours switch), fitted to the
 // display: 0, -3 (it can't be opened) or -6 (not an option file; the
 // options stay as they were).
 [[nodiscard]] int load_option_file(const std::string& path);
-// Writes current_options as an option file, replacing one of that name only
+// Writes current_options and the Fine Colours switch as an option file, replacing one of that name only
 // once complete: 0, -3 (it can't be created) or -4 (writing failed; an old
 // file stays).
 [[nodiscard]] int save_option_file(const std::string& path);

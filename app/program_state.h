@@ -97,5 +97,8 @@ inline int display_colors() { return program.driver.colours; }
 
 // The state of the Scrollbars Visible and Mouse Cursor Visible items of the
 // Misc. menu (the menus own the items).
+// Fine Colours on or off: the engine's switch and the check mark of the
+// Options lists' item.
+void set_fine_colors(bool on);
 std::int16_t scrollbars_item_state();
 void set_scrollbars_item_state(std::int16_t state);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds nuvek and starts it on a picture it makes itself: nvsetup writes a
-# configuration in demo/ (the 1024 x 768 x 256 mode), nvsample makes a
+# configuration in demo/ (the 1024 x 768 x 256 mode, Fine Colours on), nvsample makes a
 # 1024 x 768 photograph-like TARGA there, and nuvek opens it in a window.
 # Without a display nuvek runs headless from a short script that saves the
 # reduced photograph and leaves. Installs only what building and the window
@@ -13,7 +13,7 @@ cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DNUVEK_TESTS=OFF -DNUVEK_BE
 cmake --build build-demo -j"$(nproc)" --target nvsetup nvsample nuvek
 mkdir -p demo
 cd demo
-NUVEKCFG= ../build-demo/bin/nvsetup --mode 27 --load-dir . --save-dir .
+NUVEKCFG= ../build-demo/bin/nvsetup --mode 27 --load-dir . --save-dir . --fine 1
 ../build-demo/bin/nvsample -w 1024 -h 768 photo.tga
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # Without a display a script plays the user: it closes the About window,

@@ -26,6 +26,7 @@ TEST(Nvsetup, OptionsWrittenAndReadBackByNuvek)
     EXPECT_EQ(record.swap_drive(), 'D');
     EXPECT_EQ(record.use_ems(), 0);
     EXPECT_EQ(record.frame_buffer(), 1);
+    EXPECT_EQ(record.bytes[config_fine_colors_offset], 0) << "Fine Colours off unless asked for";
 
     OptionSet normal;
     normal.combine_mode = 1;
@@ -47,6 +48,17 @@ TEST(Nvsetup, OptionsWrittenAndReadBackByNuvek)
     const Snapshot shot = read_snapshot(dir.file("s.ppm"));
     EXPECT_EQ(shot.width, 320);
     EXPECT_EQ(shot.height, 200);
+}
+
+TEST(Nvsetup, FineColoursInEveryProfile)
+{
+    testkit::TempDir dir;
+    const auto setup = testkit::run_program("nvsetup", {"--fine", "1"}, dir.path().string(), {{"NUVEKCFG", ""}});
+    ASSERT_EQ(setup.status, 0) << setup.errors;
+    const ConfigRecord record = read_config_file(dir);
+    for (DisplayProfile p : {DisplayProfile::normal, DisplayProfile::colors_16, DisplayProfile::colors_2})
+        EXPECT_TRUE(record.fine_colors(p));
+    EXPECT_NE(testkit::run_program("nvsetup", {"--fine", "2"}, dir.path().string(), {{"NUVEKCFG", ""}}).status, 0);
 }
 
 TEST(Nvsetup, AnswersAtTheTerminal)

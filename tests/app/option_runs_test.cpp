@@ -52,7 +52,7 @@ TEST(NuvekOptionFiles, SavedAndLoadedThroughTheSelector)
     kessa.sort_mode = 0;
     kessa.dither = 1;
     const auto file = testkit::read_file(dir.file("kessa.po"));
-    const auto image = option_file_image(kessa);
+    const auto image = option_file_image(kessa, false);
     EXPECT_EQ(file, std::vector<std::uint8_t>(image.begin(), image.end()));
     EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal), kessa);
 }
@@ -210,6 +210,62 @@ TEST(NuvekOptionFiles, ReloadAfterAnOptionChangeIsAFreshLoad)
     write_config_file(dir, standard_config());
     run = run_nuvek(dir, "key Enter\n" + load_photo + choose("Alt-S", false, 0, "C.PCX") + "key Ctrl-X\n");
     EXPECT_NE(testkit::read_file(dir.file("C.PCX")), fresh);
+}
+
+// The 256 colours at the end of a PCX file.
+std::vector<RgbTriple> pcx_palette(const std::vector<std::uint8_t>& file)
+{
+    std::vector<RgbTriple> palette;
+    if (file.size() < 769)
+        return palette;
+    for (std::size_t i = file.size() - 768; i + 2 < file.size(); i += 3)
+        palette.push_back(RgbTriple{file[i], file[i + 1], file[i + 2]});
+    return palette;
+}
+
+TEST(NuvekOptionFiles, FineColoursToggleReducesOnReloadAndIsKeptPerProfile)
+{
+    testkit::TempDir dir;
+    // One colour off the 5-bit grid: the described palette holds the bottom
+    // of its key, Fine Colours the colour itself.
+    TargaHeader header;
+    header.image_type = targa_true_color;
+    header.width = 8;
+    header.height = 4;
+    header.pixel_depth = 24;
+    ByteWriter writer;
+    write_targa_header_fields(writer, header);
+    for (int i = 0; i < 32; ++i) {
+        writer.u8(203);
+        writer.u8(150);
+        writer.u8(101);
+    }
+    testkit::write_file(dir.file("PHOTO.TGA"), writer.data());
+    ConfigRecord record = standard_config();
+    record.bytes[config_fine_colors_offset] = 0xF4; // the 2-colour profile on, and bits nobody reads
+    write_config_file(dir, record);
+    const NuvekRun run = run_nuvek(dir, "key Enter\n" + load_photo + choose("Alt-S", false, 0, "A.PCX") +
+                                            "key Alt-K Ctrl-L\n" + choose("Alt-S", false, 0, "B.PCX") +
+                                            "key Alt-U Ctrl-X\n");
+    const std::vector<std::string> expected = {"command: Load image",     "command: Save as", "command: Fine Colours",
+                                               "command: Reload current", "command: Save as",
+                                               "command: Update Default Options"};
+    EXPECT_EQ(run.trace, expected) << run.result.errors;
+    auto holds = [](const std::vector<RgbTriple>& palette, RgbTriple colour) {
+        return std::find(palette.begin(), palette.end(), colour) != palette.end();
+    };
+    const auto described = pcx_palette(testkit::read_file(dir.file("A.PCX")));
+    const auto fine = pcx_palette(testkit::read_file(dir.file("B.PCX")));
+    EXPECT_TRUE(holds(described, RgbTriple{96, 144, 200}));
+    EXPECT_TRUE(holds(fine, RgbTriple{101, 150, 203}));
+    const ConfigRecord written = read_config_file(dir);
+    EXPECT_EQ(written.bytes[config_fine_colors_offset], 0xF5) << "the normal profile's bit set, the rest kept";
+
+    // Started again, the normal profile has it on: one more Alt-K turns it
+    // off and Update Default Options clears only that bit.
+    const NuvekRun again = run_nuvek(dir, "key Enter\nkey Alt-K Alt-U Ctrl-X\n");
+    EXPECT_EQ(again.result.status, 0) << again.result.errors;
+    EXPECT_EQ(read_config_file(dir).bytes[config_fine_colors_offset], 0xF4);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // in a program started in this process.
 #include "app/menu_commands.h"
 #include "app/image_files.h"
+#include "app/menus.h"
 #include "app/options.h"
 #include "app/program_state.h"
 #include "app/reduction_dialogs.h"
@@ -531,9 +532,11 @@ std::string read_text(const Snapshot& shot, int row, int column, int count)
     return text;
 }
 
-TEST_F(OptionsProgram, SummaryWindowShowsTheNineLines)
+TEST_F(OptionsProgram, SummaryWindowShowsTheNineLinesAndFineColours)
 {
+    bool fine = false;
     for (const OptionSet& options : {colorspace(0, 240, 16, 1), colorspace(6, 8, 1, 0, 0)}) {
+        set_fine_colors(fine = !fine);
         current_options = options;
         current_options.combine_mode = 2;
         current_options.combine_range = 12;
@@ -541,10 +544,14 @@ TEST_F(OptionsProgram, SummaryWindowShowsTheNineLines)
         run(command_options_summary, "snapshot " + shot_path + "\nkey Enter\n");
         const Snapshot shot = read_snapshot(shot_path);
         ASSERT_GT(shot.width, 0);
-        const auto lines = options_summary_lines(current_options);
-        // The window is centred: 30 characters and a cell each side, 9 lines.
+        std::vector<std::string> lines;
+        for (const std::string& line : options_summary_lines(current_options))
+            lines.push_back(line);
+        lines.push_back(fine_colors_summary_line(fine));
+        EXPECT_EQ(lines.back(), fine ? "Fine Colours: On              " : "Fine Colours: Off             ");
+        // The window is centred: 30 characters and a cell each side, 10 lines.
         const int cw = program.font.glyph_width, ch = program.font.glyph_height;
-        const int width = 32 * cw, height = 15 * ch + 2;
+        const int width = 32 * cw, height = 16 * ch + 2;
         const int top = shot.height / 2 - height / 2, left = shot.width / 2 - width / 2;
         for (std::size_t j = 0; j < lines.size(); ++j) {
             if (j == 5)
@@ -552,6 +559,48 @@ TEST_F(OptionsProgram, SummaryWindowShowsTheNineLines)
             EXPECT_EQ(read_text(shot, top + static_cast<int>(j + 2) * ch + 2, left + cw, 30), lines[j]);
         }
     }
+    set_fine_colors(false);
+}
+
+TEST_F(OptionsProgram, OptionFilesWithAndWithoutFineColours)
+{
+    const OptionSet saved = colorspace(1, 200, 30, 1, 2);
+    current_options = saved;
+    set_fine_colors(true);
+    ASSERT_EQ(save_option_file(dir().file("fine.po")), 0);
+    const Bytes fine_file = testkit::read_file(dir().file("fine.po"));
+    ASSERT_EQ(fine_file.size(), 50u);
+    EXPECT_EQ(Bytes(fine_file.begin(), fine_file.begin() + 48), option_file(saved)) << "a described reader reads it";
+    auto with_word = [&](int low, int high) {
+        Bytes b = option_file(saved);
+        b.push_back(static_cast<std::uint8_t>(low));
+        b.push_back(static_cast<std::uint8_t>(high));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int result;
+        bool fine_after; // the switch starts on for each case
+    };
+    const Case cases[] = {
+        {"saved with it on", fine_file, 0, true},
+        {"48 bytes: off", option_file(saved), 0, false},
+        {"49 bytes: off", [&] { Bytes b = option_file(saved); b.push_back(1); return b; }(), 0, false},
+        {"word 0", with_word(0, 0), 0, false},
+        {"word 2: refused", with_word(2, 0), -6, true},
+        {"word 256: refused", with_word(0, 1), -6, true},
+    };
+    for (const Case& c : cases) {
+        testkit::write_file(dir().file("case.po"), c.bytes);
+        current_options = OptionSet{};
+        set_fine_colors(true);
+        EXPECT_EQ(load_option_file(dir().file("case.po")), c.result) << c.what;
+        EXPECT_EQ(program.engine.fine_colors, c.fine_after) << c.what;
+        EXPECT_EQ(fine_colors_item_on(), c.fine_after) << c.what << ": the check mark";
+        EXPECT_EQ(current_options, c.result == 0 ? saved : OptionSet{}) << c.what;
+    }
+    set_fine_colors(false);
 }
 
 TEST_F(OptionsProgram, TargetColorspaceByKeys)
@@ -686,7 +735,9 @@ TEST_F(OptionsProgram, OptionFileRoundTrip)
     current_options = saved;
     ASSERT_EQ(save_option_file(dir().file("round.po")), 0);
     const Bytes bytes = testkit::read_file(dir().file("round.po"));
-    ASSERT_EQ(bytes.size(), 48u);
+    // The described 48 bytes, then the Fine Colours word (off).
+    ASSERT_EQ(bytes.size(), 50u);
+    EXPECT_EQ(bytes[48] | bytes[49] << 8, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "NUVEK(tm) Option File");
     current_options = OptionSet{};
     ASSERT_EQ(load_option_file(dir().file("ROUND.PO")), 0); // found in any case

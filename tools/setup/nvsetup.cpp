@@ -50,6 +50,7 @@ struct Setup {
     char swap_drive = '0';
     int use_ems = 1;
     int board = 0;
+    int fine_colors = 0; // every profile
     int allow_disk_image = 1;
     std::string output;
 };
@@ -57,7 +58,8 @@ struct Setup {
 void usage(Console& console)
 {
     console.text("Usage: nvsetup [--mode ID] [--mode-16 ID] [--mode-2 ID] [--load-dir DIR] [--save-dir DIR]\n"
-                 "               [--swap-drive 0|LETTER] [--ems 0|1] [--board 0|1] [--output FILE]\n"
+                 "               [--swap-drive 0|LETTER] [--ems 0|1] [--board 0|1] [--fine 0|1]\n"
+                 "               [--output FILE]\n"
                  "Writes NUVEK.CFG (in $NUVEKCFG, else here). Without options it asks for each setting.\n"
                  "Display modes (--mode is the normal profile's, 256 colours usually; /1 and /2 of nuvek\n"
                  "use --mode-16 and --mode-2):\n");
@@ -211,11 +213,11 @@ std::optional<int> read_options(const std::vector<std::string>& arguments, Setup
             good = letter.has_value();
             if (good)
                 setup.swap_drive = *letter;
-        } else if (option == "--ems" || option == "--board") {
+        } else if (option == "--ems" || option == "--board" || option == "--fine") {
             auto flag = number(value, 0, 1);
             good = flag.has_value();
             if (good)
-                (option == "--ems" ? setup.use_ems : setup.board) = *flag;
+                (option == "--ems" ? setup.use_ems : option == "--board" ? setup.board : setup.fine_colors) = *flag;
         } else if (option == "--output") {
             setup.output = value;
         } else {
@@ -275,6 +277,8 @@ ConfigRecord build_record(const Setup& setup)
     record.set_word(config_mode_normal_offset, static_cast<std::int16_t>(setup.mode_normal));
     record.set_word(config_use_ems_offset, static_cast<std::int16_t>(setup.use_ems));
     record.set_word(config_frame_buffer_offset, static_cast<std::int16_t>(setup.board));
+    for (DisplayProfile p : {DisplayProfile::normal, DisplayProfile::colors_16, DisplayProfile::colors_2})
+        record.set_fine_colors(p, setup.fine_colors != 0);
     return record;
 }
 
