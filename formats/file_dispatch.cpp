@@ -7,6 +7,7 @@
 #include "formats/photo.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
+#include "formats/png.h"
 #include "formats/targa.h"
 #include "formats/tiff.h"
 #include "formats/tiff_library.h"
@@ -28,6 +29,7 @@ int write_save_image(int code, int handle, SaveGeometry& geometry)
     case save_pic: return write_pic(handle, geometry);
     case save_vmg: return write_vmg(handle, geometry);
     case save_eps: return write_eps(handle, geometry);
+    case save_png: return write_png(handle, geometry);
     default: break;
     }
     if (code < save_cmap_targa || code > save_targa32_compressed)
@@ -44,6 +46,8 @@ int write_save_buffer(int code, int handle, BufferImage& board)
         return write_buffer_tiff_rgb(handle, board);
     if (code == buffer_eps)
         return write_buffer_eps(handle, board);
+    if (code == buffer_png)
+        return write_buffer_png(handle, board);
     if (code < buffer_targa16 || code > buffer_targa32_compressed)
         return result_not_supported;
     int k = code - buffer_targa16;
@@ -74,6 +78,7 @@ int read_load_palette(int code, std::string_view path, int display_colors, Palet
     case palette_tiff: return read_tiff_file_palette(path, display_colors, palette);
     case palette_gif: return read_gif_palette(path, display_colors, palette);
     case palette_pic: return read_pic_palette(path, display_colors, palette);
+    case palette_png: return read_png_palette(path, display_colors, palette);
     default: return result_not_supported;
     }
 }

@@ -18,6 +18,7 @@ const FileType file_type_table[] = {
     {0, "TGA", "TARGA 32"},
     {0, "TGA", "TARGA 32-C"},
     {0, "EPS", "Color EPS"},
+    {0, "PNG", "PNG"},
     {2, "", ""},
     // Load image
     {0, "TGA", "TGA"},
@@ -34,6 +35,7 @@ const FileType file_type_table[] = {
     {0, "GIF", "GIF"},
     {0, "PIC", "PIC"},
     {0, "VMG", "VMG"},
+    {0, "PNG", "PNG"},
     {2, "", ""},
     // Save buffer
     {0, "TIF", "TIFF RGB"},
@@ -44,10 +46,11 @@ const FileType file_type_table[] = {
     {0, "TGA", "Targa 32"},
     {0, "TGA", "Targa 32-C"},
     {0, "EPS", "Color EPS"},
+    {0, "PNG", "PNG"},
     {2, "", ""},
 };
 
 const FileType* const save_image_types = &file_type_table[0];
-const FileType* const load_image_types = &file_type_table[16];
-const FileType* const load_palette_types = &file_type_table[24];
-const FileType* const save_buffer_types = &file_type_table[30];
+const FileType* const load_image_types = &file_type_table[17];
+const FileType* const load_palette_types = &file_type_table[25];
+const FileType* const save_buffer_types = &file_type_table[32];

@@ -46,6 +46,7 @@ enum SaveImageCode : std::int16_t {
     save_targa32 = 12,
     save_targa32_compressed = 13,
     save_eps = 14,
+    save_png = 15,
 };
 enum LoadImageCode : std::int16_t { load_tga = 0, load_pix = 1, load_win = 2, load_bpx = 3, load_tiff_rgb = 4,
                                       load_png = 5, load_jpeg = 6 };
@@ -55,6 +56,7 @@ enum LoadPaletteCode : std::int16_t {
     palette_gif = 2,
     palette_pic = 3,
     palette_vmg = 4,
+    palette_png = 5,
 };
 enum SaveBufferCode : std::int16_t {
     buffer_tiff_rgb = 0,
@@ -65,4 +67,5 @@ enum SaveBufferCode : std::int16_t {
     buffer_targa32 = 5,
     buffer_targa32_compressed = 6,
     buffer_eps = 7,
+    buffer_png = 8,
 };

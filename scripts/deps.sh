@@ -7,7 +7,7 @@
 set -e
 build_set="cmake g++ make libsdl2-dev console-setup-linux libpng-dev libjpeg62-turbo-dev libtiff-dev"
 test_set="libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick netpbm libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs ghostscript pngquant
+  imagemagick netpbm libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs ghostscript pngquant pngcheck
   xvfb xdotool x11-apps openbox wmctrl kbd clang clang-tidy libclang-rt-14-dev
   lintian man-db dpkg-dev python3-xlib"
 case "${1:-test}" in

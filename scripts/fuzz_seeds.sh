@@ -52,4 +52,7 @@ if have convert; then
   if have ppmtopcx; then
     convert -seed 5 -size 13x6 plasma:fractal -colors 16 PPM:- | ppmtopcx > "$out/pcx/planes16.pcx" 2>/dev/null
   fi
+  mkdir -p "$out/png_palette"
+  convert -seed 6 -size 15x7 plasma:fractal -colors 4 -define png:bit-depth=2 PNG8:"$out/png_palette/depth2.png"
+  convert -seed 6 -size 15x7 plasma:fractal -colors 16 -interlace PNG PNG8:"$out/png_palette/interlaced.png"
 fi

@@ -444,7 +444,8 @@ TEST_F(FileCommandsTest, LoadPaletteReadsEachPaletteTypeAndRefusesVmg)
     const Case cases[] = {{"P.PCX", save_pcx, palette_pcx},
                           {"P.TIF", save_tiff, palette_tiff},
                           {"P.GIF", save_gif, palette_gif},
-                          {"P.PIC", save_pic, palette_pic}};
+                          {"P.PIC", save_pic, palette_pic},
+                          {"P.PNG", save_png, palette_png}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         answer(c.name, c.save_code);

@@ -4,7 +4,9 @@
 // programs, failed loads keep the image, failed saves keep the old file.
 #include "tests/app_files/selector_runs.h"
 
+#include "formats/png.h"
 #include "formats/targa.h"
+#include "platform/dos_files.h"
 #include "tests/formats/peer_images.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +138,7 @@ const SaveType save_types[] = {
     {"S00.PCX", false, 0}, {"S01.TIF", false, 0}, {"S02.TIF", true, 0},  {"S03.GIF", false, 0},
     {"S04.PIC", false, 0}, {"S05.VMG", false, 0}, {"S06.TGA", false, 0}, {"S07.TGA", false, 0},
     {"S08.TGA", true, 7},  {"S09.TGA", true, 7},  {"S10.TGA", true, 0},  {"S11.TGA", true, 0},
-    {"S12.TGA", true, 0},  {"S13.TGA", true, 0},  {"S14.EPS", true, 2},
+    {"S12.TGA", true, 0},  {"S13.TGA", true, 0},  {"S14.EPS", true, 2},  {"S15.PNG", false, 0},
 };
 
 class NuvekFiles : public ::testing::Test {
@@ -189,7 +191,7 @@ TEST_F(NuvekFiles, EverySaveTypeWithEachRotationAndBothSizes)
             SCOPED_TRACE("save type " + std::to_string(save_type) + ", rotation " + std::to_string(rotate));
             configure(dir, save_type, rotate);
             std::string script = start + choose("Alt-L", true, 0, "PHOTO.TGA");
-            for (int code = 0; code < 15; ++code)
+            for (int code = 0; code < static_cast<int>(std::size(save_types)); ++code)
                 script += choose("Alt-S", false, code == 0 ? 0 : 1, save_types[code].name);
             const NuvekRun run = run_nuvek(dir, script + quit);
             ASSERT_FALSE(has_error(run)) << trace_text(run);
@@ -354,6 +356,40 @@ TEST_F(NuvekFiles, LargePhotographWithAndWithoutEmsAndThroughSwapFiles)
         // Block (23, 15): colour (23 + 15) % 8 = 6.
         EXPECT_EQ(corner.at(3, 3), (RgbTriple{128, 64, 32}));
         std::filesystem::remove(dir.file("BIG.PCX"));
+    }
+}
+
+TEST_F(NuvekFiles, LoadPaletteTakesThePlteOfAPng)
+{
+    // 256 entries, as the display has, that no reduction of the picture would make.
+    Palette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[static_cast<std::size_t>(i)] = RgbTriple{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                                         static_cast<std::uint8_t>(i * 7)};
+    const int handle = dos_create(dir.file("PAL.PNG"));
+    ASSERT_GE(handle, 0);
+    {
+        PngFileWriter writer;
+        const std::uint8_t row[2] = {0, 255};
+        ASSERT_EQ(writer.begin_palette(handle, 2, 1, palette.data(), 256), 0);
+        ASSERT_EQ(writer.put_row(row), 0);
+        ASSERT_EQ(writer.finish(), 0);
+    }
+    dos_close(handle);
+    testkit::write_file(dir.file("PHOTO.TGA"), targa_of(quadrants(), 24, false, false));
+    configure(dir, 0, 0);
+    // Reduction Method, "Load Palette from picture", the sixth type of its list.
+    const std::string script = start + choose("Alt-R\nkey L", true, 5, "PAL.PNG") + choose("Alt-L", true, 0, "PHOTO.TGA")
+        + choose("Alt-S", false, 0, "P.PCX") + quit;
+    const NuvekRun run = run_nuvek(dir, script);
+    ASSERT_FALSE(has_error(run)) << trace_text(run);
+    const Bytes pcx = testkit::read_file(dir.file("P.PCX"));
+    ASSERT_GT(pcx.size(), 769u);
+    const Bytes trailer(pcx.end() - 768, pcx.end());
+    for (int i = 0; i < 256; i += 51) {
+        SCOPED_TRACE(i);
+        const std::size_t at = 3 * static_cast<std::size_t>(i);
+        EXPECT_EQ((RgbTriple{trailer[at], trailer[at + 1], trailer[at + 2]}), palette[static_cast<std::size_t>(i)]);
     }
 }
 

@@ -84,6 +84,7 @@ TEST(FileDispatch, EachSaveImageCodeWritesItsFormat)
         case save_pic: EXPECT_EQ(load_u16(file.data()), 0x1234); break;
         case save_vmg: EXPECT_EQ(start_of(file, 4), "RIX3"); break;
         case save_eps: EXPECT_EQ(start_of(file, 4), "%!PS"); break;
+        case save_png: EXPECT_EQ(start_of(file, 4), "\x89PNG"); break;
         default: {
             int k = code - save_cmap_targa;
             static const std::uint8_t depths[] = {8, 16, 24, 32};
@@ -93,7 +94,7 @@ TEST(FileDispatch, EachSaveImageCodeWritesItsFormat)
         }
     }
     int result = -99;
-    save_with_code(dir.file("s.out"), 15, 256, result);
+    save_with_code(dir.file("s.out"), 16, 256, result);
     EXPECT_EQ(result, result_not_supported);
     save_with_code(dir.file("s.out"), save_vmg, 2, result);
     EXPECT_EQ(result, result_vmg_two_colors);
@@ -138,6 +139,8 @@ TEST(FileDispatch, EachSaveBufferCodeWritesItsFormat)
             EXPECT_EQ(start_of(file, 2), "II");
         } else if (code == buffer_eps) {
             EXPECT_EQ(start_of(file, 4), "%!PS");
+        } else if (code == buffer_png) {
+            EXPECT_EQ(start_of(file, 4), "\x89PNG");
         } else {
             int k = code - buffer_targa16;
             EXPECT_EQ(file[2], k % 2 == 1 ? 10 : 2);
@@ -145,7 +148,7 @@ TEST(FileDispatch, EachSaveBufferCodeWritesItsFormat)
         }
     }
     int handle = dos_create(dir.file("b.out"));
-    EXPECT_EQ(write_save_buffer(8, handle, board), result_not_supported);
+    EXPECT_EQ(write_save_buffer(9, handle, board), result_not_supported);
     dos_close(handle);
 }
 
@@ -173,6 +176,8 @@ TEST(FileDispatch, LoadCodesReachTheirReaders)
     EXPECT_EQ(read_load_palette(palette_vmg, dir.file("p.pcx"), 16, palette), result_not_supported);
     save_with_code(dir.file("p.gif"), save_gif, 16, result);
     EXPECT_EQ(read_load_palette(palette_gif, dir.file("p.gif"), 16, palette), result_ok);
+    save_with_code(dir.file("p.png"), save_png, 16, result);
+    EXPECT_EQ(read_load_palette(palette_png, dir.file("p.png"), 16, palette), result_ok);
 }
 
 TEST(FileDispatch, FailedSaveLeavesWhatTheNameHeldAndASuccessfulOneReplacesIt)

@@ -12,10 +12,10 @@
 
 TEST(FileTypes, ListsHaveTheirCodesInOrder)
 {
-    EXPECT_EQ(file_type_count(save_image_types), 15);
+    EXPECT_EQ(file_type_count(save_image_types), 16);
     EXPECT_EQ(file_type_count(load_image_types), 7);
-    EXPECT_EQ(file_type_count(load_palette_types), 5);
-    EXPECT_EQ(file_type_count(save_buffer_types), 8);
+    EXPECT_EQ(file_type_count(load_palette_types), 6);
+    EXPECT_EQ(file_type_count(save_buffer_types), 9);
     EXPECT_STREQ(save_image_types[save_eps].label, "Color EPS");
     EXPECT_STREQ(save_image_types[save_targa24_compressed].label, "TARGA 24-C");
     EXPECT_STREQ(load_image_types[load_tiff_rgb].extension, "TIF");
@@ -24,7 +24,11 @@ TEST(FileTypes, ListsHaveTheirCodesInOrder)
     EXPECT_STREQ(load_image_types[load_jpeg].extension, "JP*");
     EXPECT_STREQ(load_palette_types[palette_pic].extension, "PIC");
     EXPECT_STREQ(save_buffer_types[buffer_targa16].label, "Targa 16");
-    EXPECT_EQ(save_buffer_types[8].kind, file_type_end);
+    // PNG follows the described types of the save, palette and buffer lists.
+    EXPECT_STREQ(save_image_types[save_png].extension, "PNG");
+    EXPECT_STREQ(load_palette_types[palette_png].label, "PNG");
+    EXPECT_STREQ(save_buffer_types[buffer_png].label, "PNG");
+    EXPECT_EQ(save_buffer_types[9].kind, file_type_end);
 }
 
 TEST(FileTypes, DefaultSaveNameReplacesTheLastExtensionInTheNamesCase)
@@ -36,6 +40,7 @@ TEST(FileTypes, DefaultSaveNameReplacesTheLastExtensionInTheNamesCase)
     EXPECT_EQ(default_save_name("holiday.2024.tga", save_targa24), "holiday.2024.tga");
     EXPECT_EQ(default_save_name("Photo.tga", save_pcx), "Photo.PCX");
     EXPECT_EQ(default_save_name("1990.tga", save_pic), "1990.PIC");
+    EXPECT_EQ(default_save_name("photo.tga", save_png), "photo.png");
 }
 
 struct PadCase {

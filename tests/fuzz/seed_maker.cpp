@@ -2,6 +2,7 @@
 // fuzz harnesses: seed_maker DIRECTORY makes DIRECTORY/<harness>/<file>.
 #include "formats/gif.h"
 #include "formats/pic.h"
+#include "formats/png.h"
 #include "formats/save_geometry.h"
 #include "formats/targa.h"
 #include "formats/tiff.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
         {"tiff", "ours16.tif", write_tiff, 7, 5, 16},
         {"tiff", "oursrgb.tif", write_tiff_rgb, 5, 3, 256},
         {"source_load", "oursrgb.tif", write_tiff_rgb, 6, 4, 256},
+        {"png_palette", "ours256.png", write_png, 13, 5, 256},
+        {"png_palette", "ours16.png", write_png, 9, 4, 16},
+        {"png_palette", "ours2.png", write_png, 17, 3, 2},
     };
     // True-colour TARGA files of each depth, plain and packed, for the
     // readers of the program and the tools; the colour-mapped packed one for
