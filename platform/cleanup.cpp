@@ -1,7 +1,10 @@
 // Exit-time and signal-time removal of temporary files.
 //
 // The table is fixed-size and filled with plain character arrays so that the
-// signal handler can walk it with unlink() and rmdir() only.
+// signal handler can walk it with unlink() and rmdir() only. Each entry
+// keeps the process that made it: a forked child that ends (by a signal or
+// exit) removes only its own files, never its parent's or the parent's
+// private directory.
 #include "platform/cleanup.h"
 
 #include <csignal>
@@ -26,8 +29,9 @@ constexpr int removal_signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE
 
 struct CleanupState {
     char files[file_slots][path_limit];
-    volatile sig_atomic_t used[file_slots];
+    volatile sig_atomic_t used[file_slots]; // the owner's process id; 0 free
     char directory[path_limit];
+    volatile sig_atomic_t directory_owner;
     void (*routines[routine_slots])();
     int routine_count;
     volatile sig_atomic_t running;
@@ -41,13 +45,14 @@ bool private_directory_tried = false;
 
 void remove_everything()
 {
+    const auto self = static_cast<sig_atomic_t>(getpid());
     for (int i = 0; i < file_slots; ++i) {
-        if (cleanup_state.used[i]) {
+        if (cleanup_state.used[i] == self) {
             cleanup_state.used[i] = 0;
             unlink(cleanup_state.files[i]);
         }
     }
-    if (cleanup_state.directory[0] != '\0') {
+    if (cleanup_state.directory[0] != '\0' && cleanup_state.directory_owner == self) {
         rmdir(cleanup_state.directory);
         cleanup_state.directory[0] = '\0';
     }
@@ -118,7 +123,7 @@ int cleanup_remember_file(const std::string& host_path)
     for (int i = 0; i < file_slots; ++i) {
         if (!cleanup_state.used[i]) {
             std::memcpy(cleanup_state.files[i], host_path.c_str(), host_path.size() + 1);
-            cleanup_state.used[i] = 1;
+            cleanup_state.used[i] = static_cast<sig_atomic_t>(getpid());
             return i;
         }
     }
@@ -155,6 +160,7 @@ const std::string& cleanup_private_directory()
         if (pattern.size() < path_limit && mkdtemp(pattern.data()) != nullptr) {
             private_directory = pattern;
             std::memcpy(cleanup_state.directory, pattern.c_str(), pattern.size() + 1);
+            cleanup_state.directory_owner = static_cast<sig_atomic_t>(getpid());
         }
     }
     return private_directory;

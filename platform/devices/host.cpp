@@ -38,11 +38,48 @@ constexpr int idle_sleep_ms = 10;
 
 } // namespace
 
-std::uint64_t host_milliseconds()
+namespace {
+
+std::uint64_t steady_milliseconds()
 {
     using namespace std::chrono;
     static const steady_clock::time_point start = steady_clock::now();
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+// The held clock, and what the clock is ahead of the steady one after a hold.
+struct HeldClock {
+    bool held = false;
+    std::uint64_t now = 0;
+    std::uint64_t ahead = 0;
+};
+
+HeldClock& held_clock()
+{
+    static HeldClock clock;
+    return clock;
+}
+
+} // namespace
+
+std::uint64_t host_milliseconds()
+{
+    const HeldClock& clock = held_clock();
+    return clock.held ? clock.now : steady_milliseconds() + clock.ahead;
+}
+
+void host_clock_hold(bool held)
+{
+    HeldClock& clock = held_clock();
+    if (held == clock.held)
+        return;
+    if (held) {
+        clock.now = host_milliseconds();
+    } else {
+        const std::uint64_t steady = steady_milliseconds();
+        clock.ahead = clock.now > steady ? clock.now - steady : 0;
+    }
+    clock.held = held;
 }
 
 bool host_headless()
@@ -103,9 +140,15 @@ void host_wait(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
+    if (HeldClock& clock = held_clock(); clock.held) {
+        clock.now += static_cast<std::uint64_t>(milliseconds);
+        return;
+    }
     if (host_headless() || !screen_wait_event(milliseconds))
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+void host_starved_keys_reset() { state().starved_keys = 0; }
 
 std::uint16_t host_starved_key()
 {

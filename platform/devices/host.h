@@ -20,8 +20,23 @@ bool host_headless();
 // A wait for a key that nothing can ever answer (headless, the script
 // finished): gives the key to hand back, and ends the program after many.
 std::uint16_t host_starved_key();
+// The next starved wait starts again with the close request.
+void host_starved_keys_reset();
 // Milliseconds of the host's monotonic clock.
 std::uint64_t host_milliseconds();
+// For tests: while held, the clock stands still and moves on only by the
+// waits (host_wait, the idle sleep between empty polls, timer_sleep), each
+// adding its time at once instead of sleeping. A script's waits and the
+// program's double clicks and repeats then come in a fixed order however
+// busy the machine is. Let go, the clock goes on from where it stood.
+void host_clock_hold(bool held);
+// The clock held for as long as this lives.
+struct HostClockHeld {
+    HostClockHeld() { host_clock_hold(true); }
+    ~HostClockHeld() { host_clock_hold(false); }
+    HostClockHeld(const HostClockHeld&) = delete;
+    HostClockHeld& operator=(const HostClockHeld&) = delete;
+};
 
 // The monitor, run by host_poll.
 void screen_update();

@@ -185,6 +185,21 @@ void script_load_text(const std::string& text)
     s.finished = false;
 }
 
+void script_clear()
+{
+    Script& s = script();
+    load_setting_once();
+    s.lines.clear();
+    s.keys.clear();
+    s.wait_until = 0;
+    s.release_after_seen = 0;
+    // As at the script's end, no button it pressed stays down.
+    if (!s.finished)
+        mouse_host_release_all();
+    s.finished = true;
+    host_starved_keys_reset();
+}
+
 void script_step()
 {
     load_setting_once();

@@ -19,4 +19,9 @@
 
 // 0, or -1 when the file can't be read.
 [[nodiscard]] int script_load_file(const std::string& path);
+// Adds the text's steps after those still to come.
 void script_load_text(const std::string& text);
+// Drops what is left of the script: its lines, the keys of the current
+// line, a wait and a click's release still to come. The next wait for a key
+// with nothing to answer it starts the close-request sequence afresh.
+void script_clear();

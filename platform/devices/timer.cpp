@@ -86,11 +86,7 @@ void timer_sleep(int milliseconds)
         const std::uint64_t now = host_milliseconds();
         if (now >= end)
             return;
-        const auto left = static_cast<int>(std::min<std::uint64_t>(end - now, 10));
-        if (host_headless())
-            SDL_Delay(static_cast<Uint32>(left));
-        else
-            host_wait(left);
+        host_wait(static_cast<int>(std::min<std::uint64_t>(end - now, 10)));
     }
 }
 

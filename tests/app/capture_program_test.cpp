@@ -110,6 +110,18 @@ protected:
         start_up(CommandLine{});
         started = true;
     }
+    // The program is started once; each test starts with the board as the
+    // start-up found it: powered up again, its adjustments as the setting
+    // gives them, live video off.
+    void SetUp() override
+    {
+        script_clear();
+        key_flush();
+        setenv("NUVEK_BOARD", "EV683 wide", 1);
+        sim_machine_reset();
+        ASSERT_EQ(fb_detect(), 0);
+        capture_start();
+    }
 };
 
 TEST_F(CaptureProgram, TheBoardAnsweredAsAWideEv683)
@@ -270,6 +282,7 @@ TEST_F(CaptureProgram, SaveBufferImageInEveryTypeOpensInThePeers)
 {
     ASSERT_EQ(traced("", command_grab_live_image), "command: Grab Live Image\n");
     const std::vector<std::uint8_t> rows = board_rows();
+    const testkit::TempDir out; // a save never meets the file of an earlier run
     struct Case {
         int code;
         std::string name;
@@ -278,20 +291,20 @@ TEST_F(CaptureProgram, SaveBufferImageInEveryTypeOpensInThePeers)
     const Case cases[] = {{0, "b.tif", 8}, {1, "b16.tga", 5}, {2, "b16c.tga", 5}, {3, "b24.tga", 8},
                           {4, "b24c.tga", 8}, {5, "b32.tga", 8}, {6, "b32c.tga", 8}, {7, "b.eps", 0}};
     for (const Case& c : cases) {
-        file_commands.paths.save_path = dir().file(c.name);
+        file_commands.paths.save_path = out.file(c.name);
         ASSERT_EQ(save_buffer_to_file(c.code), result_ok) << c.name;
         if (c.precision == 0) {
             if (!testkit::have_program("gs"))
                 continue;
             const auto run = testkit::run_shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -sOutputFile=/dev/null "
-                                                + dir().file(c.name));
+                                                + out.file(c.name));
             EXPECT_EQ(run.status, 0) << c.name << run.errors;
             continue;
         }
         if (!testkit::have_program("convert"))
             continue;
-        const std::string raw = dir().file(c.name + ".rgb");
-        const auto run = testkit::run_shell("convert " + dir().file(c.name) + " -auto-orient -depth 8 rgb:" + raw);
+        const std::string raw = out.file(c.name + ".rgb");
+        const auto run = testkit::run_shell("convert " + out.file(c.name) + " -auto-orient -depth 8 rgb:" + raw);
         // ImageMagick keeps a TARGA's bottom-up order unless told to orient it
         ASSERT_EQ(run.status, 0) << c.name << run.errors;
         const std::vector<std::uint8_t> bytes = testkit::read_file(raw);

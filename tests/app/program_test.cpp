@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,13 +56,23 @@ TEST_F(StartedProgram, CtrlXLeavesAtOnceEvenWithAChangedImage)
 
 TEST_F(StartedProgram, InterruptSignalIsIgnored)
 {
-    std::raise(SIGINT);
-    SUCCEED() << "still running";
+    struct sigaction action {};
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_IGN);
+    std::raise(SIGINT); // and the test goes on
 }
 
 TEST_F(StartedProgram, StorageExhaustedEndsInTextModeWithItsCode)
 {
-    EXPECT_EXIT(on_storage_exhausted(3), ::testing::ExitedWithCode(1), "");
+    // The message goes to standard output: sent to standard error here so
+    // that the death test can match it.
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            on_storage_exhausted(3);
+        },
+        ::testing::ExitedWithCode(1), "Fatal Error: Out of storage space\\. \\(3\\)");
 }
 
 // Menu colours from the palette: on a grey ramp (entry i is grey i, of

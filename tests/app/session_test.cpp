@@ -31,9 +31,11 @@ std::vector<std::string> expected_trace(const std::vector<ItemCase>& items)
 
 // Enter for the About window and for each error window shown once start-up
 // is done, each item, then Enter for the window it may have opened, then
-// Ctrl-X.
+// Ctrl-X. With a directory for shots, the screen is taken as before.ppm
+// once start-up is done and as after.ppm after the last item.
 NuvekRun run_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {},
-                   const std::map<std::string, std::string>& board = {}, std::size_t startup_windows = 0)
+                   const std::map<std::string, std::string>& board = {}, std::size_t startup_windows = 0,
+                   const std::string& shots = "")
 {
     testkit::TempDir dir;
     ConfigRecord record = standard_config();
@@ -42,20 +44,24 @@ NuvekRun run_items(const std::vector<ItemCase>& items, const std::vector<std::st
     std::string script = "key Enter\n";
     for (std::size_t i = 0; i < startup_windows; ++i)
         script += "key Enter\n";
+    if (!shots.empty())
+        script += "snapshot " + shots + "/before.ppm\n";
     for (const ItemCase& item : items)
         script += "key " + item.keys + "\nkey Enter\n";
+    if (!shots.empty())
+        script += "snapshot " + shots + "/after.ppm\n";
     script += "key Ctrl-X\n";
     return run_nuvek(dir, script, arguments, board);
 }
 
 void expect_items(const std::vector<ItemCase>& items, const std::vector<std::string>& arguments = {},
                   const std::map<std::string, std::string>& board = {},
-                  const std::vector<std::string>& first = {})
+                  const std::vector<std::string>& first = {}, const std::string& shots = "")
 {
     std::size_t startup_windows = 0;
     for (const std::string& line : first)
         startup_windows += line.rfind("error window", 0) == 0 ? 1 : 0;
-    const NuvekRun run = run_items(items, arguments, board, startup_windows);
+    const NuvekRun run = run_items(items, arguments, board, startup_windows, shots);
     EXPECT_EQ(run.result.status, 0) << run.result.output << run.result.errors;
     std::vector<std::string> expected = first;
     for (const std::string& line : expected_trace(items))
@@ -122,7 +128,9 @@ TEST(NuvekMenus, OptionsItemsByLetterAndKey)
 
 TEST(NuvekMenus, PaletteItemsRefuseWithoutAnImage)
 {
-    // The error tone only: no window.
+    // The error tone only: no window, and the screen's colours stay.
+    const testkit::TempDir shots;
+
     expect_items({
         {"Alt-P N", "Negate Palette", 0},
         {"Alt-P D", "Decr. Brightness", 0},
@@ -142,7 +150,16 @@ TEST(NuvekMenus, PaletteItemsRefuseWithoutAnImage)
         {"F9", "Push Palette", 0},
         {"F10", "Pop Palette", 0},
         {"Alt-F10", "Restore Original", 0},
-    });
+    }, {}, {}, {}, shots.path().string());
+    // The bar and the screen above the mouse cursor, which shows at the
+    // centre only once the first key has been read.
+    const Snapshot before = read_snapshot(shots.file("before.ppm"));
+    const Snapshot after = read_snapshot(shots.file("after.ppm"));
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(after.height, before.height);
+    const auto above_cursor = static_cast<std::ptrdiff_t>(200 * 640 * 3);
+    EXPECT_TRUE(std::equal(before.rgb.begin(), before.rgb.begin() + above_cursor, after.rgb.begin()))
+        << "the palette changed";
 }
 
 TEST(NuvekMenus, MiscItemsByLetterAndKey)

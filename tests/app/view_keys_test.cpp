@@ -1,5 +1,6 @@
 // Scrolling by keys and the strip a hidden menu bar leaves, on a palette
-// image the test builds (row r holds index r % 200 + 1 throughout).
+// image the test builds (row r holds index r % 200 + 1 throughout, unless a
+// column step makes the columns differ too).
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "app/view.h"
@@ -75,13 +76,14 @@ protected:
         program.image_loaded = false;
         view = ViewState{};
     }
-    void build_image(std::int32_t width, std::int32_t height)
+    // Row r, column c holds (r + c * column_step) % 200 + 1.
+    void build_image(std::int32_t width, std::int32_t height, std::int32_t column_step = 0)
     {
         ASSERT_EQ(vm_create(program.palette_image, width, height, 0, '0', 0), 0);
         for (std::int32_t r = 0; r < height; ++r) {
             std::uint8_t* row = vm_get_row(program.palette_image, r);
             for (std::int32_t c = 0; c < width; ++c)
-                row[c] = static_cast<std::uint8_t>(r % 200 + 1);
+                row[c] = static_cast<std::uint8_t>((r + c * column_step) % 200 + 1);
             ASSERT_EQ(vm_put_row(program.palette_image, r), 0);
         }
         program.image_loaded = true;
@@ -92,12 +94,15 @@ protected:
 
 TEST_F(PaletteImageView, StripShowsTheImageRowsAtTheScrollPosition)
 {
-    build_image(700, 1000);
+    build_image(700, 1000, 1);
     view.view_y = 37;
     view.view_x = 5;
     repaint_bar_strip();
     for (int row = 0; row < 14; ++row)
-        EXPECT_EQ(program.driver.get_pixel(static_cast<GfxCoord>(row), 100), (37 + row) % 200 + 1) << row;
+        for (int column : {0, 100, 639})
+            EXPECT_EQ(program.driver.get_pixel(static_cast<GfxCoord>(row), static_cast<GfxCoord>(column)),
+                      (37 + row + 5 + column) % 200 + 1)
+                << row << ", " << column;
     EXPECT_EQ(program.driver.get_pixel(14, 100), 0) << "only the strip is drawn";
 }
 

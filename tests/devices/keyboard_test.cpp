@@ -102,6 +102,7 @@ TEST(Keyboard, QueueHoldsFifteenKeys)
 TEST(Keyboard, ScriptHandsKeysOverOneAtATime)
 {
     key_flush();
+    script_clear();
     script_load_text("key Alt-L Down\ntype Hi!\nclose\n");
     const KeyCode expected[] = {0x2600, 0x5000, 0x2348, 0x1769, 0x0221, key_close_request};
     for (KeyCode code : expected) {

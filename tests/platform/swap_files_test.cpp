@@ -4,9 +4,12 @@
 #include "platform/swap_files.h"
 #include "tests/testkit/testkit.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 TEST(SwapPlacement, NamesMapToThePrivateDirectoryOrTheDrive)
@@ -81,5 +84,30 @@ TEST(SwapPlacement, FilesThatCannotBeRemovedAtExitAreNotMade)
     for (int slot : slots)
         cleanup_forget_file(slot);
     ASSERT_EQ(swap_create("VM101", file), 0);
+    swap_delete(file);
+}
+
+TEST(SwapPlacement, AChildThatEndsLeavesItsParentsFiles)
+{
+    // A forked child inherits the table of files removed at exit; ended by a
+    // signal or by exit, it must not take its parent's swap file or private
+    // directory with it.
+    const std::string& private_directory = cleanup_private_directory();
+    ASSERT_FALSE(private_directory.empty());
+    SwapFile file;
+    ASSERT_EQ(swap_create("VM102", file), 0);
+    for (const bool by_signal : {true, false}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (by_signal)
+                raise(SIGTERM);
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(std::filesystem::exists(file.host_path)) << by_signal;
+        EXPECT_TRUE(std::filesystem::is_directory(private_directory)) << by_signal;
+    }
     swap_delete(file);
 }

@@ -127,6 +127,7 @@ std::string click_choice(int row)
 
 TEST(ChoiceDialog, TakesKeysAndClicksAndKeepsCurrentOnCancel)
 {
+    const HostClockHeld held; // the waits between clicks are exact
     TestMenus program;
     start_windows(program, 27, true);
     struct Case {
@@ -181,6 +182,7 @@ TEST(ChoiceDialog, MarksBetweenTheParentheses)
 // is open.
 TEST(Windows, EdgeCases)
 {
+    const HostClockHeld held; // the waits between clicks are exact
     TestMenus program;
     start_windows(program, 27, true);
     testkit::TempDir dir;

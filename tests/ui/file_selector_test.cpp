@@ -325,6 +325,7 @@ TEST_F(FileSelector, SaveSelectorStartsOnSave)
 
 TEST_F(FileSelector, ClicksAndDoubleClicks)
 {
+    const HostClockHeld held; // the waits between clicks are exact
     Tree tree;
     struct Case {
         std::string script;

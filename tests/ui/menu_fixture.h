@@ -4,6 +4,8 @@
 
 #include "graphics/font.h"
 #include "graphics/gfx.h"
+#include "platform/devices/host.h"
+#include "platform/devices/keyboard.h"
 #include "platform/devices/script.h"
 #include "platform/devices/video.h"
 #include "tests/graphics/headless.h"
@@ -73,10 +75,14 @@ struct TestMenus {
 };
 
 // A fresh run of the library in the mode: the bar drawn, with or without a
-// mouse. Clears the counts.
+// mouse. Clears the counts and what an earlier test left of its input: the
+// script, the keys and the buttons held.
 inline GfxDriver start_menus(TestMenus& program, int adapter_id, bool want_mouse = true, bool draw_bar = true)
 {
     calls = MenuCalls{};
+    script_clear();
+    key_flush();
+    mouse_host_release_all();
     GfxDriver driver;
     EXPECT_EQ(gfx_select_driver(driver, adapter_id), 0);
     static GfxFont font;

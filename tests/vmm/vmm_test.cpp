@@ -349,8 +349,11 @@ TEST(SwapFiles, LetterDriveFilesLiveInThatDrivesDirectory)
     ASSERT_EQ(vm_create(second, 100, 10, 0, 'D', 0), 0);
     auto names = files_in(drive_d.path());
     ASSERT_EQ(names.size(), 2u);
-    std::int64_t n = number_after_prefix(names[0]);
-    EXPECT_EQ(names[1], "VM" + std::to_string(n + 1));
+    // Two numbers in a row, whatever their digits ("VM10" sorts before "VM9").
+    const std::int64_t a = number_after_prefix(names[0]), b = number_after_prefix(names[1]);
+    EXPECT_EQ(std::max(a, b), std::min(a, b) + 1);
+    for (const std::string& name : names)
+        EXPECT_EQ(name, "VM" + std::to_string(number_after_prefix(name)));
     write_all_rows(first);
     write_all_rows(second);
     expect_all_rows(first);
