@@ -42,6 +42,8 @@ std::once_flag install_once;
 std::once_flag signals_once;
 std::string private_directory;
 bool private_directory_tried = false;
+// Threads that make files at the same time must not take the same slot.
+std::mutex slots_lock;
 
 void remove_everything()
 {
@@ -120,6 +122,7 @@ int cleanup_remember_file(const std::string& host_path)
     install();
     if (host_path.size() >= path_limit)
         return -1;
+    std::lock_guard held(slots_lock);
     for (int i = 0; i < file_slots; ++i) {
         if (!cleanup_state.used[i]) {
             std::memcpy(cleanup_state.files[i], host_path.c_str(), host_path.size() + 1);

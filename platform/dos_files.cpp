@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -40,6 +41,16 @@ std::string host_working_directory()
 
 namespace {
 
+// The handle tables below are shared by every thread of a program that
+// reduces several pictures at once. Entries are taken out before their
+// handle is closed, so a number the host hands out again at once never
+// finds the old entry.
+std::mutex& handle_tables_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 struct ReplacingFile {
     std::string temporary_path;
     std::string final_path;
@@ -60,10 +71,11 @@ std::map<int, std::string>& created_files()
     return files;
 }
 
-// The host's error number of the last file service that failed.
+// The host's error number of the last file service that failed in this
+// thread, so that each picture of a set is told its own reason.
 int& last_failure()
 {
-    static int error = 0;
+    static thread_local int error = 0;
     return error;
 }
 
@@ -96,7 +108,21 @@ void report_critical(int drive, int host_error)
 
 void remember_write_handle(int handle, std::string_view name)
 {
-    write_handles()[handle] = WriteHandle{dos_drive_of(name), false};
+    const int drive = dos_drive_of(name);
+    std::lock_guard lock(handle_tables_lock());
+    write_handles()[handle] = WriteHandle{drive, false};
+}
+
+// The write entry of a handle about to be closed, taken out of the table.
+std::optional<WriteHandle> take_write_handle(int handle)
+{
+    std::lock_guard lock(handle_tables_lock());
+    auto it = write_handles().find(handle);
+    if (it == write_handles().end())
+        return std::nullopt;
+    WriteHandle entry = it->second;
+    write_handles().erase(it);
+    return entry;
 }
 
 // Remembers the host's reason and gives the DOS code for it.
@@ -121,16 +147,31 @@ int failed_writing(int drive, int error)
     return failed_with(error);
 }
 
-// The same for an open handle, once per handle.
+// A failed write through a handle whose entry was taken out of the table.
+int failed_writing_with(const std::optional<WriteHandle>& entry, int error)
+{
+    if (!entry)
+        return failed_writing(dos_current_drive() - 1, error);
+    if (entry->reported || dos_critical_code(error) < 0)
+        return failed_with(error);
+    return failed_writing(entry->drive, error);
+}
+
+// The same for an open handle, once per handle. The handler is called with
+// the table let go, since it may take its time (a window waits for a key).
 int failed_writing_to(int handle, int error)
 {
-    auto it = write_handles().find(handle);
-    if (it == write_handles().end())
-        return failed_writing(dos_current_drive() - 1, error);
-    if (it->second.reported || dos_critical_code(error) < 0)
-        return failed_with(error);
-    it->second.reported = true;
-    return failed_writing(it->second.drive, error);
+    std::optional<WriteHandle> entry;
+    {
+        std::lock_guard lock(handle_tables_lock());
+        auto it = write_handles().find(handle);
+        if (it != write_handles().end()) {
+            entry = it->second;
+            if (dos_critical_code(error) >= 0)
+                it->second.reported = true;
+        }
+    }
+    return failed_writing_with(entry, error);
 }
 
 char current_drive_letter()
@@ -184,6 +225,17 @@ std::string find_case_insensitive(const std::string& directory, const std::strin
     }
     closedir(dir);
     return found;
+}
+
+// The host can only tell the mask by setting it; the two calls are made
+// under a lock so that two threads never see each other's zero.
+mode_t process_umask()
+{
+    static std::mutex lock;
+    std::lock_guard held(lock);
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
 }
 
 std::string directory_of(const std::string& path)
@@ -339,7 +391,10 @@ int dos_create(std::string_view name)
     int fd = open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return failed_writing(dos_drive_of(name), errno);
-    created_files()[fd] = *path;
+    {
+        std::lock_guard lock(handle_tables_lock());
+        created_files()[fd] = *path;
+    }
     remember_write_handle(fd, name);
     return fd;
 }
@@ -397,12 +452,13 @@ int dos_create_replacing(std::string_view name)
     if (had_old) {
         mode = old_info.st_mode & 07777;
     } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~process_umask();
     }
     fchmod(fd, mode);
-    replacing_files()[fd] = ReplacingFile{temporary, *path, slot};
+    {
+        std::lock_guard lock(handle_tables_lock());
+        replacing_files()[fd] = ReplacingFile{temporary, *path, slot};
+    }
     remember_write_handle(fd, name);
     return fd;
 }
@@ -481,55 +537,63 @@ std::int64_t dos_length(int handle)
 
 int dos_close(int handle)
 {
-    auto& files = replacing_files();
-    auto it = files.find(handle);
-    if (it == files.end()) {
-        write_handles().erase(handle);
+    std::optional<ReplacingFile> file;
+    {
+        std::lock_guard lock(handle_tables_lock());
+        auto it = replacing_files().find(handle);
+        if (it != replacing_files().end()) {
+            file = it->second;
+            replacing_files().erase(it);
+        }
         created_files().erase(handle);
+    }
+    const std::optional<WriteHandle> entry = take_write_handle(handle);
+    if (!file) {
         if (close(handle) == 0)
             return 0;
         last_failure() = errno;
         return dos_error_invalid_handle;
     }
-    ReplacingFile file = it->second;
-    files.erase(it);
     int error = 0;
     if (fsync(handle) != 0 && errno != EINVAL)
         error = errno;
     if (close(handle) != 0 && error == 0)
         error = errno;
-    if (error == 0 && rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0)
+    if (error == 0 && rename(file->temporary_path.c_str(), file->final_path.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        failed_writing_to(handle, error);
-        write_handles().erase(handle);
-        unlink(file.temporary_path.c_str());
-        cleanup_forget_file(file.cleanup_slot);
+        failed_writing_with(entry, error);
+        unlink(file->temporary_path.c_str());
+        cleanup_forget_file(file->cleanup_slot);
         return dos_error_write_fault;
     }
-    write_handles().erase(handle);
-    cleanup_forget_file(file.cleanup_slot);
+    cleanup_forget_file(file->cleanup_slot);
     return 0;
 }
 
 void dos_discard(int handle)
 {
-    write_handles().erase(handle);
-    auto& files = replacing_files();
-    auto it = files.find(handle);
-    if (it == files.end()) {
-        auto created = created_files().find(handle);
-        close(handle);
-        if (created != created_files().end()) {
-            unlink(created->second.c_str());
-            created_files().erase(created);
+    std::optional<ReplacingFile> file;
+    std::optional<std::string> created;
+    {
+        std::lock_guard lock(handle_tables_lock());
+        write_handles().erase(handle);
+        if (auto it = replacing_files().find(handle); it != replacing_files().end()) {
+            file = it->second;
+            replacing_files().erase(it);
         }
-        return;
+        if (auto it = created_files().find(handle); it != created_files().end()) {
+            created = it->second;
+            created_files().erase(it);
+        }
     }
     close(handle);
-    unlink(it->second.temporary_path.c_str());
-    cleanup_forget_file(it->second.cleanup_slot);
-    files.erase(it);
+    if (created)
+        unlink(created->c_str());
+    if (file) {
+        unlink(file->temporary_path.c_str());
+        cleanup_forget_file(file->cleanup_slot);
+    }
 }
 
 int dos_delete(std::string_view name)

@@ -4,9 +4,11 @@
 #include "platform/settings.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
+std::mutex budget_lock;
 std::int64_t budget_used = 0;
 
 // Read each time, so that a program (or a test) that changes the setting
@@ -24,19 +26,44 @@ std::int64_t budget_total()
 
 std::int64_t conventional_free_bytes()
 {
+    std::lock_guard held(budget_lock);
     std::int64_t free_bytes = budget_total() - budget_used;
     return free_bytes > 0 ? free_bytes : 0;
 }
 
-void* conventional_allocate(std::size_t bytes)
+namespace {
+
+// Takes bytes from the budget when it has room for them, in one step, so
+// that two threads never both take the last free bytes.
+bool take_from_budget(std::size_t bytes)
 {
+    std::lock_guard held(budget_lock);
+    const std::int64_t free_bytes = budget_total() - budget_used;
     // Compared unsigned: a size above the signed range must not pass as a
     // negative one.
-    if (bytes > static_cast<std::uint64_t>(conventional_free_bytes()))
+    if (free_bytes < 0 || bytes > static_cast<std::uint64_t>(free_bytes))
+        return false;
+    budget_used += static_cast<std::int64_t>(bytes);
+    return true;
+}
+
+void give_to_budget(std::size_t bytes)
+{
+    std::lock_guard held(budget_lock);
+    budget_used -= static_cast<std::int64_t>(bytes);
+    if (budget_used < 0)
+        budget_used = 0;
+}
+
+} // namespace
+
+void* conventional_allocate(std::size_t bytes)
+{
+    if (!take_from_budget(bytes))
         return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block != nullptr)
-        budget_used += static_cast<std::int64_t>(bytes);
+    if (block == nullptr)
+        give_to_budget(bytes);
     return block;
 }
 
@@ -45,7 +72,9 @@ void conventional_release(void* block, std::size_t bytes)
     if (block == nullptr)
         return;
     std::free(block);
-    budget_used -= static_cast<std::int64_t>(bytes);
-    if (budget_used < 0)
-        budget_used = 0;
+    give_to_budget(bytes);
 }
+
+bool conventional_reserve(std::size_t bytes) { return take_from_budget(bytes); }
+
+void conventional_unreserve(std::size_t bytes) { give_to_budget(bytes); }

@@ -90,3 +90,14 @@ std::int64_t setting_number(const char* name, std::int64_t default_value)
         refuse_setting(name, *text, "give a whole number 0 or more");
     return *value;
 }
+
+std::int64_t setting_count(const char* name, std::int64_t default_value)
+{
+    auto text = setting_text(name);
+    if (!text)
+        return default_value;
+    auto value = parse_number(*text, false);
+    if (!value || *value < 1)
+        refuse_setting(name, *text, "give a whole number 1 or more");
+    return *value;
+}

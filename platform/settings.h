@@ -20,3 +20,7 @@ std::int64_t setting_bytes(const char* name, std::int64_t default_value);
 
 // A whole number 0 or more; a missing value gives the default.
 std::int64_t setting_number(const char* name, std::int64_t default_value);
+
+// A whole number 1 or more (a count of things, such as workers); a missing
+// value gives the default.
+std::int64_t setting_count(const char* name, std::int64_t default_value);

@@ -62,6 +62,21 @@ TEST(QuantizerOptions, EnvironmentWordsAreCutAtSpaces)
     EXPECT_TRUE(split_option_words("").empty());
 }
 
+// The files of a command line: every argument that is not an option, and
+// the last whatever it is.
+TEST(QuantizerOptions, InputFilesOfACommandLine)
+{
+    using Words = std::vector<std::string>;
+    const std::pair<Words, Words> cases[] = {
+        {{"/Z", "pic"}, {"pic"}},
+        {{"/Z"}, {"/Z"}},
+        {{"/Z", "/S", "a", "-am", "/tmp/b.tga", "c"}, {"a", "/tmp/b.tga", "c"}},
+        {{"a", "/Z"}, {"a", "/Z"}},
+    };
+    for (const auto& [arguments, files] : cases)
+        EXPECT_EQ(quantizer_input_arguments(arguments), files) << arguments.back();
+}
+
 TEST(QuantizerFileNames, DotRulesApplyToTheFileNameOnly)
 {
     struct Case {
@@ -179,6 +194,7 @@ TEST(QuantizerProgram, UsageWithoutArguments)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output,
               "usage: nuvekq [options] input_file\n"
+              "       nuvekq [options] file1 file2 ...   (several files, each written as with one; needs /Z)\n"
               "options: (can also be placed in \"NUVEK\" environment variable)\n"
               "<< Palette Options >>\n"
               "  /Pd - quantize to 16 color digital palette (EGA Display)\n"
@@ -190,6 +206,7 @@ TEST(QuantizerProgram, UsageWithoutArguments)
               "  /Ab - use median cut algorithm biased by brightness rules\n"
               "  /Ap - use modified popularity algorithm (default)\n"
               "  /R  - refine the computed palette to the picture's colors\n"
+              "  /S  - with several files: one palette shared by all of them\n"
               "  /T  - use KessaDither(tm) to dither file to 8 colors.\n"
               "  /Cn - set color combine value to 'n'.  Default is to automatically\n"
               "        determine combine value based on image content.\n"

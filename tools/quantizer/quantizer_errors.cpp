@@ -20,6 +20,8 @@ std::string_view quantizer_error_message(int code)
         return "Screen output is not available in this build; use /Z for a PCX file.";
     case quantizer_no_colours:
         return "The color count must be 1 to 256.";
+    case quantizer_several_screens:
+        return "Several input files are written as files, not shown: give /Z.";
     default:
         return "Unknown error.";
     }

@@ -11,5 +11,13 @@ constexpr int quantizer_not_rgb_targa = -5;
 constexpr int quantizer_no_memory = -6;
 constexpr int quantizer_no_screen = -7;
 constexpr int quantizer_no_colours = -8;
+constexpr int quantizer_several_screens = -9;
+
+// An output the host would not make or write: the host's reason is told
+// after the message.
+constexpr bool quantizer_output_failure(int code)
+{
+    return code == quantizer_cannot_open_output || code == quantizer_write_error;
+}
 
 std::string_view quantizer_error_message(int code);

@@ -58,10 +58,12 @@ void parse_palette_option(QuantizerSettings& settings, std::string_view rest)
     }
 }
 
+// A host path ("/tmp/a.tga", "/pics") is a file name, never an option.
+bool is_option_word(std::string_view word) { return word.size() >= 2 && tool_is_option(word, true); }
+
 void parse_option(QuantizerSettings& settings, std::string_view word)
 {
-    // A host path ("/tmp/a.tga", "/pics") is a file name, never an option.
-    if (word.size() < 2 || !tool_is_option(word, true))
+    if (!is_option_word(word))
         return;
     std::string_view rest = word.substr(2);
     char second = rest.empty() ? '\0' : upper(rest[0]);
@@ -82,6 +84,9 @@ void parse_option(QuantizerSettings& settings, std::string_view word)
         break;
     case 'R':
         settings.refine = 1;
+        break;
+    case 'S':
+        settings.shared_palette = 1;
         break;
     case 'C':
         settings.combine_value = to_word(option_number(rest));
@@ -121,6 +126,17 @@ void parse_quantizer_options(QuantizerSettings& settings, const std::vector<std:
         }
     }
 }
+
+std::vector<std::string> quantizer_input_arguments(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        if (i + 1 == arguments.size() || !is_option_word(arguments[i]))
+            files.push_back(arguments[i]);
+    return files;
+}
+
+bool quantizer_writes_files(const QuantizerSettings& settings) { return settings.output == output_pcx; }
 
 std::vector<std::string> split_option_words(std::string_view text)
 {
@@ -189,6 +205,7 @@ std::string settings_report(const QuantizerSettings& settings)
 
 const char* const usage_lines[] = {
     "usage: nuvekq [options] input_file",
+    "       nuvekq [options] file1 file2 ...   (several files, each written as with one; needs /Z)",
     "options: (can also be placed in \"NUVEK\" environment variable)",
     "<< Palette Options >>",
     "  /Pd - quantize to 16 color digital palette (EGA Display)",
@@ -200,6 +217,7 @@ const char* const usage_lines[] = {
     "  /Ab - use median cut algorithm biased by brightness rules",
     "  /Ap - use modified popularity algorithm (default)",
     "  /R  - refine the computed palette to the picture's colors",
+    "  /S  - with several files: one palette shared by all of them",
     "  /T  - use KessaDither(tm) to dither file to 8 colors.",
     "  /Cn - set color combine value to 'n'.  Default is to automatically",
     "        determine combine value based on image content.",

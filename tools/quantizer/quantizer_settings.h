@@ -26,6 +26,7 @@ struct QuantizerSettings {
     std::int16_t combine_explicit = 0; // 1 when /C gave the tolerance
     std::int16_t digital = 0;          // 16 colours through the EGA palette registers
     std::int16_t refine = 0;           // 1: the computed palette refined to the picture's pixels
+    std::int16_t shared_palette = 0;   // 1: several files share one palette
     friend bool operator==(const QuantizerSettings&, const QuantizerSettings&) = default;
 };
 
@@ -33,6 +34,13 @@ struct QuantizerSettings {
 // or "-" and unknown letters are ignored. The KessaDither rule is applied
 // at the end, as after every run of the parser.
 void parse_quantizer_options(QuantizerSettings& settings, const std::vector<std::string>& words);
+// The input files of a command line: every argument that is not an option,
+// and the last argument whatever it is (a lone "/Z" is the option and the
+// input name).
+std::vector<std::string> quantizer_input_arguments(const std::vector<std::string>& arguments);
+// True when the output is a file, so that several inputs can be reduced in
+// one run; a screen shows one picture.
+bool quantizer_writes_files(const QuantizerSettings& settings);
 // The words of the NUVEK variable: its value cut at spaces.
 std::vector<std::string> split_option_words(std::string_view text);
 

@@ -7,14 +7,11 @@
 #include <algorithm>
 #include <new>
 
-int refine_quantizer_palette(const QuantizerInput& input, int colours, QuantizerPalette& palette)
+int add_picture_to_fine_histogram(const QuantizerInput& input, FineHistogram& histogram)
 {
-    FineHistogram histogram;
     std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[input.row_bytes]);
-    if (!row || !histogram.allocate())
+    if (!row)
         return quantizer_no_memory;
-    // A pass of its own, so that the histogram pass of every other run stays
-    // as fast as it was.
     for (int y = 0; y < input.height(); ++y) {
         const std::uint8_t* pixels = picture_row(input, y, row.get());
         if (pixels == nullptr)
@@ -23,9 +20,23 @@ int refine_quantizer_palette(const QuantizerInput& input, int colours, Quantizer
         if (!histogram.add_row(pixels, input.pixel_bytes, input.width(), 0))
             break;
     }
-    FineColors colors;
-    if (!histogram.list(colors))
+    return 0;
+}
+
+int picture_fine_colors(const QuantizerInput& input, FineColors& colors)
+{
+    FineHistogram histogram;
+    if (!histogram.allocate())
         return quantizer_no_memory;
+    // A pass of its own, so that the histogram pass of every other run stays
+    // as fast as it was.
+    if (int result = add_picture_to_fine_histogram(input, histogram); result != 0)
+        return result;
+    return histogram.list(colors) ? 0 : quantizer_no_memory;
+}
+
+int refine_quantizer_palette(const FineColors& colors, int colours, QuantizerPalette& palette)
+{
     FineRules rules;
     rules.entry_bits = 6;
     const int rc = fine_refine_palette(colors, palette, 0, std::clamp(colours, 1, 256), rules);
