@@ -174,30 +174,46 @@ int failed_writing_to(int handle, int error)
     return failed_writing_with(entry, error);
 }
 
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// NUVEK_CURRENT_DRIVE: a letter, with or without its colon ("E", "e:").
 char current_drive_letter()
 {
     auto text = setting_text("NUVEK_CURRENT_DRIVE");
-    if (text && std::isalpha(static_cast<unsigned char>((*text)[0])))
-        return static_cast<char>(std::toupper(static_cast<unsigned char>((*text)[0])));
-    return 'C';
+    if (!text)
+        return 'C';
+    if (!is_letter((*text)[0]) || !(text->size() == 1 || (text->size() == 2 && (*text)[1] == ':')))
+        setting_refused("NUVEK_CURRENT_DRIVE", *text, "give a drive letter (E or E:)");
+    return static_cast<char>(std::toupper(static_cast<unsigned char>((*text)[0])));
 }
 
 // NUVEK_DRIVES="C=/path;D=/other": the host directory of a drive letter.
+// Each entry is a letter, "=" and a directory; empty entries are passed over.
 std::string mapped_drive_directory(char letter)
 {
     auto text = setting_text("NUVEK_DRIVES");
     if (text) {
+        std::string found;
+        bool have = false;
         std::size_t start = 0;
         while (start < text->size()) {
             std::size_t end = text->find(';', start);
             if (end == std::string::npos)
                 end = text->size();
             std::string entry = text->substr(start, end - start);
-            if (entry.size() >= 2 && entry[1] == '='
-                && std::toupper(static_cast<unsigned char>(entry[0])) == letter)
-                return entry.substr(2);
             start = end + 1;
+            if (entry.empty())
+                continue;
+            if (entry.size() < 3 || !is_letter(entry[0]) || entry[1] != '=')
+                setting_refused("NUVEK_DRIVES", *text,
+                                "give LETTER=DIRECTORY for each drive, separated by ; (D=/mnt/data;E=/tmp)");
+            if (!have && std::toupper(static_cast<unsigned char>(entry[0])) == letter) {
+                found = entry.substr(2);
+                have = true;
+            }
         }
+        if (have)
+            return found;
     }
     if (letter == current_drive_letter())
         return host_working_directory();
@@ -312,6 +328,10 @@ void remove_abandoned_temporaries(const std::string& directory, const std::strin
     }
     closedir(dir);
 }
+
+// Read once before main: a drive setting that can't be read stops the
+// program before it does anything.
+[[maybe_unused]] const bool drive_settings_checked_at_start = (mapped_drive_directory('A'), current_drive_letter(), true);
 
 } // namespace
 

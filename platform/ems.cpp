@@ -326,9 +326,16 @@ std::uint16_t ems_frame_segment()
         std::string rest = text->substr(digits);
         if (digits > 0 && value <= 0xFFFF && (rest.empty() || rest == "h" || rest == "H"))
             return static_cast<std::uint16_t>(value);
+        setting_refused("NUVEK_EMS_FRAME", *text, "give a segment in hexadecimal (D000 or D000h)");
     }
     return 0xE000;
 }
+
+namespace {
+// Read once before main: a frame that can't be read stops the program
+// before it does anything.
+[[maybe_unused]] const std::uint16_t frame_segment_at_start = ems_frame_segment();
+} // namespace
 
 int ems_allocate(int pages, std::uint16_t* handle)
 {

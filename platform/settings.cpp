@@ -60,13 +60,13 @@ std::optional<std::int64_t> parse_number(const std::string& text, bool allow_suf
     return value;
 }
 
-[[noreturn]] void refuse_setting(const char* name, const std::string& text, const char* expected)
+} // namespace
+
+void setting_refused(const char* name, const std::string& text, const char* expected)
 {
     std::fprintf(stderr, "%s=%s cannot be read: %s.\n", name, text.c_str(), expected);
     std::exit(EXIT_FAILURE);
 }
-
-} // namespace
 
 std::int64_t setting_bytes(const char* name, std::int64_t default_value)
 {
@@ -75,8 +75,8 @@ std::int64_t setting_bytes(const char* name, std::int64_t default_value)
         return default_value;
     auto value = parse_number(*text, true);
     if (!value)
-        refuse_setting(name, *text,
-                       "give a number of bytes, with K, M or G for kilo-, mega- or gigabytes (640K, 256MB)");
+        setting_refused(name, *text,
+                        "give a number of bytes, with K, M or G for kilo-, mega- or gigabytes (640K, 256MB)");
     return *value;
 }
 
@@ -87,7 +87,7 @@ std::int64_t setting_number(const char* name, std::int64_t default_value)
         return default_value;
     auto value = parse_number(*text, false);
     if (!value)
-        refuse_setting(name, *text, "give a whole number 0 or more");
+        setting_refused(name, *text, "give a whole number 0 or more");
     return *value;
 }
 
@@ -98,6 +98,6 @@ std::int64_t setting_count(const char* name, std::int64_t default_value)
         return default_value;
     auto value = parse_number(*text, false);
     if (!value || *value < 1)
-        refuse_setting(name, *text, "give a whole number 1 or more");
+        setting_refused(name, *text, "give a whole number 1 or more");
     return *value;
 }

@@ -24,3 +24,9 @@ std::int64_t setting_number(const char* name, std::int64_t default_value);
 // A whole number 1 or more (a count of things, such as workers); a missing
 // value gives the default.
 std::int64_t setting_count(const char* name, std::int64_t default_value);
+
+// Stops the program for a setting that is set but can't be read: one line
+// on standard error, "NAME=VALUE cannot be read: " and what to give, then
+// status 1. Each setting of its own form (a segment, a board, the drives)
+// is refused this way.
+[[noreturn]] void setting_refused(const char* name, const std::string& text, const char* expected);

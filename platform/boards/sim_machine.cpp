@@ -64,7 +64,8 @@ bool parse_hex(const std::string& text, std::uint32_t limit, std::uint32_t& valu
 }
 
 // NUVEK_OPTION_ROMS: "C800:16,D000:8", a segment in hexadecimal and a size in
-// KiB for each ROM besides the VGA BIOS.
+// KiB for each ROM besides the VGA BIOS. An item that is not segment:KiB
+// stops the program.
 void add_option_roms(Machine& machine)
 {
     auto text = setting_text("NUVEK_OPTION_ROMS");
@@ -81,10 +82,9 @@ void add_option_roms(Machine& machine)
             kib = good ? std::stoi(size) : 0;
             good = good && kib > 0 && kib <= 127;
         }
-        if (!good) {
-            std::fprintf(stderr, "NUVEK_OPTION_ROMS: \"%s\" is not segment:KiB; left out.\n", item.c_str());
-            continue;
-        }
+        if (!good)
+            setting_refused("NUVEK_OPTION_ROMS", *text,
+                            "give segment:KiB for each ROM, the segment in hexadecimal and 1 to 127 KiB (C800:16,D000:8)");
         machine.roms.push_back(Rom{segment * 16, static_cast<std::uint32_t>(kib) * 1024});
     }
 }
@@ -97,6 +97,27 @@ struct HandedIn {
 
 HandedIn handed_in;
 
+[[noreturn]] void refuse_board(const std::string& text)
+{
+    setting_refused("NUVEK_BOARD", text,
+                    "give TARGA16, TARGA24, TARGA32, EV680 or EV683, then the port and the window segment in "
+                    "hexadecimal (EV680 208 DC00)");
+}
+
+// Read once before main: a board or an option ROM that can't be read stops
+// the program before it does anything.
+bool check_settings()
+{
+    Machine unused;
+    add_option_roms(unused);
+    SimBoardConfig config;
+    if (auto text = setting_text("NUVEK_BOARD"); text && !sim_parse_board_setting(*text, config))
+        refuse_board(*text);
+    return true;
+}
+
+[[maybe_unused]] const bool settings_checked_at_start = check_settings();
+
 void power_up(Machine& machine)
 {
     machine.powered = true;
@@ -107,10 +128,8 @@ void power_up(Machine& machine)
     if (!text)
         return;
     SimBoardConfig config;
-    if (!sim_parse_board_setting(*text, config)) {
-        std::fprintf(stderr, "NUVEK_BOARD: \"%s\" names no board; the slot stays empty.\n", text->c_str());
-        return;
-    }
+    if (!sim_parse_board_setting(*text, config))
+        refuse_board(*text);
     machine.board = make_sim_board(config, PictureSource::still(handed_in.video));
     if (!handed_in.kept_memory.empty())
         machine.board->fill_memory(PictureSource::still(handed_in.kept_memory));

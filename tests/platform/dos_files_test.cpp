@@ -161,9 +161,15 @@ TEST(DosFiles, CriticalErrorsAreTheDevicesOnly)
     EXPECT_EQ(dos_drive_of("a:\\PIC.TGA"), 0);
     EXPECT_EQ(dos_drive_of("D:PIC.TGA"), 3);
     EXPECT_EQ(dos_drive_of("/home/me/pic.tga"), dos_current_drive() - 1);
-    setenv("NUVEK_CURRENT_DRIVE", "E", 1);
-    EXPECT_EQ(dos_drive_of("pic.tga"), 4);
+    for (const char* letter : {"E", "e", "e:"}) {
+        setenv("NUVEK_CURRENT_DRIVE", letter, 1);
+        EXPECT_EQ(dos_drive_of("pic.tga"), 4) << letter;
+    }
     unsetenv("NUVEK_CURRENT_DRIVE");
+    // Empty entries of the drives are passed over; the first of a letter counts.
+    setenv("NUVEK_DRIVES", ";D=/tmp;;d=/var;", 1);
+    EXPECT_EQ(dos_drive_directory(4), "/tmp");
+    unsetenv("NUVEK_DRIVES");
 }
 
 TEST(DosFiles, FullDiskFailsWithoutCriticalError)

@@ -205,9 +205,10 @@ TEST(Ems, FrameSegment)
     EXPECT_EQ(ems_frame_segment(), 0xD000);
     setenv("NUVEK_EMS_FRAME", "c800h", 1);
     EXPECT_EQ(ems_frame_segment(), 0xC800);
-    setenv("NUVEK_EMS_FRAME", "12345", 1);
-    EXPECT_EQ(ems_frame_segment(), 0xE000);
-    setenv("NUVEK_EMS_FRAME", "nonsense", 1);
-    EXPECT_EQ(ems_frame_segment(), 0xE000);
+    for (const char* text : {"12345", "nonsense", "D000x"}) {
+        setenv("NUVEK_EMS_FRAME", text, 1);
+        EXPECT_EXIT(ems_frame_segment(), testing::ExitedWithCode(1),
+                    std::string("^NUVEK_EMS_FRAME=") + text + " cannot be read: [^\n]*\n$");
+    }
     unsetenv("NUVEK_EMS_FRAME");
 }
