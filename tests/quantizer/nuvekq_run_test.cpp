@@ -279,6 +279,64 @@ std::vector<std::vector<std::uint8_t>> decode_lines(const PcxFile& file, std::si
     return result;
 }
 
+TEST(QuantizerPng, PngBesideTheInputAloneOrWithThePcx)
+{
+    testkit::TempDir dir;
+    write_targa(dir.file("pic.tga"), greys(30, 7, 5));
+    testkit::RunResult png = nuvekq(dir, {"/N", "pic"});
+    ASSERT_EQ(png.status, 0) << png.output;
+    EXPECT_NE(png.output.find("Target Display   : PNG File\n"), std::string::npos) << png.output;
+    EXPECT_NE(png.output.find("Input File  : PIC.TGA\nOutput File : PIC.PNG\n\n"), std::string::npos) << png.output;
+    EXPECT_NE(png.output.find("\nWriting PNG file....\n"), std::string::npos) << png.output;
+    EXPECT_TRUE(fs::exists(dir.file("PIC.PNG")));
+    EXPECT_FALSE(any_pcx(dir));
+    const auto alone = testkit::read_file(dir.file("PIC.PNG"));
+
+    // Both files from one run; the PNG is the one /N alone writes.
+    testkit::RunResult both = nuvekq(dir, {"/Z", "/N", "pic"});
+    ASSERT_EQ(both.status, 0) << both.output;
+    EXPECT_NE(both.output.find("Output File : PIC.PCX\nOutput File : PIC.PNG\n\n"), std::string::npos) << both.output;
+    EXPECT_NE(both.output.find("\nWriting PCX and PNG files....\n"), std::string::npos) << both.output;
+    EXPECT_TRUE(fs::exists(dir.file("PIC.PCX")));
+    EXPECT_EQ(testkit::read_file(dir.file("PIC.PNG")), alone);
+}
+
+TEST(QuantizerPng, FailuresLeaveNeitherFileAndKeepEarlierOnes)
+{
+    testkit::TempDir dir;
+    write_targa(dir.file("pic.tga"), greys(300, 40, 37));
+    // The PNG, written second, cannot grow past 512 bytes: the PCX that was
+    // complete is not put in place either.
+    testkit::RunResult full = testkit::run_shell("cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 1 && NUVEK= '"
+                                                 + testkit::program_path("nuvekq") + "' /Z /N pic");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.output.find("Error: I/O Error writing output file.\nFile too large\n"), std::string::npos)
+        << full.output;
+    EXPECT_FALSE(any_pcx(dir));
+    EXPECT_FALSE(fs::exists(dir.file("PIC.PNG")));
+
+    // A PNG name that cannot be made stops the run before any file is written.
+    fs::create_directory(dir.file("PIC.PNG"));
+    testkit::RunResult blocked = nuvekq(dir, {"/Z", "/N", "pic"});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.output.find("Error: Could not open output file.\n"), std::string::npos) << blocked.output;
+    EXPECT_FALSE(any_pcx(dir));
+    fs::remove(dir.file("PIC.PNG"));
+
+    // A run that fails keeps what an earlier one wrote.
+    std::vector<std::uint8_t> whole = targa_bytes(solid(5, 4, RgbTriple{1, 2, 3}));
+    testkit::write_file(dir.file("pic.tga"), truncated(whole, whole.size() - 7));
+    testkit::write_text(dir.file("PIC.PNG"), "earlier result");
+    EXPECT_EQ(nuvekq(dir, {"/N", "pic"}).status, 1);
+    EXPECT_EQ(testkit::read_file(dir.file("PIC.PNG")).size(), 14u);
+
+    // The input is never the output.
+    write_targa(dir.file("shot.png"), solid(5, 4, RgbTriple{1, 2, 3}));
+    const auto input = testkit::read_file(dir.file("shot.png"));
+    EXPECT_EQ(nuvekq(dir, {"/N", "shot.png"}).status, 1);
+    EXPECT_EQ(testkit::read_file(dir.file("shot.png")), input);
+}
+
 TEST(QuantizerPcx, SixteenColoursAreFourPlanes)
 {
     testkit::TempDir dir;

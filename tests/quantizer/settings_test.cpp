@@ -104,7 +104,32 @@ TEST(QuantizerFileNames, DotRulesApplyToTheFileNameOnly)
         QuantizerFileNames names = quantizer_file_names(c.argument, c.extension, c.pcx);
         EXPECT_EQ(names.input, c.input);
         EXPECT_EQ(names.output, c.output);
+        EXPECT_TRUE(names.png_output.empty());
+        if (c.pcx) {
+            // The PNG of /N takes the PCX file's name rule.
+            std::string png = c.output;
+            png.replace(png.size() - 3, 3, "PNG");
+            EXPECT_EQ(quantizer_file_names(c.argument, c.extension, false, true).png_output, png);
+        }
     }
+}
+
+TEST(QuantizerOptions, PngFileIsAFileOutputBesideOrInsteadOfThePcx)
+{
+    QuantizerSettings settings;
+    parse_quantizer_options(settings, {"/N", "pic"});
+    EXPECT_EQ(settings.png_file, 1);
+    EXPECT_EQ(settings.output, output_vga256);
+    EXPECT_TRUE(quantizer_writes_files(settings));
+    EXPECT_EQ(output_geometry(settings).columns, 65535);
+    EXPECT_NE(settings_report(settings).find("Target Display   : PNG File\n"), std::string::npos);
+    // KessaDither keeps its 8 colours but needs no screen: nothing turns digital.
+    QuantizerSettings dithered;
+    parse_quantizer_options(dithered, {"/T", "/N", "/Z"});
+    EXPECT_EQ(dithered.colours, 8);
+    EXPECT_EQ(dithered.output, output_pcx);
+    EXPECT_EQ(dithered.digital, 0);
+    EXPECT_NE(settings_report(dithered).find("Target Display   : PCX and PNG Files\n"), std::string::npos);
 }
 
 TEST(QuantizerGeometry, OutputsAndTheirScreens)
@@ -214,7 +239,8 @@ TEST(QuantizerProgram, UsageWithoutArguments)
               "  /Vv - use standard VGA 320x200 display (default)\n"
               "  /Vo - use Orchid SVGA 640x480 display\n"
               "  /Vp - use Paradise SVGA 640x480 display\n"
-              "  /Z  - output to Zsoft .PCX file\n");
+              "  /Z  - output to Zsoft .PCX file\n"
+              "  /N  - output to a palette .PNG file (with /Z: both files)\n");
 }
 
 // A colour count of 0 leaves nothing to map to: the run is refused before

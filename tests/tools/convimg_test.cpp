@@ -366,3 +366,48 @@ TEST(Convimg, PaletteTiffInOtherByteOrdersCompressionsAndTilesThroughLibtiffAndN
     for (const char* name : {"BAD.TGA", "GRAY.TGA", "RGB.TGA", "D.TGA"})
         EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
 }
+
+TEST(Convimg, PalettePngOfEveryDepthMatchesThePeers)
+{
+    TempDir dir;
+    if (!make_peer_pictures(dir) || !testkit::have_program("pnmtopng"))
+        GTEST_SKIP() << "ImageMagick or netpbm is not installed";
+    const std::string cd = "cd '" + dir.path().string() + "' && ";
+    ASSERT_EQ(run_shell(cd + "convert p16.png -colors 2 -define png:bit-depth=1 PNG8:d1.png"
+                             " && convert p16.png -colors 4 -define png:bit-depth=2 PNG8:d2.png"
+                             " && convert p16.png -define png:bit-depth=4 PNG8:d4.png"
+                             " && convert p256.png -interlace PNG PNG8:i8.png"
+                             " && convert p16.png p16.ppm && pnmtopng p16.ppm > netpbm.png"
+                             " && convert p16.png PNG24:rgb.png").status, 0)
+        << "the peers could not make the files";
+    const std::vector<std::string> files = {"p256.png", "d1.png", "d2.png", "d4.png", "i8.png", "netpbm.png"};
+    auto run = run_program("convimg", [&] {
+        std::vector<std::string> arguments{"/24"};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        return arguments;
+    }(), dir.path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::string shown = file;
+        for (char& c : shown)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string stem = shown.substr(0, shown.find('.'));
+        EXPECT_NE(run.output.find(shown + " -> " + stem + ".TGA (T24) : Converted OK.\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(imagemagick_rgb(dir.file(stem + ".TGA")), imagemagick_rgb(dir.file(file)));
+    }
+
+    // An RGB PNG is refused, a cut one is truncated; neither leaves a file.
+    std::vector<std::uint8_t> cut = testkit::read_file(dir.file("p256.png"));
+    cut.resize(cut.size() * 2 / 3);
+    testkit::write_file(dir.file("cut.png"), cut);
+    run = run_program("convimg", {"rgb.png", "cut.png"}, dir.path().string());
+    EXPECT_NE(run.output.find("RGB.PNG -> RGB.TGA (T16) : Input file is of an unsupported type.\n"
+                              "CUT.PNG -> CUT.TGA (T16) : : Input file is truncated.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("RGB.TGA")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("CUT.TGA")));
+}

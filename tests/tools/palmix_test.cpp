@@ -1,6 +1,8 @@
 // palmix end to end: merging, conflicts and size mismatches that change no
 // file, the kinds by name, 6-bit palettes that survive, palettes that could
 // not be written back in place, and files of ImageMagick that stay readable.
+#include "formats/png.h"
+#include "platform/dos_files.h"
 #include "tests/tools/tool_fixtures.h"
 #include "tools/common/tool_main.h"
 #include "tools/palmerge/palmix.h"
@@ -99,7 +101,7 @@ TEST(Palmix, RefusalsChangeNoFile)
         std::string message;
     };
     const Case cases[] = {
-        {{}, "Usage: palmix filenames...\n\nSupported input file types are: PCX, GIF, TIF, PIC, and VMG.\n"},
+        {{}, "Usage: palmix filenames...\n\nSupported input file types are: PCX, GIF, TIF, PIC, VMG, and PNG.\n"},
         {{"a.pcx", "clash.pcx"}, "Cannot merge palettes due to conflicts.\n"},
         {{"big.gif", "a.pcx"}, "Different size palette found in file A.PCX\n"},
         {{"plain.pcx", "a.pcx"}, "Different size palette found in file PLAIN.PCX\n"},
@@ -271,4 +273,120 @@ TEST(Palmix, Gif89aOnlyWhenEveryImageUsesTheGlobalTable)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(imagemagick_rgb(dir.file("one.gif")), pixels);
     EXPECT_EQ(imagemagick_rgb(dir.file("c.pcx")), pixels);
+}
+
+namespace {
+
+// A palette PNG of our writer: 9 x 3 pixels of indices below `colors`, the
+// palette as `colors16` gives it (or another of the same count).
+Bytes png_of_ours(const TempDir& dir, const Palette& palette, int colors)
+{
+    const std::string path = dir.file("made.png");
+    const int handle = dos_create(path);
+    EXPECT_GE(handle, 0);
+    PngFileWriter writer;
+    const Bytes indices = some_indices(9 * 3, colors);
+    EXPECT_EQ(writer.begin_palette(handle, 9, 3, palette.data(), colors), 0);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(writer.put_row(indices.data() + 9 * y), 0);
+    EXPECT_EQ(writer.finish(), 0);
+    dos_close(handle);
+    return testkit::read_file(path);
+}
+
+Palette palette_of(const Bytes& colors)
+{
+    Palette palette{};
+    for (std::size_t i = 0; i < colors.size() / 3; ++i)
+        palette[i] = RgbTriple{colors[3 * i], colors[3 * i + 1], colors[3 * i + 2]};
+    return palette;
+}
+
+// The same file with a tRNS chunk after its PLTE: entry 0 clear.
+Bytes with_transparency(const Bytes& png)
+{
+    MemorySource source(png);
+    PngPaletteChunk chunk;
+    EXPECT_EQ(read_png_palette_chunk(source, chunk), 0);
+    const auto after_plte = static_cast<std::ptrdiff_t>(chunk.offset + 3 * chunk.entries + 4);
+    Bytes trns = {0, 0, 0, 1, 't', 'R', 'N', 'S', 0};
+    const std::uint32_t crc = png_crc(trns.data() + 4, 5);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        trns.push_back(static_cast<std::uint8_t>(crc >> shift));
+    Bytes out(png.begin(), png.begin() + after_plte);
+    out.insert(out.end(), trns.begin(), trns.end());
+    out.insert(out.end(), png.begin() + after_plte, png.end());
+    return out;
+}
+
+Bytes plte_of(const Bytes& png)
+{
+    MemorySource source(png);
+    PngPaletteChunk chunk;
+    EXPECT_EQ(read_png_palette_chunk(source, chunk), 0);
+    const auto start = png.begin() + static_cast<std::ptrdiff_t>(chunk.offset);
+    return Bytes(start, start + 3 * chunk.entries);
+}
+
+} // namespace
+
+TEST(Palmix, PalettePngsGetTheMergedPlteAndKeepTheirTransparency)
+{
+    TempDir dir;
+    testkit::write_file(dir.file("low.png"), png_of_ours(dir, palette_of(colors16(0, 8)), 16));
+    testkit::write_file(dir.file("high.png"), with_transparency(png_of_ours(dir, palette_of(colors16(8, 16)), 16)));
+    testkit::write_file(dir.file("mid.pcx"), four_plane_pcx(9, 3, some_indices(27, 16), colors16(4, 12)));
+    const Bytes high_before = testkit::read_file(dir.file("high.png"));
+
+    auto run = run_program("palmix", {"low.png", "high.png", "mid.pcx"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"low.png", "high.png"}) {
+        SCOPED_TRACE(name);
+        const Bytes after = testkit::read_file(dir.file(name));
+        EXPECT_EQ(plte_of(after), colors16(0, 16));
+        // pngcheck checks every chunk's CRC.
+        if (testkit::have_program("pngcheck")) {
+            EXPECT_EQ(run_shell("pngcheck -q '" + dir.file(name) + "'").status, 0);
+        }
+    }
+    // Beyond the PLTE's data and CRC the file is as it was: the tRNS chunk too.
+    const Bytes high_after = testkit::read_file(dir.file("high.png"));
+    ASSERT_EQ(high_after.size(), high_before.size());
+    MemorySource source(high_before);
+    PngPaletteChunk chunk;
+    ASSERT_EQ(read_png_palette_chunk(source, chunk), 0);
+    const auto plte = static_cast<std::ptrdiff_t>(chunk.offset);
+    EXPECT_TRUE(std::equal(high_after.begin(), high_after.begin() + plte, high_before.begin()));
+    EXPECT_TRUE(std::equal(high_after.begin() + plte + 48 + 4, high_after.end(), high_before.begin() + plte + 48 + 4));
+    if (testkit::have_program("convert")) {
+        EXPECT_TRUE(imagemagick_sees_transparency(dir.file("high.png")));
+    }
+}
+
+TEST(Palmix, OnlyPalettePngsAreTaken)
+{
+    TempDir dir;
+    testkit::write_file(dir.file("p16.png"), png_of_ours(dir, palette_of(colors16(0, 16)), 16));
+    testkit::write_file(dir.file("p2.png"), png_of_ours(dir, palette_of(colors16(0, 2)), 2));
+    Bytes rgb = png_of_ours(dir, palette_of(colors16(0, 16)), 16);
+    rgb[25] = 2; // the header's colour type: RGB
+    testkit::write_file(dir.file("rgb.png"), rgb);
+    testkit::write_text(dir.file("text.png"), "not a picture");
+    struct Case {
+        std::vector<std::string> files;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"p16.png", "rgb.png"}, "Don't know the type of file RGB.PNG\n"},
+        {{"p16.png", "text.png"}, "Don't know the type of file TEXT.PNG\n"},
+        {{"p16.png", "p2.png"}, "Different size palette found in file P2.PNG\n"},
+    };
+    const Bytes before = testkit::read_file(dir.file("p16.png"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto run = run_program("palmix", c.files, dir.path().string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(testkit::read_file(dir.file("p16.png")), before);
+    }
 }

@@ -52,7 +52,7 @@ inline void tool_drop_files(int& input, int& output)
     output = input = -1;
 }
 
-enum class PictureKind { unknown, pcx, tiff, gif, pic, vmg };
+enum class PictureKind { unknown, pcx, tiff, gif, pic, vmg, png };
 
 inline std::string tool_upper_case(std::string_view text)
 {
@@ -80,6 +80,8 @@ inline PictureKind picture_kind(std::string_view name)
         return PictureKind::pic;
     if (kind == "VMG")
         return PictureKind::vmg;
+    if (kind == "PNG")
+        return PictureKind::png;
     return PictureKind::unknown;
 }
 

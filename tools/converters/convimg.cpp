@@ -1,4 +1,4 @@
-// convimg: turns palette pictures (PCX, GIF, TIFF, PIC and VMG files) into
+// convimg: turns palette pictures (PCX, GIF, TIFF, PIC, VMG and PNG files) into
 // plain true-colour TARGA files, one per input, and prints one line per file.
 //
 //   convimg [/16 | /24 | /32] filename(s)...
@@ -12,6 +12,7 @@
 #include "formats/gif.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
+#include "formats/png.h"
 #include "formats/tiff_library.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
@@ -53,7 +54,7 @@ void print_usage(Console& console)
                "         /24 - output a TARGA 24 file\n"
                "         /32 - output a TARGA 32 file\n"
                "\n"
-               "Supported input file types are: PCX, GIF, TIF, PIC, and VMG.\n");
+               "Supported input file types are: PCX, GIF, TIF, PIC, VMG, and PNG.\n");
 }
 
 const char* result_line(int result)
@@ -81,6 +82,7 @@ int decode(PictureKind kind, ByteSource& source, PaletteImageSink& sink, int& la
     case PictureKind::gif: return decode_gif(source, sink, later_images);
     case PictureKind::pic: return decode_pic(source, sink);
     case PictureKind::vmg: return decode_vmg(source, sink);
+    case PictureKind::png: return decode_png_palette(source, sink);
     default: return decode_unsupported;
     }
 }

@@ -6,6 +6,7 @@
 #include "formats/gif.h"
 #include "formats/pcx.h"
 #include "formats/pic.h"
+#include "formats/png.h"
 #include "formats/vmg.h"
 #include "platform/dos_files.h"
 
@@ -181,6 +182,21 @@ int read_tiff(int handle, std::int64_t length, FilePalette& file)
     return palmix_unknown_type;
 }
 
+// A palette PNG of any depth: its PLTE, however many entries it holds, is
+// rewritten in place with a new CRC; any chunk after it (tRNS) stays as it is.
+int read_png(int handle, FilePalette& file)
+{
+    DosFileSource source(handle);
+    PngPaletteChunk chunk;
+    if (read_png_palette_chunk(source, chunk) != 0)
+        return palmix_unknown_type;
+    file.colors = chunk.entries;
+    file.palette = chunk.palette;
+    file.offset = chunk.offset;
+    file.storage = PaletteStorage::png_chunk;
+    return 0;
+}
+
 } // namespace
 
 int read_file_palette(int handle, PictureKind kind, FilePalette& palette)
@@ -195,6 +211,7 @@ int read_file_palette(int handle, PictureKind kind, FilePalette& palette)
     case PictureKind::vmg: return read_vmg(handle, length, palette);
     case PictureKind::gif: return read_gif(handle, length, palette);
     case PictureKind::tiff: return read_tiff(handle, length, palette);
+    case PictureKind::png: return read_png(handle, palette);
     case PictureKind::unknown: break;
     }
     return palmix_unknown_type;
@@ -204,7 +221,9 @@ int write_file_palette(int handle, const FilePalette& where, const Palette& merg
 {
     std::vector<std::uint8_t> bytes;
     const auto colors = static_cast<std::size_t>(where.colors);
-    if (where.storage == PaletteStorage::tiff_planes) {
+    if (where.storage == PaletteStorage::png_chunk) {
+        bytes = png_palette_chunk_bytes(merged, where.colors);
+    } else if (where.storage == PaletteStorage::tiff_planes) {
         bytes.resize(colors * 6);
         for (std::size_t i = 0; i < colors; ++i) {
             store_u16(&bytes[2 * i], static_cast<std::uint16_t>(merged[i].red * 257));

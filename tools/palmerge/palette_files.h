@@ -20,10 +20,11 @@ enum class PaletteStorage {
     bytes,        // R, G, B bytes as they are (PCX, GIF)
     six_bit,      // R, G, B of 6 bits (PIC, VMG): read x 4, written >> 2
     tiff_planes,  // all red values, then green, then blue, 16 bits each (x 257)
+    png_chunk,    // the data of a PNG's PLTE chunk, R, G, B bytes, then its CRC
 };
 
 struct FilePalette {
-    int colors = 0;               // 256 or 16
+    int colors = 0;               // 256 or 16; a PNG's PLTE may hold 1 to 256
     Palette palette{};            // 8-bit values; entries from colors on are black
     std::int64_t offset = 0;      // where the palette is written back
     PaletteStorage storage = PaletteStorage::bytes;

@@ -47,7 +47,7 @@ int palmix_main(const std::vector<std::string>& arguments, Console& console)
     if (arguments.empty()) {
         console.line("Usage: palmix filenames...");
         console.line("");
-        console.line("Supported input file types are: PCX, GIF, TIF, PIC, and VMG.");
+        console.line("Supported input file types are: PCX, GIF, TIF, PIC, VMG, and PNG.");
         return 1;
     }
 

@@ -51,7 +51,7 @@ int PcxOutput::put_row(int, const std::uint8_t* indices, int count)
     return 0;
 }
 
-int PcxOutput::finish()
+int PcxOutput::complete()
 {
     if (!planar_) {
         ByteWriter trailer;
@@ -65,6 +65,11 @@ int PcxOutput::finish()
         if (!dos_write_exact(handle_, trailer.data().data(), trailer.size()))
             return quantizer_write_error;
     }
+    return 0;
+}
+
+int PcxOutput::commit()
+{
     int handle = handle_;
     handle_ = -1;
     return dos_close(handle) < 0 ? quantizer_write_error : 0;

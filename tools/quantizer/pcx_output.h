@@ -4,21 +4,21 @@
 // when complete, so a failed run leaves no file that looks like a result.
 #pragma once
 
-#include "tools/quantizer/row_sink.h"
+#include "tools/quantizer/file_outputs.h"
 
 #include <memory>
 #include <vector>
 
-class PcxOutput final : public RowSink {
+class PcxOutput final : public FileSink {
 public:
     // handle: a file made by dos_create_replacing; the sink owns it.
     explicit PcxOutput(int handle) : handle_(handle) {}
     ~PcxOutput() override;
 
-    ScreenGeometry limits() const override { return {65535, 65535}; }
     int begin(const OutputPicture& picture) override;
     int put_row(int row, const std::uint8_t* indices, int count) override;
-    int finish() override;
+    int complete() override;
+    int commit() override;
     void abandon() override;
 
 private:

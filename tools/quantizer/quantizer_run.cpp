@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "platform/settings.h"
 #include "tools/common/tool_names.h"
+#include "tools/quantizer/file_outputs.h"
 #include "tools/quantizer/pcx_output.h"
 #include "tools/quantizer/picture_set.h"
 #include "tools/quantizer/quantizer_errors.h"
@@ -118,12 +119,18 @@ int render_reduction(const QuantizerSettings& settings, const QuantizerInput& in
     picture.width = input.width();
     picture.height = input.height();
     picture.colours = settings.colours;
+    // KessaDither on its fixed palette writes the entries 7 to 14.
+    const RenderPlan& planned = reduction.plan;
+    picture.entries = planned.dither ? std::max<int>(settings.colours, planned.dither_first + planned.dither_entries)
+                                     : settings.colours;
     picture.digital = settings.digital != 0;
     picture.palette = &reduction.palette;
     picture.ega_codes = reduction.ega_codes;
     if (int result = sink->begin(picture); result != 0)
         return result;
-    if (settings.output == output_pcx)
+    if (settings.png_file)
+        console.text(settings.output == output_pcx ? "\nWriting PCX and PNG files...." : "\nWriting PNG file....");
+    else if (settings.output == output_pcx)
         console.text("\nWriting PCX file....");
     RenderPlan plan = reduction.plan;
     ScreenGeometry limits = sink->limits();
@@ -180,26 +187,38 @@ int reduce_quantizer_file(QuantizerSettings settings, const std::string& argumen
                           Console& console, MemoryShare& memory, const PictureReduction* shared)
 {
     const bool pcx = settings.output == output_pcx;
-    QuantizerFileNames names = quantizer_file_names(argument, extension, pcx);
+    const bool png = settings.png_file != 0;
+    QuantizerFileNames names = quantizer_file_names(argument, extension, pcx, png);
     console.text("Input File  : " + names.input + "\n");
     if (pcx)
         console.text("Output File : " + names.output + "\n");
+    if (png)
+        console.text("Output File : " + names.png_output + "\n");
     console.text("\n");
 
     QuantizerInputFile file;
     file.handle = dos_open(names.input, DosAccess::read);
     if (file.handle < 0)
         return quantizer_cannot_open_input;
-    // The sink removes an unfinished PCX file when it goes.
+    // The sink removes unfinished files when it goes.
     std::unique_ptr<RowSink> sink;
-    if (pcx) {
-        // Writing over the input would destroy the picture being read.
-        if (dos_same_file(names.input, names.output))
-            return quantizer_cannot_open_output;
-        int output = dos_create_replacing(names.output);
-        if (output < 0)
-            return quantizer_cannot_open_output;
-        sink = std::make_unique<PcxOutput>(output);
+    if (pcx || png) {
+        std::vector<std::unique_ptr<FileSink>> files;
+        for (const std::string* name : {pcx ? &names.output : nullptr, png ? &names.png_output : nullptr}) {
+            if (name == nullptr)
+                continue;
+            // Writing over the input would destroy the picture being read.
+            if (dos_same_file(names.input, *name))
+                return quantizer_cannot_open_output;
+            int output = dos_create_replacing(*name);
+            if (output < 0)
+                return quantizer_cannot_open_output;
+            if (name == &names.output)
+                files.push_back(std::make_unique<PcxOutput>(output));
+            else
+                files.push_back(make_png_output(output));
+        }
+        sink = std::make_unique<FileOutputs>(std::move(files));
     } else {
         sink = make_screen_output(settings);
     }
@@ -261,7 +280,7 @@ int nuvekq_main(const std::vector<std::string>& arguments, Console& console)
             print_failure_reason(console);
         return 1;
     }
-    if (settings.output == output_pcx)
+    if (quantizer_writes_files(settings))
         console.text("\n");
     return 0;
 }

@@ -105,6 +105,9 @@ void parse_option(QuantizerSettings& settings, std::string_view word)
     case 'Z':
         settings.output = output_pcx;
         break;
+    case 'N':
+        settings.png_file = 1;
+        break;
     default:
         break;
     }
@@ -120,7 +123,7 @@ void parse_quantizer_options(QuantizerSettings& settings, const std::vector<std:
     // palette of the 16-colour display.
     if (settings.kessa_dither) {
         settings.colours = 8;
-        if (settings.output != output_pcx) {
+        if (!quantizer_writes_files(settings)) {
             settings.digital = 1;
             settings.output = output_vga16;
         }
@@ -136,7 +139,10 @@ std::vector<std::string> quantizer_input_arguments(const std::vector<std::string
     return files;
 }
 
-bool quantizer_writes_files(const QuantizerSettings& settings) { return settings.output == output_pcx; }
+bool quantizer_writes_files(const QuantizerSettings& settings)
+{
+    return settings.output == output_pcx || settings.png_file != 0;
+}
 
 std::vector<std::string> split_option_words(std::string_view text)
 {
@@ -156,6 +162,8 @@ std::vector<std::string> split_option_words(std::string_view text)
 
 ScreenGeometry output_geometry(const QuantizerSettings& settings)
 {
+    if (quantizer_writes_files(settings))
+        return {65535, 65535};
     switch (settings.output) {
     case output_vga16:
         return settings.digital ? ScreenGeometry{640, 350} : ScreenGeometry{640, 480};
@@ -195,7 +203,11 @@ std::string_view palette_kind_text(const QuantizerSettings& settings)
 std::string settings_report(const QuantizerSettings& settings)
 {
     std::string report;
-    report += "Target Display   : " + std::string(output_name_text(settings.output)) + "\n";
+    // /N without /Z writes the PNG alone, whatever screen the options chose.
+    const std::string_view display = settings.png_file == 0 ? output_name_text(settings.output)
+                                     : settings.output == output_pcx ? "PCX and PNG Files"
+                                                                      : "PNG File";
+    report += "Target Display   : " + std::string(display) + "\n";
     report += "Reduction Method : " + std::string(method_name_text(settings.method)) + "\n";
     report += "Rendering Method : " + std::string(rendering_name_text(settings)) + "\n";
     report += "Target Colors    : " + std::to_string(settings.colours) + " (" + std::string(palette_kind_text(settings))
@@ -226,10 +238,12 @@ const char* const usage_lines[] = {
     "  /Vo - use Orchid SVGA 640x480 display",
     "  /Vp - use Paradise SVGA 640x480 display",
     "  /Z  - output to Zsoft .PCX file",
+    "  /N  - output to a palette .PNG file (with /Z: both files)",
     nullptr,
 };
 
-QuantizerFileNames quantizer_file_names(std::string_view argument, std::string_view extension, bool pcx_output)
+QuantizerFileNames quantizer_file_names(std::string_view argument, std::string_view extension, bool pcx_output,
+                                        bool png_output)
 {
     std::string_view file = dos_file_part(argument);
     std::string directory(argument.substr(0, argument.size() - file.size()));
@@ -239,11 +253,12 @@ QuantizerFileNames quantizer_file_names(std::string_view argument, std::string_v
 
     QuantizerFileNames names;
     names.input = directory + name;
-    if (pcx_output) {
-        // A name that begins with "." keeps that dot, so the result is never
-        // the bare hidden name ".PCX".
-        std::size_t dot = name.find('.', name[0] == '.' ? 1 : 0);
-        names.output = directory + name.substr(0, dot) + ".PCX";
-    }
+    // A name that begins with "." keeps that dot, so the result is never
+    // the bare hidden name ".PCX".
+    const std::string stem = directory + name.substr(0, name.find('.', name[0] == '.' ? 1 : 0));
+    if (pcx_output)
+        names.output = stem + ".PCX";
+    if (png_output)
+        names.png_output = stem + ".PNG";
     return names;
 }

@@ -27,6 +27,7 @@ struct QuantizerSettings {
     std::int16_t digital = 0;          // 16 colours through the EGA palette registers
     std::int16_t refine = 0;           // 1: the computed palette refined to the picture's pixels
     std::int16_t shared_palette = 0;   // 1: several files share one palette
+    std::int16_t png_file = 0;         // 1: a palette PNG beside the input (/N), with or without the PCX
     friend bool operator==(const QuantizerSettings&, const QuantizerSettings&) = default;
 };
 
@@ -38,8 +39,8 @@ void parse_quantizer_options(QuantizerSettings& settings, const std::vector<std:
 // and the last argument whatever it is (a lone "/Z" is the option and the
 // input name).
 std::vector<std::string> quantizer_input_arguments(const std::vector<std::string>& arguments);
-// True when the output is a file, so that several inputs can be reduced in
-// one run; a screen shows one picture.
+// True when the output is a file (/Z, /N), so that several inputs can be
+// reduced in one run; a screen shows one picture.
 bool quantizer_writes_files(const QuantizerSettings& settings);
 // The words of the NUVEK variable: its value cut at spaces.
 std::vector<std::string> split_option_words(std::string_view text);
@@ -48,7 +49,7 @@ struct ScreenGeometry {
     int columns = 0;
     int rows = 0;
 };
-// The display each output shows the picture on; the PCX file has no limit.
+// The display each output shows the picture on; the files have no limit.
 ScreenGeometry output_geometry(const QuantizerSettings& settings);
 
 std::string_view output_name_text(int output);
@@ -63,9 +64,11 @@ extern const char* const usage_lines[];
 struct QuantizerFileNames {
     std::string input;
     std::string output; // empty unless the output is a PCX file
+    std::string png_output; // empty unless a PNG file is written
 };
 // The input name is the argument with its file name upper-cased and, when the
 // file name holds no ".", the extension added; the PCX file is written beside
-// it, named by the part of the file name before its first ".". Directories
-// keep their spelling and their dots.
-QuantizerFileNames quantizer_file_names(std::string_view argument, std::string_view extension, bool pcx_output);
+// it, named by the part of the file name before its first ".", and so is
+// the PNG file. Directories keep their spelling and their dots.
+QuantizerFileNames quantizer_file_names(std::string_view argument, std::string_view extension, bool pcx_output,
+                                        bool png_output = false);

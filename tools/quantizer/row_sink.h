@@ -13,6 +13,7 @@ struct OutputPicture {
     int width = 0;  // of the whole picture
     int height = 0;
     int colours = 0;
+    int entries = 0; // palette entries the rows can index (the dither's fixed ones lie past colours)
     bool digital = false;
     const QuantizerPalette* palette = nullptr;    // 6-bit entries
     std::array<std::uint8_t, 16> ega_codes{};     // with digital
