@@ -4,7 +4,8 @@
 # (NUVEK_JOBS=1), with 2, 4 and 8 workers and with every core, and with /S
 # (one shared palette) on every core. Prints the speed-up over one worker
 # and the speed-up per worker (goal: at least 0.6 up to 8 workers), and
-# the time of /S against the set without it (goal: at most 2).
+# the time of /S against the set without it, both with the most workers
+# tried (goal: at most 2).
 #
 #   bench/quantizer/set_speed.sh [BUILD_DIR] [COUNT]
 #
@@ -58,16 +59,18 @@ t_one=$(NUVEK_JOBS=1 timed "$bin/nuvekq" /Z $options "$@")
 printf '%-40s %9.3f s\n' "one run, one worker (NUVEK_JOBS=1)" "$t_one"
 cp F0001.PCX one.pcx
 t_all=$t_one
+j_all=1
 for j in $jobs; do
     [ "$j" -le "$cores" ] || continue
     t=$(NUVEK_JOBS=$j timed "$bin/nuvekq" /Z $options "$@")
     echo "$t_one $t $j" | awk '{ s = $1 / $2; printf "%-40s %9.3f s  speed-up %5.2f, per worker %4.2f\n", \
         "one run, " $3 " workers", $2, s, s / $3 }'
-    [ "$j" -ne "$cores" ] || t_all=$t
+    t_all=$t
+    j_all=$j
 done
 cmp -s one.pcx F0001.PCX || { echo "the outputs of one worker and of many differ" >&2; exit 1; }
 echo "$t_separate $t_one" | awk '{ printf "separate runs / one run of one worker: %.2f\n", $1 / $2 }'
-t_shared=$(timed "$bin/nuvekq" /Z /S $options "$@")
-printf '%-40s %9.3f s\n' "one run, /S, $cores workers" "$t_shared"
+t_shared=$(NUVEK_JOBS=$j_all timed "$bin/nuvekq" /Z /S $options "$@")
+printf '%-40s %9.3f s\n' "one run, /S, $j_all workers" "$t_shared"
 echo "$t_shared $t_all" | awk '{ printf "/S / without: %.2f (goal: at most 2)\n", $1 / $2 }'
 echo "load after: $(uptime)"

@@ -14,7 +14,8 @@ int PcxOutput::begin(const OutputPicture& picture)
     planar_ = picture.colours <= 16;
     line_bytes_ = planar_ ? (static_cast<std::size_t>(picture.width) + 7) / 8 : static_cast<std::size_t>(picture.width);
     plane_.assign(line_bytes_, 0);
-    scratch_.assign(pcx_encoded_line_limit(line_bytes_), 0);
+    pending_.clear();
+    pending_.reserve(block_bytes + pcx_encoded_line_limit(line_bytes_));
 
     PcxHeader header;
     header.bits_per_pixel = planar_ ? 1 : 8;
@@ -37,22 +38,39 @@ int PcxOutput::begin(const OutputPicture& picture)
     return dos_write_exact(handle_, writer.data().data(), writer.size()) ? 0 : quantizer_write_error;
 }
 
+int PcxOutput::flush()
+{
+    if (pending_.empty())
+        return 0;
+    const bool written = dos_write_exact(handle_, pending_.data(), pending_.size());
+    pending_.clear();
+    return written ? 0 : quantizer_write_error;
+}
+
+int PcxOutput::put_line(const std::uint8_t* line, std::size_t length)
+{
+    const std::size_t at = pending_.size();
+    pending_.resize(at + pcx_encoded_line_limit(length));
+    pending_.resize(at + pcx_encode_line(line, length, pending_.data() + at));
+    return pending_.size() >= block_bytes ? flush() : 0;
+}
+
 int PcxOutput::put_row(int, const std::uint8_t* indices, int count)
 {
     if (!planar_)
-        return encode_pcx_line(handle_, indices, static_cast<std::size_t>(count), scratch_.data()) == 0
-            ? 0
-            : quantizer_write_error;
+        return put_line(indices, static_cast<std::size_t>(count));
     for (int plane = 0; plane < 4; ++plane) {
         split_index_plane(indices, count, plane, plane_.data());
-        if (encode_pcx_line(handle_, plane_.data(), line_bytes_, scratch_.data()) != 0)
-            return quantizer_write_error;
+        if (int result = put_line(plane_.data(), line_bytes_); result != 0)
+            return result;
     }
     return 0;
 }
 
 int PcxOutput::complete()
 {
+    if (int result = flush(); result != 0)
+        return result;
     if (!planar_) {
         ByteWriter trailer;
         trailer.u8(pcx_palette_marker);

@@ -22,11 +22,17 @@ public:
     void abandon() override;
 
 private:
+    // Encoded lines are gathered and written in blocks of about this size,
+    // not one write a line.
+    static constexpr std::size_t block_bytes = 64 * 1024;
+    [[nodiscard]] int put_line(const std::uint8_t* line, std::size_t length);
+    [[nodiscard]] int flush();
+
     int handle_;
     bool planar_ = false;
     std::size_t line_bytes_ = 0;
     const QuantizerPalette* palette_ = nullptr;
     int colours_ = 0;
     std::vector<std::uint8_t> plane_;
-    std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint8_t> pending_;
 };
