@@ -1,6 +1,7 @@
 // Saving and loading a 3840 x 2160 picture: the rotated row fetch from the
 // row store against reading one image row per output pixel, the TARGA packet coder and
-// decoder, and the PCX line coder.
+// decoder, the PCX line coder, and whole saves as PCX, GIF and PNG.
+#include "formats/file_dispatch.h"
 #include "formats/pcx.h"
 #include "formats/save_geometry.h"
 #include "formats/source_image.h"
@@ -179,5 +180,31 @@ void BM_PcxEncodeLines(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::int64_t(width) * height);
 }
 BENCHMARK(BM_PcxEncodeLines)->Unit(benchmark::kMillisecond);
+
+// The whole picture saved from the row store to a file, in 256 colours; the
+// file's size is reported beside the time.
+void BM_SaveImage(benchmark::State& state)
+{
+    const int code = static_cast<int>(state.range(0));
+    const std::string path = "/tmp/nuvek_bench_save_" + std::to_string(getpid());
+    for (int i = 0; i < 256; ++i)
+        current_palette[static_cast<std::size_t>(i)] =
+            RgbTriple{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i)};
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        SaveGeometry geometry = geometry_for(rotate_none);
+        const int handle = dos_create(path);
+        if (handle < 0 || write_save_image(code, handle, geometry) != 0) {
+            state.SkipWithError("cannot save");
+            break;
+        }
+        bytes = dos_length(handle);
+        dos_close(handle);
+    }
+    std::remove(path.c_str());
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_SaveImage)->ArgName("code")->Arg(save_pcx)->Arg(save_gif)->Arg(save_png)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -36,6 +36,14 @@ bool any_pcx(const testkit::TempDir& dir)
     return false;
 }
 
+// nuvekq in dir with files that may not grow past 512 bytes; a write then
+// fails instead of the signal ending the program.
+testkit::RunResult nuvekq_on_a_small_disk(const testkit::TempDir& dir, const std::string& arguments)
+{
+    return testkit::run_shell("cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 1 && NUVEK= '"
+                              + testkit::program_path("nuvekq") + "' " + arguments);
+}
+
 // Picture of n distinct greys across a row, repeated on every row.
 Picture greys(int width, int height, int n)
 {
@@ -182,10 +190,7 @@ TEST(QuantizerRun, FailedWriteIsReportedAndLeavesNoPcx)
 {
     testkit::TempDir dir;
     write_targa(dir.file("pic.tga"), greys(300, 40, 37));
-    // Files may not grow past 512 bytes; the write fails instead of the
-    // signal ending the program.
-    testkit::RunResult run = testkit::run_shell("cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 1 && NUVEK= '"
-                                                + testkit::program_path("nuvekq") + "' /Z pic");
+    testkit::RunResult run = nuvekq_on_a_small_disk(dir, "/Z pic");
     EXPECT_EQ(run.status, 1);
     // The host's reason follows the message.
     EXPECT_NE(run.output.find("Writing PCX file....\nError: I/O Error writing output file.\nFile too large\n"),
@@ -305,10 +310,8 @@ TEST(QuantizerPng, FailuresLeaveNeitherFileAndKeepEarlierOnes)
 {
     testkit::TempDir dir;
     write_targa(dir.file("pic.tga"), greys(300, 40, 37));
-    // The PNG, written second, cannot grow past 512 bytes: the PCX that was
-    // complete is not put in place either.
-    testkit::RunResult full = testkit::run_shell("cd '" + dir.path().string() + "' && trap '' XFSZ && ulimit -f 1 && NUVEK= '"
-                                                 + testkit::program_path("nuvekq") + "' /Z /N pic");
+    // Neither file is put in place when one cannot be written.
+    testkit::RunResult full = nuvekq_on_a_small_disk(dir, "/Z /N pic");
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.output.find("Error: I/O Error writing output file.\nFile too large\n"), std::string::npos)
         << full.output;
