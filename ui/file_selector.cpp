@@ -2,6 +2,7 @@
 // field does with keys and clicks.
 #include "ui/file_selector.h"
 
+#include "graphics/pc_text.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
 #include "ui/file_names.h"
@@ -139,8 +140,10 @@ private:
     void draw_window();
     void draw_focus(int field, int colour);
     void draw_text_field(int field, const std::string& shown);
-    void draw_path() { draw_text_field(field_path, shorten_path(path_, path_shown)); }
-    void draw_name() { draw_text_field(field_name, shorten_text(name_, name_shown)); }
+    // Names and paths are kept as spelled on disk and drawn in the fonts'
+    // codes.
+    void draw_path() { draw_text_field(field_path, shorten_path(gfx_text_from_utf8(path_), path_shown)); }
+    void draw_name() { draw_text_field(field_name, shorten_text(gfx_text_from_utf8(name_), name_shown)); }
     void draw_list();
     void draw_types();
     void draw_button(int field, bool pressed);
@@ -258,7 +261,8 @@ void FileSelector::draw_list()
             window_fill(row_top - 1, f.left, h() + 2, names_width, spec_.select_fill_color);
             colour = spec_.select_text_color;
         }
-        window_text(row_top, f.left + 1, colour, shorten_text(entries_[i].name, name_shown).c_str());
+        window_text(row_top, f.left + 1, colour,
+                    shorten_text(gfx_text_from_utf8(entries_[i].name), name_shown).c_str());
     }
     // The scroll column: arrows in the first and last rows, the thumb between.
     const std::int64_t step = list_scroll_step();
@@ -454,7 +458,7 @@ int FileSelector::path_key(KeyCode key)
         return carry_on;
     }
     const std::string wanted = typed_path(typed, path_);
-    draw_text_field(field_path, shorten_path(wanted, path_shown));
+    draw_text_field(field_path, shorten_path(gfx_text_from_utf8(wanted), path_shown));
     if (const auto found = find_path(wanted)) {
         go_to(*found);
         return carry_on;

@@ -182,6 +182,24 @@ TEST_F(NuvekFiles, EveryTrueColourKindLoadsThroughTheSelector)
     }
 }
 
+// A name spelled in UTF-8 and one in Latin-1 (which the selector draws with
+// a "?"): each is chosen in the list, loads from its own file and gives the
+// default save name with its own bytes.
+TEST_F(NuvekFiles, NamesThatAreNotAsciiLoadAndSaveThroughTheSelector)
+{
+    const RgbPicture picture = quadrants();
+    configure(dir, 0, 0);
+    // Listed as .., caf\xC3\xA9.tga, caf\xE9.tga.
+    testkit::write_file(dir.file("caf\xC3\xA9.tga"), targa_of(picture, 24, false, false));
+    testkit::write_file(dir.file("caf\xE9.tga"), targa_of(picture, 16, true, false));
+    const std::string script = start + "key Alt-L\nkey Down Enter Enter\nkey Alt-S\nkey Enter\n"
+        + "key Alt-L\nkey Down Down Enter Enter\nkey Alt-S\nkey Enter\n" + quit;
+    const NuvekRun run = run_nuvek(dir, script);
+    ASSERT_FALSE(has_error(run)) << trace_text(run);
+    EXPECT_EQ(read_back(dir, "caf\xC3\xA9.pcx"), picture);
+    EXPECT_EQ(read_back(dir, "caf\xE9.pcx"), picture);
+}
+
 TEST_F(NuvekFiles, EverySaveTypeWithEachRotationAndBothSizes)
 {
     const RgbPicture picture = quadrants();

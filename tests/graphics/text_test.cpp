@@ -1,5 +1,6 @@
 // Fonts and text: cells, transparency, codes outside the font, the marks.
 #include "graphics/font.h"
+#include "graphics/pc_text.h"
 #include "tests/graphics/headless.h"
 
 #include "platform/devices/frame_file.h"
@@ -89,6 +90,37 @@ TEST(Text, FontsPerModeAndTheMarks)
         for (int code : {0, 32, 255})
             EXPECT_TRUE(std::all_of(glyphs + code * height, glyphs + (code + 1) * height, [](auto b) { return b == 0; }));
     }
+}
+
+// Host names in UTF-8 to the fonts' codes: what code page 437 holds at its
+// code, the fonts' own marks at theirs, "?" for the rest and for each byte
+// of a malformed sequence.
+TEST(Text, Utf8NamesInTheFontsCodes)
+{
+    struct Case {
+        const char* utf8;
+        const char* codes;
+    };
+    const Case cases[] = {
+        {"photo.tga", "photo.tga"},
+        {"caf\xC3\xA9.tga", "caf\x82.tga"},                  // é
+        {"\xC3\x84rger \xC3\xB1 \xC3\x9F\xC2\xBD", "\x8Erger \xA4 \xE1\xAB"}, // Ä ñ ß ½
+        {"\xE2\x95\x94\xE2\x96\x91\xCE\xB1\xE2\x88\x9E", "\xC9\xB0\xE0\xEC"}, // ╔ ░ α ∞
+        {"\xE2\x98\xBA\xE2\x8C\x82", "\x01\x7F"},               // ☺ and ⌂ at their pictures
+        {"\xC2\xA9\xC2\xAE\xE2\x84\xA2", "\xFA\xFE\xFC\xFD"},        // © ® ™: the fonts' marks
+        {"\xC2\xB7\xC2\xB2\xE2\x81\xBF\xE2\x96\xA0", "????"},        // · ² ⁿ ■: replaced by the marks
+        {"\xE6\x97\xA5\xE6\x9C\xAC.tga \xE2\x82\xAC \xF0\x9F\x98\x80", "??.tga ? ?"}, // 日本, €, an emoji
+        {"caf\xE9.tga", "caf?.tga"},                          // Latin-1, not UTF-8
+        {"\xC3", "?"},                                        // cut short
+        {"\xC3(", "?("},
+        {"\xC0\xAF", "??"},                                    // overlong
+        {"\xED\xA0\x80", "???"},                               // a surrogate
+        {"\xF4\x90\x80\x80", "????"},                           // past U+10FFFF
+        {"\x80\xBF", "??"},                                    // stray continuation bytes
+        {"tab\there\x7F", "tab?here?"},                        // control characters
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gfx_text_from_utf8(c.utf8), c.codes) << c.utf8;
 }
 
 // Every printable code has a shape of its own: a font that put a box piece

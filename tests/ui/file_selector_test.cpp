@@ -6,6 +6,7 @@
 // scroll column right of x = 503, the type list at (349, 525), Load/Save at
 // (468, 525) and Cancel at (468, 567).
 #include "window_fixture.h"
+#include "graphics/font.h"
 #include "graphics/save_under.h"
 #include "platform/devices/timer.h"
 #include "ui/file_names.h"
@@ -313,6 +314,45 @@ TEST_F(FileSelector, CancelLeavesTheRequestAlone)
         EXPECT_EQ(o.request.name, "KEEP.TGA");
         EXPECT_EQ(o.request.type, 1);
     }
+}
+
+// Pixels of the snapshot where the text's glyphs (8 x 14) drawn at (top, left)
+// in the ink colour would differ from what it shows.
+int text_mismatches(const Shot& shot, int top, int left, int ink, const std::string& codes)
+{
+    int wrong = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const auto code = static_cast<unsigned char>(codes[i]);
+        for (int r = 0; r < 14; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const bool inked = (gfx_glyphs_8x14[code * 14 + r] & (0x80 >> c)) != 0;
+                wrong += inked != (shot.at(top + r, left + static_cast<int>(i) * 8 + c) == ink);
+            }
+    }
+    return wrong;
+}
+
+// Names are drawn as spelled on disk, decoded from UTF-8 (é at its PC code
+// 82h), and one that is no UTF-8 with "?"; either opens through its own bytes.
+TEST_F(FileSelector, NamesThatAreNotAsciiAreDrawnAsSpelledAndKeepTheirBytes)
+{
+    testkit::TempDir dir;
+    const std::string utf8 = "caf\xC3\xA9.tga";
+    const std::string latin1 = "caf\xE9.tga";
+    touch(dir.path() / utf8);
+    touch(dir.path() / latin1);
+    // Listed as .., café.tga, caf?.tga (byte order: C3h before E9h).
+    const std::string shot_file = dir.file("names.ppm");
+    Outcome o = select("key Down Enter\nsnapshot " + shot_file + "\nkey Enter", start_in(dir.path().string()));
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.request.name, utf8);
+    const Shot shot = read_shot(shot_file);
+    EXPECT_EQ(text_mismatches(shot, 349 + 17, 407, colour_select_text, "caf\x82.tga"), 0) << "the highlighted row";
+    EXPECT_EQ(text_mismatches(shot, 349 + 2 * 17, 407, colour_text, "caf?.tga"), 0) << "the row below";
+    EXPECT_EQ(text_mismatches(shot, 326, 406, colour_text, "caf\x82.tga"), 0) << "the name field";
+    o = select("key Down Down Enter Enter", start_in(dir.path().string()));
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.request.name, latin1);
 }
 
 TEST_F(FileSelector, SaveSelectorStartsOnSave)
