@@ -22,6 +22,7 @@ struct HostState {
     std::uint64_t last_empty_poll = 0;
     std::uint64_t last_generation = 0;
     int quick_empty_polls = 0;
+    bool press_arrived = false;
     int starved_keys = 0;
 };
 
@@ -121,6 +122,15 @@ void host_empty_poll()
 {
     HostState& s = state();
     const std::uint64_t now = host_milliseconds();
+    // A press this poll took in is input, however quickly its release came
+    // with it: the click is served at once, not after a nap. Once only, so a
+    // press that nothing asks about (no mouse) can't keep the loop awake.
+    if (s.press_arrived) {
+        s.press_arrived = false;
+        s.quick_empty_polls = 0;
+        s.last_empty_poll = now;
+        return;
+    }
     // A program that drew since the last poll is at work, not waiting: the
     // cursor's show after each piece of a window asks the mouse, and a
     // window drawn in many pieces must not sleep between them.
@@ -135,6 +145,8 @@ void host_empty_poll()
         s.last_empty_poll = host_milliseconds();
     }
 }
+
+void host_press_arrived() { state().press_arrived = true; }
 
 void host_wait(int milliseconds)
 {

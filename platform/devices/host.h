@@ -10,8 +10,11 @@
 void host_poll();
 // Called by a poll that found nothing waiting. A program that asks again and
 // again without pause is waiting for input, so it is put to sleep briefly
-// (woken early by host input); polls spaced out by real work never sleep.
+// (woken early by host input); polls spaced out by real work never sleep,
+// nor does the first one after a mouse button went down.
 void host_empty_poll();
+// A mouse button went down (the host's event or the script's).
+void host_press_arrived();
 // Waits up to the given time for host input (or just sleeps headless).
 void host_wait(int milliseconds);
 // True when there is no window: a setting asked for none, SDL's dummy

@@ -225,6 +225,7 @@ void mouse_host_button(int button_bit, bool down)
 {
     MouseDriver& d = driver();
     if (down) {
+        host_press_arrived();
         d.buttons |= button_bit;
         const int index = button_index(button_bit);
         if (index >= 0) {

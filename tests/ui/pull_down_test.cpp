@@ -247,6 +247,34 @@ TEST(PullDownMouse, ClicksAndDrags)
     ui_shutdown();
 }
 
+// A press and its release that come in one poll, as a quick click does: the
+// pull-down opens at that poll, with no idle sleep before it (on the held
+// clock, any sleep would show). The idle polls before the click take the
+// sleep's count through each of its phases.
+TEST(PullDownMouse, AQuickClickIsServedAtThePollThatTookItIn)
+{
+    TestMenus program;
+    start_menus(program, 8);
+    const HostClockHeld clock;
+    for (int idle = 0; idle < 6; ++idle) {
+        SCOPED_TRACE(idle);
+        script_load_text("moveto 10 5\n");
+        for (int i = 0; i <= idle; ++i)
+            (void)key_ready();
+        mouse_host_button(1, true);
+        mouse_host_button(1, false);
+        // Esc comes once the press was seen, and closes the pull-down.
+        script_load_text("key Esc\n");
+        const std::uint64_t before = host_milliseconds();
+        MenuEvent e;
+        ui_get_event(e);
+        EXPECT_EQ(host_milliseconds() - before, 0U);
+        EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
+        EXPECT_EQ(e.a, -1);
+    }
+    ui_shutdown();
+}
+
 TEST(PullDownMouse, ClicksOutsideTheMenusAndBothButtons)
 {
     TestMenus program;
