@@ -209,48 +209,76 @@ std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
     return message_result(spec.kind, result);
 }
 
-std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* choices, int current)
+namespace {
+
+// A choice window's size: the text width holds the widest line (or the
+// title) and the widest choice with its "( ) ", whichever is wider.
+struct ChoiceLayout {
+    int line_count = 0;
+    int choice_count = 0;
+    int widest_choice = 0;
+    int text_width = 0; // in cells
+    int width = 0;
+    int height = 0;
+};
+
+ChoiceLayout choice_layout(const WindowSpec& spec, TextLines lines, const Choice* choices)
 {
     const UiState& s = ui_state();
-    const int n = line_count(lines);
-    int m = 0;
-    int widest_choice = 0;
-    while (choices != nullptr && choices[m].text != nullptr) {
-        widest_choice = std::max(widest_choice, text_length(choices[m].text));
-        ++m;
+    ChoiceLayout l;
+    l.line_count = line_count(lines);
+    while (choices != nullptr && choices[l.choice_count].text != nullptr) {
+        l.widest_choice = std::max(l.widest_choice, text_length(choices[l.choice_count].text));
+        ++l.choice_count;
     }
-    const int widest = widest_line(spec, lines);
-    const int width = (widest + 2) * s.cell_width;
-    const int height = (n + m + 4) * s.cell_height + 2;
-    const auto unchanged = static_cast<std::int16_t>(current);
+    l.text_width = std::max(widest_line(spec, lines), l.widest_choice + 4);
+    l.width = (l.text_width + 2) * s.cell_width;
+    l.height = (l.line_count + l.choice_count + 4) * s.cell_height + 2;
+    return l;
+}
 
-    WindowPlace place;
-    if (!window_open(spec, height, width, false, ui_storage_message_window, place)) {
-        ui_show_cursor();
-        return unchanged;
-    }
-    draw_lines(spec, lines, place, widest);
-    const int column_top = place.top + (n + 3) * s.cell_height + 2;
-    const int column_left = place.left + s.cell_width + (s.cell_width * (widest - widest_choice - 4)) / 2;
-    const int column_width = (widest_choice + 4) * s.cell_width;
-    std::vector<int> hot_letters(static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i) {
-        const int row = column_top + i * s.cell_height;
+// The column of choices as drawn: where it stands and each one's hot letter.
+struct ChoiceColumn {
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    std::vector<int> hot_letters;
+};
+
+ChoiceColumn draw_choices(const WindowSpec& spec, const ChoiceLayout& l, const WindowPlace& place,
+                          const Choice* choices)
+{
+    const UiState& s = ui_state();
+    ChoiceColumn column;
+    column.top = place.top + (l.line_count + 3) * s.cell_height + 2;
+    column.left = place.left + s.cell_width + (s.cell_width * (l.text_width - l.widest_choice - 4)) / 2;
+    column.width = (l.widest_choice + 4) * s.cell_width;
+    column.hot_letters.resize(static_cast<std::size_t>(l.choice_count));
+    for (int i = 0; i < l.choice_count; ++i) {
+        const int row = column.top + i * s.cell_height;
         const Choice& choice = choices[i];
-        window_text(row, column_left, spec.text_color, "( ) ");
-        window_text(row, column_left + 4 * s.cell_width, spec.text_color, choice.text);
+        window_text(row, column.left, spec.text_color, "( ) ");
+        window_text(row, column.left + 4 * s.cell_width, spec.text_color, choice.text);
         const int hot = std::clamp<int>(choice.hot_index, 0, std::max(text_length(choice.text) - 1, 0));
         const int letter = static_cast<unsigned char>(choice.text[hot]);
-        window_char(row, column_left + (hot + 4) * s.cell_width, spec.hot_color, letter);
-        hot_letters[static_cast<std::size_t>(i)] = ui_upper(letter);
+        window_char(row, column.left + (hot + 4) * s.cell_width, spec.hot_color, letter);
+        column.hot_letters[static_cast<std::size_t>(i)] = ui_upper(letter);
     }
+    return column;
+}
 
+// The keys and clicks of a choice window until a choice is taken (its
+// index) or the window is cancelled (-1); the mark moves as they go.
+int run_choices(const WindowSpec& spec, const ChoiceColumn& column, int current)
+{
+    const UiState& s = ui_state();
+    const int m = static_cast<int>(column.hot_letters.size());
     auto draw_mark = [&](int i, bool on) {
         if (i < 0 || i >= m)
             return;
         ui_hide_cursor();
-        const int row = column_top + i * s.cell_height;
-        window_char(row, column_left + s.cell_width, on ? spec.text_color : spec.fill_color,
+        const int row = column.top + i * s.cell_height;
+        window_char(row, column.left + s.cell_width, on ? spec.text_color : spec.fill_color,
                     on ? bullet : full_block);
         ui_show_cursor();
     };
@@ -285,7 +313,7 @@ std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* ch
             } else {
                 const int letter = ui_key_letter(key);
                 for (int i = 0; i < m; ++i)
-                    if (letter != 0 && hot_letters[static_cast<std::size_t>(i)] == letter)
+                    if (letter != 0 && column.hot_letters[static_cast<std::size_t>(i)] == letter)
                         taken = i;
             }
         } else if (s.has_mouse != 0) {
@@ -293,10 +321,10 @@ std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* ch
                 window_wait_release();
                 int held = 0, x = 0, y = 0;
                 ui_mouse_position(held, x, y);
-                if (x < column_left || x >= column_left + column_width || y < column_top
-                    || y >= column_top + m * s.cell_height)
+                if (x < column.left || x >= column.left + column.width || y < column.top
+                    || y >= column.top + m * s.cell_height)
                     continue;
-                const int r = (y - column_top) / s.cell_height;
+                const int r = (y - column.top) / s.cell_height;
                 const std::uint64_t now = ui_milliseconds();
                 if (r == marked && clicked_before && now - last_click <= ui_double_click_ms) {
                     taken = r;
@@ -312,6 +340,22 @@ std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* ch
     }
     if (!cancelled && taken != marked)
         move_mark(taken);
+    return cancelled ? -1 : taken;
+}
+
+} // namespace
+
+std::int16_t ui_choose(const WindowSpec& spec, TextLines lines, const Choice* choices, int current)
+{
+    const ChoiceLayout layout = choice_layout(spec, lines, choices);
+    WindowPlace place;
+    if (!window_open(spec, layout.height, layout.width, false, ui_storage_message_window, place)) {
+        ui_show_cursor();
+        return static_cast<std::int16_t>(current);
+    }
+    draw_lines(spec, lines, place, layout.text_width);
+    const ChoiceColumn column = draw_choices(spec, layout, place, choices);
+    const int taken = run_choices(spec, column, current);
     window_close();
-    return cancelled ? unchanged : static_cast<std::int16_t>(taken);
+    return static_cast<std::int16_t>(taken < 0 ? current : taken);
 }

@@ -3,7 +3,9 @@
 // headers (tests and benchmarks may use the host); only platform/devices
 // includes SDL; only formats/ includes the image libraries (libpng,
 // libjpeg, libtiff); the file formats know nothing of the window library
-// (formats/ includes nothing of ui/). The whole source tree is scanned, so a
+// (formats/ includes nothing of ui/); the window library, the palette editor
+// and the capture layer know nothing of the program (ui/, palette/ and
+// capture/ include nothing of app/). The whole source tree is scanned, so a
 // new directory is covered the day it appears.
 #include "tests/testkit/testkit.h"
 
@@ -96,6 +98,7 @@ std::vector<std::string> layering_faults(const fs::path& root)
         const bool in_platform = top == "platform";
         const bool in_devices = name.starts_with("platform/devices/");
         const bool in_formats = top == "formats";
+        const bool below_the_program = top == "ui" || top == "palette" || top == "capture";
         const bool production = !in_platform && !outside_the_program(top);
         std::ifstream file(it->path());
         std::string line;
@@ -106,7 +109,8 @@ std::vector<std::string> layering_faults(const fs::path& root)
                 continue;
             if ((in_platform && program_header(header, quoted)) || (production && host_header(header))
                 || (!in_devices && sdl_header(header)) || (!in_formats && image_library_header(header, quoted))
-                || (in_formats && quoted && header.starts_with("ui/")))
+                || (in_formats && quoted && header.starts_with("ui/"))
+                || (below_the_program && quoted && header.starts_with("app/")))
                 faults.push_back(name + ": " + header);
         }
     }
@@ -144,13 +148,20 @@ TEST(Layering, TheScanFindsEachKindOfFault)
     write("graphics/picture.cpp", "#include <jpeglib.h>\n");
     write("ui/tiff_view.cpp", "#include \"formats/tiff.h\"\n");
     write("formats/save_geometry.h", "#include \"formats/file_types.h\"\n#include \"ui/file_selector.h\"\n");
-    EXPECT_EQ(joined(layering_faults(dir.path())), "engine/mapping.cpp: sys/stat.h\n"
+    write("ui/menu.cpp", "#include \"ui/ui.h\"\n#include \"app/program_state.h\"\n");
+    write("palette/editor_model.cpp", "#include \"app/config_file.h\"\n");
+    write("capture/fb_setup.cpp", "#include \"app/messages.h\"\n");
+    write("app/menus.cpp", "#include \"app/menu_commands.h\"\n#include \"ui/ui.h\"\n");
+    EXPECT_EQ(joined(layering_faults(dir.path())), "capture/fb_setup.cpp: app/messages.h\n"
+                                                   "engine/mapping.cpp: sys/stat.h\n"
                                                    "formats/save_geometry.h: ui/file_selector.h\n"
                                                    "graphics/picture.cpp: jpeglib.h\n"
                                                    "palette/editor.h: dirent.h\n"
+                                                   "palette/editor_model.cpp: app/config_file.h\n"
                                                    "platform/boards/picture.cpp: formats/targa.h\n"
                                                    "tests/vmm/vmm_test.cpp: SDL.h\n"
-                                                   "tools/setup/setup.cpp: SDL2/SDL.h\n");
+                                                   "tools/setup/setup.cpp: SDL2/SDL.h\n"
+                                                   "ui/menu.cpp: app/program_state.h\n");
 }
 
 TEST(Layering, TheTreeKeepsItsLayers)

@@ -177,6 +177,42 @@ TEST(ChoiceDialog, MarksBetweenTheParentheses)
     ui_shutdown();
 }
 
+// A choice wider than every line widens the window: the text stays inside
+// the frame, and the window is the choice with its "( ) " and a cell each side.
+TEST(ChoiceDialog, AChoiceWiderThanTheLinesWidensTheWindow)
+{
+    TestMenus program;
+    start_windows(program, 27, false);
+    testkit::TempDir dir;
+    const char* const lines[] = {"Pick", nullptr};
+    const Choice choices[] = {{"A much longer choice", 'A', 0}, {"Brief", 'B', 0}, {nullptr, 0, 0}};
+    script_load_text("snapshot " + dir.file("a.ppm") + "\nkey Esc\n");
+    EXPECT_EQ(ui_choose(window_spec(0, "M"), lines, choices, 1), 1);
+    const Shot shot = read_shot(dir.file("a.ppm"));
+    int text_rows = 0;
+    for (int row = 0; row < shot.height; ++row) {
+        int frame_left = -1, frame_right = -1, text_left = -1, text_right = -1;
+        for (int column = 0; column < shot.width; ++column) {
+            const int colour = shot.at(row, column);
+            if (colour == colour_frame) {
+                frame_left = frame_left < 0 ? column : frame_left;
+                frame_right = column;
+            } else if (colour == colour_text || colour == colour_hot) {
+                text_left = text_left < 0 ? column : text_left;
+                text_right = column;
+            }
+        }
+        if (text_left < 0)
+            continue;
+        ++text_rows;
+        EXPECT_EQ(frame_right - frame_left + 1, (24 + 2) * 8) << "row " << row;
+        EXPECT_GT(text_left, frame_left) << "row " << row;
+        EXPECT_LT(text_right, frame_right) << "row " << row;
+    }
+    EXPECT_GT(text_rows, 0);
+    ui_shutdown();
+}
+
 // The edge cases of both windows, one row each. Rows with a right edge or
 // a title band to look at are checked in a snapshot taken while the window
 // is open.
