@@ -134,6 +134,34 @@ TEST(QuantizerSet, OutputsAreThoseOfSingleRuns)
     }
 }
 
+// PNG outputs too, alone or beside the PCX files.
+TEST(QuantizerSet, PngOutputsAreThoseOfSingleRuns)
+{
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"/N"}, {"/N", "/Z", "/Am"}}) {
+        SCOPED_TRACE(options.back());
+        testkit::TempDir set_dir;
+        testkit::TempDir single_dir;
+        for (const testkit::TempDir* dir : {&set_dir, &single_dir}) {
+            write_targa(dir->file("a.tga"), busy(40, 30, 1));
+            write_targa(dir->file("b.tga"), busy(33, 21, 2));
+        }
+        for (const char* file : {"a", "b"})
+            ASSERT_EQ(nuvekq(single_dir, with(options, {file})).status, 0) << file;
+        testkit::RunResult run = nuvekq(set_dir, with(options, {"a", "b"}));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(file_lines(run.output), (std::vector<std::string>{"A.TGA: written", "B.TGA: written"}));
+        int outputs = 0;
+        for (const auto& entry : fs::directory_iterator(single_dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tga") != std::string::npos)
+                continue;
+            ++outputs;
+            EXPECT_EQ(testkit::read_file(set_dir.file(name)), testkit::read_file(single_dir.file(name))) << name;
+        }
+        EXPECT_EQ(outputs, options.size() == 1 ? 2 : 4);
+    }
+}
+
 struct PcxParts {
     std::vector<std::uint8_t> header; // without Ymax
     std::vector<std::uint8_t> lines;  // the encoded rows
@@ -307,14 +335,20 @@ TEST(QuantizerSet, RefusedBeforeAnyWork)
         std::string output; // the whole standard output, or empty
         std::string errors; // the whole standard error, or empty
     };
-    const std::string banner_and_report =
-        "NUVEK batch quantizer: true-color TARGA to palette image\n\nTarget Display   : PCX File\n"
-        "Reduction Method : Popularity\nRendering Method : Straight Map\nTarget Colors    : 256 (analouge)\n\n";
+    auto report = [](const std::string& display) {
+        return "NUVEK batch quantizer: true-color TARGA to palette image\n\nTarget Display   : " + display
+            + "\nReduction Method : Popularity\nRendering Method : Straight Map\nTarget Colors    : 256 (analouge)\n\n";
+    };
+    const std::string banner_and_report = report("PCX File");
     const Refusal refusals[] = {
-        {{"a", "b"}, {}, "Error: Several input files are written as files, not shown: give /Z.\n", ""},
-        {{"/S", "/Vo", "a", "b"}, {}, "Error: Several input files are written as files, not shown: give /Z.\n", ""},
+        {{"a", "b"}, {}, "Error: Several input files are written as files, not shown: give /Z or /N.\n", ""},
+        {{"/S", "/Vo", "a", "b"}, {}, "Error: Several input files are written as files, not shown: give /Z or /N.\n", ""},
         {{"/Z", "a", "a.x"}, {}, banner_and_report + "Error: A.TGA and A.X would both be written to A.PCX.\n", ""},
         {{"/Z", "b", "b.pcx"}, {}, banner_and_report + "Error: B.TGA and B.PCX would both be written to B.PCX.\n",
+         ""},
+        {{"/N", "a", "a.x"},
+         {},
+         report("PNG File") + "Error: A.TGA and A.X would both be written to A.PNG.\n",
          ""},
         {{"/Z", "a", "b"}, {{"NUVEK_JOBS", "0"}}, "", "NUVEK_JOBS=0 cannot be read: give a whole number 1 or more.\n"},
         {{"/Z", "a", "b"}, {{"NUVEK_JOBS", "all"}}, "",

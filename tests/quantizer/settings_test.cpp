@@ -219,7 +219,7 @@ TEST(QuantizerProgram, UsageWithoutArguments)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output,
               "usage: nuvekq [options] input_file\n"
-              "       nuvekq [options] file1 file2 ...   (several files, each written as with one; needs /Z)\n"
+              "       nuvekq [options] file1 file2 ...   (several files, each written as with one; needs /Z or /N)\n"
               "options: (can also be placed in \"NUVEK\" environment variable)\n"
               "<< Palette Options >>\n"
               "  /Pd - quantize to 16 color digital palette (EGA Display)\n"

@@ -246,10 +246,14 @@ std::optional<std::string> clashing_files(const std::vector<QuantizerFileNames>&
 {
     std::map<std::string, std::size_t> outputs;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        auto [at, added] = outputs.emplace(dos_host_path(names[i].output).value_or(names[i].output), i);
-        if (!added)
-            return names[at->second].input + " and " + names[i].input + " would both be written to "
-                + names[i].output + ".";
+        for (const std::string* output : {&names[i].output, &names[i].png_output}) {
+            if (output->empty())
+                continue;
+            auto [at, added] = outputs.emplace(dos_host_path(*output).value_or(*output), i);
+            if (!added)
+                return names[at->second].input + " and " + names[i].input + " would both be written to " + *output
+                    + ".";
+        }
     }
     return std::nullopt;
 }
@@ -267,7 +271,8 @@ int reduce_picture_set(const QuantizerSettings& settings, const std::vector<std:
 {
     std::vector<QuantizerFileNames> names;
     for (const std::string& file : files)
-        names.push_back(quantizer_file_names(file, extension, true));
+        names.push_back(
+            quantizer_file_names(file, extension, settings.output == output_pcx, settings.png_file != 0));
     if (auto clash = clashing_files(names)) {
         console.error_line(*clash);
         return 1;

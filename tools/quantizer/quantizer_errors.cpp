@@ -21,7 +21,7 @@ std::string_view quantizer_error_message(int code)
     case quantizer_no_colours:
         return "The color count must be 1 to 256.";
     case quantizer_several_screens:
-        return "Several input files are written as files, not shown: give /Z.";
+        return "Several input files are written as files, not shown: give /Z or /N.";
     default:
         return "Unknown error.";
     }

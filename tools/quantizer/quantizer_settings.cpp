@@ -217,7 +217,7 @@ std::string settings_report(const QuantizerSettings& settings)
 
 const char* const usage_lines[] = {
     "usage: nuvekq [options] input_file",
-    "       nuvekq [options] file1 file2 ...   (several files, each written as with one; needs /Z)",
+    "       nuvekq [options] file1 file2 ...   (several files, each written as with one; needs /Z or /N)",
     "options: (can also be placed in \"NUVEK\" environment variable)",
     "<< Palette Options >>",
     "  /Pd - quantize to 16 color digital palette (EGA Display)",
