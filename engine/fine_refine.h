@@ -18,6 +18,13 @@ struct FineRules {
     // four times its value (the VGA colour registers' scale).
     int entry_bits = 8;
     int max_rounds = 40;
+    // Rounds end once one gains less than this share of the squared error.
+    double min_gain = 1e-3;
+    // Shifts of the least useful entries to where the error is largest,
+    // each followed by at most shift_rounds Lloyd rounds and kept only when
+    // it lowers the error.
+    int max_shifts = 4;
+    int shift_rounds = 10;
     // Entries of the range that colours may be nearest to but that keep
     // their colour (those a method made for the spot areas' colours).
     int pinned_first = 0;

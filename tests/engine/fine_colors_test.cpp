@@ -70,36 +70,49 @@ void fill_photo_like(MemoryRowSource& source, unsigned seed)
 
 } // namespace
 
-TEST(FineHistogram, SumsArePixelsOwnValuesAndPicturesAdd)
+TEST(FineHistogram, ExactColoursWhileFewThenBucketsWithThePixelsSums)
 {
     FineHistogram a, b;
     ASSERT_TRUE(a.allocate());
     ASSERT_TRUE(b.allocate());
-    // Two pixels of one bucket (red 101 and 102 share 100 ... 103), a
-    // 16-bit pixel spread to full range, a 32-bit one, and one the black
-    // threshold takes.
+    // Two colours of one bucket (101 and 102 share 100 ... 103), a 16-bit
+    // pixel spread to full range, and two pixels the black threshold takes.
     const std::uint8_t row24[] = {203, 150, 101, 203, 151, 102};
     ASSERT_TRUE(a.add_row(row24, 3, 2, 0));
     const std::uint8_t row16[] = {0xFF, 0x7F}; // 5-bit 31, 31, 31
     ASSERT_TRUE(b.add_row(row16, 2, 1, 0));
-    const std::uint8_t row32[] = {1, 2, 3, 99, 20, 31, 20, 0};
-    ASSERT_TRUE(b.add_row(row32, 4, 2, 3)); // (20, 31, 20) is 5-bit 2, 3, 2: black
+    const std::uint8_t row32[] = {1, 2, 3, 99, 20, 31, 20, 0}; // 5-bit (0, 0, 0) and (2, 3, 2)
+    ASSERT_TRUE(b.add_row(row32, 4, 2, 3));
     ASSERT_TRUE(a.add(b));
     EXPECT_EQ(a.pixels(), 5u);
     FineColors colors;
     ASSERT_TRUE(a.list(colors));
-    ASSERT_EQ(colors.size, 3);
-    // (3, 2, 1) and (20, 31, 20) both lie under the threshold: black.
-    EXPECT_EQ(colors.list[0].bucket, 0u);
-    EXPECT_EQ(colors.list[0].count, 2u);
-    EXPECT_EQ(colors.list[0].red + colors.list[0].green + colors.list[0].blue, 0u);
-    const FineColor& pair = colors.list[1];
-    EXPECT_EQ(pair.count, 2u);
-    EXPECT_EQ(pair.red, 203u);
-    EXPECT_EQ(pair.green, 301u);
-    EXPECT_EQ(pair.blue, 406u);
-    EXPECT_EQ(colors.list[2].red, 255u) << "a 16-bit 31 stands for 255";
-    EXPECT_EQ(colors.list[2].bucket, fine_bucket(255, 255, 255));
+    ASSERT_EQ(colors.size, 4);
+    auto value = [&](int i) {
+        const FineColor& c = colors.list[static_cast<std::size_t>(i)];
+        return std::vector<std::uint64_t>{c.count, c.red, c.green, c.blue};
+    };
+    EXPECT_EQ(value(0), (std::vector<std::uint64_t>{2, 0, 0, 0}));
+    EXPECT_EQ(value(1), (std::vector<std::uint64_t>{1, 101, 150, 203}));
+    EXPECT_EQ(value(2), (std::vector<std::uint64_t>{1, 102, 151, 203}));
+    EXPECT_EQ(value(3), (std::vector<std::uint64_t>{1, 255, 255, 255})) << "a 16-bit 31 stands for 255";
+    EXPECT_EQ(colors.list[1].bucket, colors.list[2].bucket);
+
+    // Past the exact limit the buckets are listed, their sums still the
+    // pixels' own values.
+    std::vector<RgbTriple> many;
+    for (int i = 0; i < fine_exact_limit; ++i)
+        many.push_back(RgbTriple{static_cast<std::uint8_t>(i & 255), static_cast<std::uint8_t>(i >> 8), 40});
+    ASSERT_TRUE(a.add_colors(many.data(), static_cast<int>(many.size())));
+    ASSERT_TRUE(a.list(colors));
+    EXPECT_LT(colors.size, fine_exact_limit);
+    const FineColor* pair = std::find_if(colors.list.get(), colors.list.get() + colors.size,
+                                         [](const FineColor& c) { return c.bucket == fine_bucket(101, 150, 203); });
+    ASSERT_NE(pair, colors.list.get() + colors.size);
+    EXPECT_EQ(pair->count, 2u);
+    EXPECT_EQ(pair->red, 203u);
+    EXPECT_EQ(pair->green, 301u);
+    EXPECT_EQ(pair->blue, 406u);
 }
 
 TEST(FineHistogram, RefusesPixelsPastItsLimitWithoutCountingThem)
