@@ -113,7 +113,7 @@ int config_load(bool flag_16, bool flag_2, std::string& problem)
     program.adapter_id = mode;
 
     program.bar_wanted = 1;
-    program.image_reduced = program.image_changed = 0;
+    program.image_reduced = program.image_changed = false;
     view = ViewState{};
     return 0;
 }

@@ -33,7 +33,7 @@ namespace {
 
 FileCommands& state() { return file_commands; }
 
-bool image_reduced() { return program.image_reduced != 0; }
+bool image_reduced() { return program.image_reduced; }
 
 SourceLoadSettings store_settings()
 {
@@ -74,7 +74,7 @@ void release_reduced_image()
 {
     vm_release(program.palette_image);
     release_records(program.engine);
-    program.image_reduced = 0;
+    program.image_reduced = false;
 }
 
 // The board's picture as the source image.
@@ -180,14 +180,6 @@ int load_chosen(int code, int preview, const FileChoice* choice)
     return result_ok;
 }
 
-// A reduced image is shown: both flags are set.
-void show_reduced(int keep_view)
-{
-    state().screen->show_new_image(keep_view);
-    program.image_reduced = 1;
-    program.image_changed = 1;
-}
-
 int load_with_selector(int preview)
 {
     FileCommands& s = state();
@@ -200,6 +192,13 @@ int load_with_selector(int preview)
 }
 
 } // namespace
+
+void show_reduced(int keep_view)
+{
+    state().screen->show_new_image(keep_view);
+    program.image_reduced = true;
+    program.image_changed = true;
+}
 
 int load_image_choice(const FileChoice& choice, int preview)
 {
@@ -374,7 +373,7 @@ int save_to_file(int code, int confirm)
         s.screen->show_error(result);
         return result;
     }
-    program.image_changed = 0;
+    program.image_changed = false;
     return result_ok;
 }
 

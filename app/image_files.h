@@ -104,6 +104,9 @@ void cmd_preview_image();
 // Reads the file of the load path (or the board for load_frame_buffer) and
 // runs the reduction. Shows no message; the caller shows the code.
 [[nodiscard]] int load_source(int code, int preview);
+// The image just reduced is shown (the view kept where it was, or placed
+// anew) and becomes the one to save: reduced, and changed since saved.
+void show_reduced(int keep_view);
 void cmd_reload();
 int cmd_save_as();
 int cmd_save();

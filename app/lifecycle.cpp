@@ -60,14 +60,14 @@ void exit_program()
 void confirm_exit()
 {
     command_trace("Exit");
-    if (program.image_changed == 0)
+    if (!program.image_changed)
         exit_program();
     const char* const lines[] = {"Save changes to current image", "before exiting?", nullptr};
     const int answer = ui_message_box(interface_window(window_yes_no_cancel, "Please Confirm"), lines);
     if (answer == 1) {
         command_trace("Exit: Yes");
         command_save();
-        if (program.image_changed == 0)
+        if (!program.image_changed)
             exit_program();
     } else if (answer == 0) {
         command_trace("Exit: No");

@@ -190,7 +190,7 @@ void command_reduce_buffer_image()
         command_error(result);
         return;
     }
-    file_commands.screen->show_new_image(0);
+    show_reduced(0);
 }
 
 void command_save_buffer_image()

@@ -38,7 +38,7 @@ void confirmation_tone()
 bool palette_command(const char* name)
 {
     command_trace(name);
-    if (program.image_reduced != 0)
+    if (program.image_reduced)
         return true;
     refusal_tone();
     return false;
@@ -59,7 +59,7 @@ void reset_contrast_base()
 void palette_changed()
 {
     gfx_set_palette(current_palette);
-    program.image_changed = 1;
+    program.image_changed = true;
 }
 
 void change_brightness(int by)
@@ -116,7 +116,7 @@ void command_edit_palette()
     context.redraw_image = view_draw;
     context.closed = reset_palette_bases;
     if (edit_palette(context))
-        program.image_changed = 1;
+        program.image_changed = true;
 }
 
 void command_negate_palette()
@@ -188,7 +188,7 @@ void command_restore_original()
     if (!palette_command("Restore Original"))
         return;
     if (current_palette != program.restore_palette)
-        program.image_changed = 1;
+        program.image_changed = true;
     current_palette = program.restore_palette;
     gfx_set_palette(current_palette);
     reset_menu_colors();

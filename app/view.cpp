@@ -397,8 +397,6 @@ void view_show_new_image(int keep_view)
     view_draw();
     if (program.board_present && keep_view == 0 && !program.image_from_board && view_show_on_board != nullptr)
         view_show_on_board();
-    program.image_reduced = 1;
-    program.image_changed = 1;
 }
 
 void view_mouse(int x, int y, int buttons)

@@ -196,7 +196,10 @@ TEST_F(CaptureProgram, ReducedBufferEqualsTheSameRowsLoadedFromAFile)
                 ASSERT_EQ(rows[static_cast<std::size_t>((y * 646 + x) * 4 + k)],
                           picture[static_cast<std::size_t>((y * 700 + x) * 4 + k)]) << x << "," << y;
 
+    program.image_changed = false;
     EXPECT_EQ(traced("", command_reduce_buffer_image), "command: Reduce Buffer Image\n");
+    EXPECT_TRUE(program.image_reduced);
+    EXPECT_TRUE(program.image_changed) << "a reduced buffer image is one to save";
     ASSERT_TRUE(program.image_from_board);
     ASSERT_EQ(program.image_width, 646);
     ASSERT_EQ(program.image_height, 486);

@@ -19,12 +19,12 @@ namespace {
 class StartedProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { start_nuvek_once(standard_config(), true); }
-    void TearDown() override { program.image_changed = 0; }
+    void TearDown() override { program.image_changed = false; }
 };
 
 TEST_F(StartedProgram, ExitWithAChangedImageAsksFirst)
 {
-    program.image_changed = 1;
+    program.image_changed = true;
     // Cancel (Esc) stays in the program with the image still changed.
     script_load_text("key Esc\n");
     ::testing::internal::CaptureStderr();
@@ -50,7 +50,7 @@ TEST_F(StartedProgram, ExitWithAChangedImageAsksFirst)
 
 TEST_F(StartedProgram, CtrlXLeavesAtOnceEvenWithAChangedImage)
 {
-    program.image_changed = 1;
+    program.image_changed = true;
     EXPECT_EXIT(dispatch_key(0x2D18), ::testing::ExitedWithCode(0), "");
 }
 

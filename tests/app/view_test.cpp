@@ -69,6 +69,7 @@ protected:
 TEST_F(View, SmallPictureCentredOnTheBackground)
 {
     load_picture(320, 200);
+    program.image_changed = false;
     view_show_new_image(0);
     EXPECT_EQ(view.place_x, 160);
     EXPECT_EQ(view.place_y, 140);
@@ -80,8 +81,7 @@ TEST_F(View, SmallPictureCentredOnTheBackground)
     EXPECT_EQ(pixel(H - 1, W - 1), fill_color);
     EXPECT_EQ(pixel(ch - 1, 0), clear_color);
     EXPECT_EQ(view.h_shown + view.v_shown, 0);
-    EXPECT_EQ(program.image_reduced, 1);
-    EXPECT_EQ(program.image_changed, 1);
+    EXPECT_FALSE(program.image_changed) << "drawing leaves the image's flags to the commands";
     Palette shown{};
     gfx_get_palette(shown);
     EXPECT_EQ(shown[9].blue, 252) << "the picture's palette is loaded (on the 6-bit scale)";

@@ -124,8 +124,8 @@ protected:
         program.load_directory = dir.path().string();
         program.save_directory = dir.path().string();
         program.use_ems = 1;
-        program.image_reduced = 0;
-        program.image_changed = 0;
+        program.image_reduced = false;
+        program.image_changed = false;
         options = OptionSet{};
         file_commands_start(screen);
         spot_init(engine.spots);
@@ -159,8 +159,8 @@ protected:
     ColorEngine& engine = program.engine;
     VmStore& palette_image = program.palette_image;
     OptionSet& options = current_options;
-    std::int16_t& reduced = program.image_reduced;
-    std::int16_t& changed = program.image_changed;
+    bool& reduced = program.image_reduced;
+    bool& changed = program.image_changed;
 };
 
 TEST_F(FileCommandsTest, LoadReducesShowsAndKeepsThePaths)

@@ -34,10 +34,10 @@ protected:
         program.contrast_base = current_palette;
         program.brightness_offset = program.contrast_step = 0;
         stack_clear(program.palette_stack);
-        program.image_reduced = 1;
-        program.image_changed = 0;
+        program.image_reduced = true;
+        program.image_changed = false;
     }
-    void TearDown() override { program.image_reduced = program.image_changed = 0; }
+    void TearDown() override { program.image_reduced = program.image_changed = false; }
 
     // The tones a command sounded, from the trace.
     static std::string tones_of(const std::function<void()>& command)
@@ -64,7 +64,7 @@ using Command = void (*)();
 
 TEST_F(PaletteMenu, EveryCommandWithoutAnImageOnlySoundsTheErrorTone)
 {
-    program.image_reduced = 0;
+    program.image_reduced = false;
     for (Command command : {command_edit_palette, command_negate_palette, command_decrease_brightness,
                             command_increase_brightness, command_decrease_contrast, command_increase_contrast,
                             command_push_palette, command_pop_palette, command_restore_original}) {
