@@ -1,6 +1,7 @@
 // Reading, checking and rewriting NUVEK.CFG.
 #include "app/config.h"
 
+#include "app/image_files.h"
 #include "app/menu_commands.h"
 #include "app/messages.h"
 #include "app/options.h"
@@ -100,8 +101,10 @@ int config_load(bool flag_16, bool flag_2, std::string& problem)
 
     program.config = record;
     program.profile = profile;
-    program.load_directory = config_directory(record.directory(config_load_directory_offset));
-    program.save_directory = config_directory(record.directory(config_save_directory_offset));
+    // Where loading (and the option files) and saving start; from here on
+    // the file commands keep them.
+    file_commands.paths.load_directory = config_directory(record.directory(config_load_directory_offset));
+    file_commands.paths.save_directory = config_directory(record.directory(config_save_directory_offset));
     const char swap = record.swap_drive();
     program.swap_drive = (swap >= 'A' && swap <= 'Z') ? swap : (swap >= 'a' && swap <= 'z') ? static_cast<char>(swap - 32) : '0';
     program.use_ems = record.use_ems();

@@ -25,8 +25,6 @@ std::string join_path(std::string_view directory, std::string_view name)
 void file_commands_start(FileCommandScreen& screen)
 {
     file_commands.screen = &screen;
-    file_commands.paths.load_directory = program.load_directory;
-    file_commands.paths.save_directory = program.save_directory;
 }
 
 namespace {
@@ -152,7 +150,6 @@ int load_chosen(int code, int preview, const FileChoice* choice)
     }
     program.image_loaded = true;
     program.image_from_board = image.from_frame_buffer != 0;
-    program.loaded_name = image.from_frame_buffer ? "" : s.paths.loaded_name;
     program.image_width = image.width();
     program.image_height = image.height();
     program.image_bits = static_cast<std::int16_t>(image.bytes_per_pixel * 8);

@@ -88,7 +88,8 @@ struct FileCommands {
 
 extern FileCommands file_commands;
 
-// Start-up: the paths begin at the configuration's directories.
+// Start-up: the screen the file commands draw on (the paths already hold
+// the configuration's directories).
 void file_commands_start(FileCommandScreen& screen);
 
 // Load image (preview 0) and Preview image (1): the file selector, then

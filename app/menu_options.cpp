@@ -86,7 +86,7 @@ constexpr FileType option_file_types[] = {
 // Option files start where loading does.
 std::string option_directory()
 {
-    return file_commands.paths.load_directory.empty() ? program.load_directory : file_commands.paths.load_directory;
+    return file_commands.paths.load_directory;
 }
 
 // The chosen file's path, or "" when the selector was cancelled.

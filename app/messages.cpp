@@ -2,6 +2,7 @@
 // the beeps and the waits.
 #include "app/messages.h"
 
+#include "app/image_files.h"
 #include "app/lifecycle.h"
 #include "app/program_state.h"
 #include "graphics/font.h"
@@ -264,7 +265,7 @@ void show_image_info()
         return;
     }
     std::vector<std::string> lines;
-    lines.push_back(program.image_from_board ? "Buffer Image" : "File < " + program.loaded_name + " >");
+    lines.push_back(program.image_from_board ? "Buffer Image" : "File < " + file_commands.paths.loaded_name + " >");
     std::string size = std::to_string(program.image_width) + " x " + std::to_string(program.image_height);
     if (program.image_colors > 0)
         size += ", " + std::to_string(program.image_colors) + " colors";

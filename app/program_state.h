@@ -31,8 +31,6 @@ struct ProgramState {
     ConfigRecord config;              // all 322 bytes as read, for rewriting
     std::string config_path;          // the name the record was read under
     DisplayProfile profile = DisplayProfile::normal;
-    std::string load_directory;       // where loading and the option files start
-    std::string save_directory;       // where saving starts
     char swap_drive = '0';
     std::int16_t use_ems = 0;
     std::int16_t allow_disk_image = 0;
@@ -68,7 +66,6 @@ struct ProgramState {
     std::int32_t image_width = 0;
     std::int32_t image_height = 0;
     // What Image Information tells of the loaded image.
-    std::string loaded_name;          // the file's name ("" for the buffer image)
     bool image_from_board = false;
     std::int32_t image_colors = 0;    // distinct colours, 0 when not known
     std::int16_t image_bits = 0;      // bits per pixel of the true-colour image

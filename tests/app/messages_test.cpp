@@ -2,6 +2,7 @@
 // window, the status window's geometry and line rules, the waits on input,
 // the window's close request inside a modal window, and the critical-error
 // lines.
+#include "app/image_files.h"
 #include "app/messages.h"
 #include "graphics/save_under.h"
 #include "platform/devices/keyboard.h"
@@ -258,7 +259,7 @@ TEST_F(Messages, ImageInformationBeforeAndAfterALoad)
     expect_window(read_ppm(before_load), 1, static_cast<int>(std::strlen("No image has been loaded yet!")));
 
     load_picture(40, 30);
-    program.loaded_name = "PHOTO.TGA";
+    file_commands.paths.loaded_name = "PHOTO.TGA";
     program.image_colors = 1234;
     program.image_bits = 24;
     const std::string after_load = dir.file("after.ppm");

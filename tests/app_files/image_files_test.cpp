@@ -121,8 +121,8 @@ protected:
             ASSERT_TRUE(engine.allocate());
         }
         file_commands = FileCommands{};
-        program.load_directory = dir.path().string();
-        program.save_directory = dir.path().string();
+        file_commands.paths.load_directory = dir.path().string();
+        file_commands.paths.save_directory = dir.path().string();
         program.use_ems = 1;
         program.image_reduced = false;
         program.image_changed = false;
