@@ -50,7 +50,8 @@ int fine_map_image(ColorEngine& engine)
                 }
             }
         }
-        nearest.prepare(unlisted.get(), count);
+        if (!nearest.prepare(unlisted.get(), count))
+            return engine_out_of_memory;
         const std::int64_t total = std::int64_t{rows} * width;
         fine_parallel(total, 16384, [&](int, std::int64_t begin, std::int64_t end) {
             for (std::int64_t i = begin; i < end; ++i) {

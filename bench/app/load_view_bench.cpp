@@ -9,6 +9,8 @@
 // Photographs: a 6000 x 4000 picture as TARGA and as JPEG (made from it by
 // ImageMagick), loaded, reduced and displayed; PhotoLoad/jpeg should stay
 // within 1.5 x PhotoLoad/targa + JpegDecode (the decode into the row store).
+// FineColorsLoadReduceDisplay loads NUVEK_BENCH_PHOTO with Fine Colours off
+// and on (bench/fine_colors_vs_peers.sh sets it beside pngquant).
 #include "app/file_screen.h"
 #include "app/program_state.h"
 #include "app/view.h"
@@ -258,5 +260,33 @@ void JpegDecode(benchmark::State& state)
     }
 }
 BENCHMARK(JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument 1: Fine Colours on; 0: off. The picture is NUVEK_BENCH_PHOTO (a
+// PNG, JPEG or TARGA file, by its extension), else the 6000 x 4000 JPEG;
+// the options are the others' but for Fine Colours.
+void FineColorsLoadReduceDisplay(benchmark::State& state)
+{
+    FileChoice choice;
+    const char* named = std::getenv("NUVEK_BENCH_PHOTO");
+    choice.name = named ? named : photo_path(true);
+    const std::string extension = std::filesystem::path(choice.name).extension().string();
+    choice.type = static_cast<std::int16_t>(extension == ".png" || extension == ".PNG" ? load_png
+                                            : extension == ".tga" || extension == ".TGA" ? load_tga
+                                                                                         : load_jpeg);
+    if (!start_program() || choice.name.empty()) {
+        state.SkipWithError("the program could not start or there is no photograph");
+        return;
+    }
+    current_options = bench_options();
+    set_fine_colors(state.range(0) == 1);
+    for (auto _ : state) {
+        if (load_image_choice(choice, 0) != 0) {
+            state.SkipWithError("Load image failed");
+            break;
+        }
+    }
+    set_fine_colors(false);
+}
+BENCHMARK(FineColorsLoadReduceDisplay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
