@@ -210,7 +210,7 @@ void command_scroll_frame_buffer()
     }
     std::int32_t column = view.view_x;
     std::int32_t row = view.view_y;
-    if (program.has_mouse != 0 && !pick_corner(column, row))
+    if (ui_has_mouse() && !pick_corner(column, row))
         return;
     if (column < 0 || column >= program.image_width || row < 0 || row >= program.image_height)
         column = row = 0;

@@ -110,7 +110,7 @@ void command_mouse_cursor_visible()
 {
     command_trace("Mouse Cursor Visible");
     MenuItem& item = misc_item(misc_mouse_cursor_visible);
-    if (!program.has_mouse) {
+    if (!ui_has_mouse()) {
         item.state = 0;
         return;
     }

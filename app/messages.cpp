@@ -246,7 +246,7 @@ void wait_or_input(int n)
     bool input = false;
     for (int left = n * 10; left > 0 && !input; left -= 100) {
         timer_sleep(std::min(left, 100));
-        input = key_ready() || (program.has_mouse != 0 && any_button_down());
+        input = key_ready() || (ui_has_mouse() && any_button_down());
     }
     if (key_ready()) {
         const KeyCode key = read_key();

@@ -46,7 +46,6 @@ struct ProgramState {
     std::int16_t bar_wanted = 1;      // the menu bar covers the top cell_height rows
     std::int16_t board_present = 0;   // a frame-buffer board answered
     std::int16_t board_error = 0;     // the detection's failure, shown once start-up is done
-    std::int16_t has_mouse = 0;
 
     std::array<std::int16_t, 7> ui_colors{};
     Palette restore_palette{};        // what Restore Original brings back

@@ -242,7 +242,7 @@ public:
                     typed.push_back(static_cast<char>(character));
                     draw();
                 }
-            } else if (program.has_mouse != 0) {
+            } else if (ui_has_mouse()) {
                 if (left_button_down())
                     outcome = 1;
                 else if (right_button_down())
@@ -262,7 +262,7 @@ public:
     // comes back for the radio group.
     static int mouse_letter(const Control* controls, int count, int& x, int& y)
     {
-        if (program.has_mouse == 0)
+        if (!ui_has_mouse())
             return 0;
         int buttons = 0;
         if (left_button_down()) {

@@ -107,6 +107,8 @@ std::int16_t ui_init(const GfxDriver& driver, MenuBar* bar, const GfxFont& font,
     return static_cast<std::int16_t>(s.has_mouse);
 }
 
+bool ui_has_mouse() { return ui_state().has_mouse != 0; }
+
 void ui_shutdown()
 {
     UiState& s = ui_state();

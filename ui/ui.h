@@ -95,6 +95,9 @@ constexpr int ui_storage_pull_down = 8;
 std::int16_t ui_init(const GfxDriver& driver, MenuBar* bar, const GfxFont& font, int adapter_id, int draw_bar,
                      int want_mouse, int use_ems, char swap_drive, std::int32_t reserve, int clear_color,
                      StorageExhaustedHandler on_storage_exhausted);
+// True when the mouse driver answered at set-up: the one record of the
+// mouse's presence, which the program reads.
+bool ui_has_mouse();
 // Hides the cursor, removes the bar, resets the mouse and puts back the
 // movement handler that was there before.
 void ui_shutdown();

@@ -17,6 +17,7 @@
 #include "platform/devices/script.h"
 #include "tests/app/nuvek_runs.h"
 #include "tests/app/plain_targa.h"
+#include "ui/ui_state.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -256,8 +257,8 @@ TEST_F(CaptureProgram, ScrollWithoutAMouseStartsTheBoardAtTheViewOrigin)
         }
     write_targa(dir().file("large.tga"), 800, 600, 2, pixels);
     traced("", [&] { load_image_argument(dir().file("large.tga").c_str()); });
-    const std::int16_t mouse = program.has_mouse;
-    program.has_mouse = 0;
+    const int mouse = ui_state().has_mouse;
+    ui_state().has_mouse = 0;
     struct Case {
         std::int32_t view_x, view_y;
         int c0, r0;
@@ -277,7 +278,7 @@ TEST_F(CaptureProgram, ScrollWithoutAMouseStartsTheBoardAtTheViewOrigin)
                 EXPECT_EQ(rows[at + 2], ((word >> 10) & 0x1F) << 3) << c.view_x << " row " << i << " col " << col;
             }
     }
-    program.has_mouse = mouse;
+    ui_state().has_mouse = mouse;
     view.view_x = view.view_y = 0;
 }
 

@@ -686,7 +686,7 @@ std::string click_at(int x, int y, const char* button = "left")
 
 TEST_F(OptionsProgram, FormsByTheMouse)
 {
-    ASSERT_NE(program.has_mouse, 0);
+    ASSERT_TRUE(ui_has_mouse());
     const int w = program.font.glyph_width, h = program.font.glyph_height;
     const int width = program.driver.width, height = program.driver.height;
     // Target Colorspace: the size field, the Fill First 16 box and OK.
