@@ -2,19 +2,33 @@
 #include "engine/color_engine.h"
 
 #include <new>
+#include <type_traits>
 
 Palette loaded_palette{};
 
-ColorEngine::~ColorEngine() { release_records(*this); }
+ColorEngine::~ColorEngine()
+{
+    release_records(*this);
+    if (table_in_budget)
+        conventional_unreserve(sizeof(ColorCell) * color_key_count);
+}
 
 bool ColorEngine::allocate()
 {
+    constexpr std::size_t table_bytes = sizeof(ColorCell) * color_key_count;
+    if (!table_in_budget) {
+        if (!conventional_reserve(table_bytes))
+            return false;
+        table_in_budget = true;
+    }
     if (!table.allocate())
         return false;
     if (!mask) {
-        mask.reset(new (std::nothrow) SpotMask);
-        if (!mask)
+        static_assert(std::is_trivially_destructible_v<SpotMask>);
+        void* block = conventional_allocate(sizeof(SpotMask));
+        if (block == nullptr)
             return false;
+        mask = std::unique_ptr<SpotMask, BudgetRelease>(new (block) SpotMask, BudgetRelease{sizeof(SpotMask)});
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/row_source.h"
 #include "engine/spot_areas.h"
 #include "engine/status_sink.h"
+#include "platform/memory.h"
 #include "vmm/vmm.h"
 
 #include <cstdint>
@@ -39,9 +40,11 @@ struct ColorEngine {
     // nearest entry. Off, every step is the described one.
     bool fine_colors = false;
 
-    // Owned for the run.
+    // Owned for the run. The table's bytes are held in the memory budget
+    // while the engine has it.
     ColorTable table;
-    std::unique_ptr<SpotMask> mask;
+    bool table_in_budget = false;
+    std::unique_ptr<SpotMask, BudgetRelease> mask;
     VmStore color_records;
     bool records_live = false;
     std::int32_t color_count = 0;
@@ -54,7 +57,8 @@ struct ColorEngine {
     ColorEngine& operator=(const ColorEngine&) = delete;
     ~ColorEngine();
 
-    // The two blocks of the run: the table and the mask. False when short.
+    // The two blocks of the run, the table and the mask, from the memory
+    // budget. False when it is short.
     [[nodiscard]] bool allocate();
 
     int display_colors() const { return display ? display->display_colors() : 256; }

@@ -17,3 +17,10 @@ void conventional_release(void* block, std::size_t bytes);
 // stays within the budget; false when the budget has no room.
 [[nodiscard]] bool conventional_reserve(std::size_t bytes);
 void conventional_unreserve(std::size_t bytes);
+
+// Gives a block back to the budget: the deleter of a std::unique_ptr that
+// holds one (of a type that needs no destructor).
+struct BudgetRelease {
+    std::size_t bytes = 0;
+    void operator()(void* block) const { conventional_release(block, bytes); }
+};

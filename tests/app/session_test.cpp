@@ -330,17 +330,29 @@ TEST(NuvekExit, CloseButtonWithAPullDownOpenRunsExit)
     EXPECT_EQ(run.trace, (std::vector<std::string>{"command: Exit"}));
 }
 
-TEST(NuvekExit, TooLittleMemoryForThePaletteStacks)
+TEST(NuvekExit, TooLittleMemoryForTheEngineOrThePaletteStacks)
 {
-    // 1 KiB of conventional memory: the first stack's row buffer takes it,
-    // the second stack can't be made.
-    testkit::TempDir dir;
-    ConfigRecord record = standard_config();
-    record.set_word(config_use_ems_offset, 0);
-    write_config_file(dir, record);
-    const NuvekRun run = run_nuvek(dir, "key Enter\nkey Ctrl-X\n", {}, {{"NUVEK_MEMORY", "1K"}});
-    EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.output, "You do not have enough DOS memory to run NUVEK(tm) (code = 3).\n");
+    // The engine's colour table (32768 cells of 4 bytes) and spot mask come
+    // first from the budget, then the palette stacks' row buffers.
+    constexpr int engine_bytes = 32768 * 4 + 4096;
+    struct MemoryCase {
+        std::string memory;
+        int code;
+    };
+    // 64K can't hold the engine's buffers; with 1 KiB over them the first
+    // stack's row buffer takes it and the second stack can't be made.
+    const MemoryCase cases[] = {{"64K", 0}, {std::to_string(engine_bytes - 1), 0}, {std::to_string(engine_bytes + 1024), 3}};
+    for (const MemoryCase& c : cases) {
+        testkit::TempDir dir;
+        ConfigRecord record = standard_config();
+        record.set_word(config_use_ems_offset, 0);
+        write_config_file(dir, record);
+        const NuvekRun run = run_nuvek(dir, "key Enter\nkey Ctrl-X\n", {}, {{"NUVEK_MEMORY", c.memory}});
+        EXPECT_EQ(run.result.status, 1) << c.memory;
+        EXPECT_EQ(run.result.output,
+                  "You do not have enough DOS memory to run NUVEK(tm) (code = " + std::to_string(c.code) + ").\n")
+            << c.memory;
+    }
 }
 
 TEST(NuvekExit, EndsAtOnceWithAnUnchangedImage)
@@ -367,9 +379,10 @@ TEST(NuvekSignals, InterruptIgnoredTerminationRemovesSwapFiles)
     write_config_file(dir, record);
     std::filesystem::create_directory(dir.path() / "tmp");
     testkit::write_text(dir.file("long.script"), "key Enter\nwait 20000\nkey Ctrl-X\n");
-    // Little memory, no EMS: the palette stacks go to a swap file.
+    // Little memory (the engine's buffers and 200K), no EMS: the palette
+    // stacks go to a swap file.
     const std::string start = "cd '" + dir.path().string() + "'; NUVEKCFG=. TMPDIR='" + dir.file("tmp") +
-                              "' NUVEK_MEMORY=200K NUVEK_HEADLESS=1 NUVEK_SCRIPT=long.script '" +
+                              "' NUVEK_MEMORY=332K NUVEK_HEADLESS=1 NUVEK_SCRIPT=long.script '" +
                               testkit::program_path("nuvek") + "' >out.txt 2>&1 & pid=$!; ";
     for (const char* signal : {"TERM", "HUP"}) {
         const auto run = testkit::run_shell(

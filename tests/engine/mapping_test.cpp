@@ -3,6 +3,8 @@
 
 #include "engine/histogram.h"
 #include "engine_fixture.h"
+#include "platform/memory.h"
+#include "platform/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +165,9 @@ TEST(Mapping, ColourRecordThatCannotBeReadBackEndsTheConversionTable)
     const std::uint8_t* first_row = vm_get_row(rig.engine.color_records, 0);
     const std::vector<std::uint8_t> first(first_row, first_row + color_record_bytes);
     vm_release(rig.engine.color_records);
-    setenv("NUVEK_MEMORY", "40000", 1);
+    // 40000 bytes beside the engine's own buffers, which the budget holds.
+    const std::int64_t used = setting_bytes("NUVEK_MEMORY", std::int64_t{256} * 1024 * 1024) - conventional_free_bytes();
+    setenv("NUVEK_MEMORY", std::to_string(used + 40000).c_str(), 1);
     const int created = vm_create(rig.engine.color_records, color_record_bytes, rig.engine.color_count, 0, '0', 0);
     unsetenv("NUVEK_MEMORY");
     ASSERT_EQ(created, 0);
