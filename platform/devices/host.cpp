@@ -152,6 +152,7 @@ void host_wait(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
+    script_program_waited(milliseconds);
     if (HeldClock& clock = held_clock(); clock.held) {
         clock.now += static_cast<std::uint64_t>(milliseconds);
         return;

@@ -55,6 +55,10 @@ bool mouse_host_out_of_step();
 void mouse_host_position(double& column, double& row);
 void mouse_host_button(int button_bit, bool down);
 bool mouse_host_latched();                          // a press not yet seen
+// Forgets the presses the program has not asked about.
+void mouse_host_drop_presses();
+// True from a change of the buttons until the program next reads them.
+bool mouse_host_buttons_unseen();
 void mouse_host_release_all();
 void mouse_run_handler();
 // The driver's own cursor: visible and where, in mode pixels.
@@ -63,3 +67,5 @@ bool key_queue_empty();
 // Script input; false when there is no script or it has ended.
 void script_step();
 bool script_active();
+// The program waited this long for input (or a delay) without work to do.
+void script_program_waited(int milliseconds);

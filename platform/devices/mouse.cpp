@@ -23,6 +23,7 @@ struct MouseDriver {
     int ratio_h = 8;
     int ratio_v = 16;
     int buttons = 0;          // down now
+    bool buttons_unseen = false; // changed since the program last read them
     // Presses of each button since the last press query of that button:
     // a click between two polls is still seen, and asking about one button
     // or the position never uses up another button's press.
@@ -108,6 +109,7 @@ void mdrv_state(int& buttons, int& x, int& y)
     host_poll();
     MouseDriver& d = driver();
     buttons = d.buttons;
+    d.buttons_unseen = false;
     driver_coordinates(d.column, d.row, x, y);
     // A held button is nothing new either: loops that wait for its release
     // sleep like loops that wait for a press.
@@ -119,6 +121,7 @@ void mdrv_press_data(int button, int& buttons, int& presses, int& x, int& y)
     host_poll();
     MouseDriver& d = driver();
     buttons = d.buttons;
+    d.buttons_unseen = false;
     presses = 0;
     x = y = 0;
     if (button < 0 || button > 2) {
@@ -224,6 +227,7 @@ bool mouse_host_out_of_step() { return driver().reset_done && driver().out_of_st
 void mouse_host_button(int button_bit, bool down)
 {
     MouseDriver& d = driver();
+    d.buttons_unseen = true;
     if (down) {
         host_press_arrived();
         d.buttons |= button_bit;
@@ -244,6 +248,10 @@ bool mouse_host_latched()
     const MouseDriver& d = driver();
     return d.presses[0] != 0 || d.presses[1] != 0 || d.presses[2] != 0;
 }
+
+void mouse_host_drop_presses() { driver().presses = {}; }
+
+bool mouse_host_buttons_unseen() { return driver().buttons_unseen; }
 
 void mouse_host_release_all() { driver().buttons = 0; }
 

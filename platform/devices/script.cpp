@@ -6,6 +6,7 @@
 #include "platform/devices/screen.h"
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -20,8 +21,19 @@ struct Script {
     std::deque<KeyCode> keys;     // keys of the current line, handed over one at a time
     std::uint64_t wait_until = 0;
     int release_after_seen = 0;   // button bits to release once the press was seen
+    bool press_pending = false;   // a press of the script's, until the program asks about it
+    bool change_pending = false;  // a change of the buttons, until the program reads them
     bool finished = true;
+    // Milliseconds the program has waited for input since the script last
+    // went on: a step the program does not take in that time is given up.
+    int waited_ms = 0;
 };
+
+// How long a program may wait for input without taking the script's step
+// (reading the key, asking about the press, seeing the button state) before
+// the script goes on without it: a key stays in the BIOS buffer, a press
+// is dropped. A program at work does not wait, so this never hurries it.
+constexpr int step_patience_ms = 500;
 
 Script& script()
 {
@@ -111,11 +123,14 @@ bool run(const std::string& line)
             complain(line, "unknown button");
             return true;
         }
+        s.change_pending = true;
         if (command == "release") {
+            // The next step comes once the program has seen the button up.
             mouse_host_button(bit, false);
-            return true;
+            return false;
         }
         mouse_host_button(bit, true);
+        s.press_pending = true;
         if (command == "click")
             s.release_after_seen = bit;
         return false;
@@ -204,22 +219,37 @@ void script_step()
 {
     load_setting_once();
     Script& s = script();
+    auto overdue = [&s] { return s.waited_ms >= step_patience_ms; };
     for (;;) {
-        if (!key_queue_empty())
+        if (!key_queue_empty() && !overdue())
             return;
         if (!s.keys.empty()) {
             key_push(s.keys.front());
             s.keys.pop_front();
+            s.waited_ms = 0;
             return;
         }
-        if (mouse_host_latched())
-            return;
+        if (s.press_pending) {
+            if (mouse_host_latched()) {
+                if (!overdue())
+                    return;
+                mouse_host_drop_presses();
+            }
+            s.press_pending = false;
+        }
         if (s.release_after_seen != 0) {
             mouse_host_button(s.release_after_seen, false);
             s.release_after_seen = 0;
-            // The program sees the button up before the pointer moves on
-            // or another button goes down, as a hand's click would be.
+            s.change_pending = true;
+            s.waited_ms = 0;
             return;
+        }
+        // The program sees each change of the buttons before the pointer
+        // moves on or another button goes down, as with a hand's click.
+        if (s.change_pending) {
+            if (mouse_host_buttons_unseen() && !overdue())
+                return;
+            s.change_pending = false;
         }
         if (s.wait_until != 0) {
             if (host_milliseconds() < s.wait_until)
@@ -235,9 +265,16 @@ void script_step()
         }
         const std::string line = s.lines.front();
         s.lines.pop_front();
+        s.waited_ms = 0;
         if (!run(line))
             return;
     }
+}
+
+void script_program_waited(int milliseconds)
+{
+    Script& s = script();
+    s.waited_ms = std::min(s.waited_ms + milliseconds, step_patience_ms);
 }
 
 bool script_active()

@@ -60,7 +60,7 @@ ConfigRecord read_config_file(const testkit::TempDir& dir, const std::string& na
 }
 
 NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const std::vector<std::string>& arguments,
-                   const std::map<std::string, std::string>& environment)
+                   const std::map<std::string, std::string>& environment, int watchdog_seconds)
 {
     testkit::write_text(dir.file("run.script"), script);
     std::map<std::string, std::string> env = {{"NUVEK_HEADLESS", "1"},
@@ -72,7 +72,13 @@ NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const
     for (const auto& [name, value] : environment)
         env[name] = value;
     NuvekRun run;
-    run.result = testkit::run_program("nuvek", arguments, dir.path().string(), env);
+    if (watchdog_seconds > 0) {
+        std::vector<std::string> watched = {"-s", "KILL", std::to_string(watchdog_seconds), testkit::program_path("nuvek")};
+        watched.insert(watched.end(), arguments.begin(), arguments.end());
+        run.result = testkit::run_program("/usr/bin/timeout", watched, dir.path().string(), env);
+    } else {
+        run.result = testkit::run_program("nuvek", arguments, dir.path().string(), env);
+    }
     std::istringstream lines(run.result.errors);
     std::string line;
     while (std::getline(lines, line))

@@ -26,9 +26,11 @@ struct NuvekRun {
 
 // The script runs after the program's start; nuvek's own directory is the
 // configuration's (NUVEKCFG is the directory). The boards' variables are
-// cleared, so there is no board unless `environment` sets them.
+// cleared, so there is no board unless `environment` sets them. With a
+// watchdog, a run still going after that many seconds is killed (status
+// 128 + 9), so that a run that stalls fails its test instead of hanging it.
 NuvekRun run_nuvek(const testkit::TempDir& dir, const std::string& script, const std::vector<std::string>& arguments = {},
-                   const std::map<std::string, std::string>& environment = {});
+                   const std::map<std::string, std::string>& environment = {}, int watchdog_seconds = 0);
 
 // nuvek started inside the test process, headless, without the boards'
 // variables, on the configuration written to the directory; the About
