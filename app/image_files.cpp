@@ -308,8 +308,10 @@ int cmd_save_as()
     FileCommands& s = state();
     if (const int refused = refuse_save(); refused != result_ok)
         return refused;
-    s.paths.save_name = default_save_name(s.paths.loaded_name, s.paths.save_image_code);
-    FileChoice choice{s.paths.save_directory, s.paths.save_name, s.paths.save_image_code};
+    // The default name is only offered: a cancelled selector leaves the save
+    // name as it was, so Save still asks for one when none was accepted.
+    FileChoice choice{s.paths.save_directory, default_save_name(s.paths.loaded_name, s.paths.save_image_code),
+                      s.paths.save_image_code};
     if (s.screen->select_file(select_save_window, "Save Image", choice, save_image_types) != 1 || choice.name.empty())
         return result_cancelled;
     s.paths.save_name = choice.name;

@@ -197,9 +197,16 @@ TEST_F(FileCommandsTest, CancelledSelectorsChangeNothing)
     screen.answers.push_back({});
     EXPECT_EQ(cmd_load_palette(), result_cancelled);
     EXPECT_EQ(file_commands.paths.load_path, before.load_path);
+    EXPECT_EQ(file_commands.paths.save_name, before.save_name);
     EXPECT_EQ(file_commands.paths.save_path, before.save_path);
     EXPECT_EQ(file_commands.paths.save_image_code, before.save_image_code);
     EXPECT_EQ(reduced, 1);
+    EXPECT_TRUE(screen.errors.empty());
+    // No name was accepted, so Save asks for one, and saves through it.
+    answer("AFTER.PCX", save_pcx);
+    EXPECT_EQ(cmd_save(), result_ok);
+    EXPECT_EQ(screen.selections.back().title, "Save Image");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("AFTER.PCX")));
     EXPECT_TRUE(screen.errors.empty());
 }
 

@@ -289,6 +289,34 @@ TEST_F(NuvekFiles, FailedLoadsKeepTheImageForReloadAndSave)
     EXPECT_EQ(read_back(dir, "KEEP.PCX"), picture);
 }
 
+// Save as cancelled leaves no name behind: Save, and Exit's Yes, ask for one
+// and save through it.
+TEST_F(NuvekFiles, CancelledSaveAsLeavesSaveAskingForAName)
+{
+    struct CancelCase {
+        const char* what;
+        std::string after; // keys after the cancelled Save as
+        std::vector<std::string> trace;
+    };
+    const CancelCase cases[] = {
+        {"Save", choose("Ctrl-S", false, 0, "NAMED.PCX") + quit,
+         {"command: Load image", "command: Save as", "command: Save"}},
+        {"Exit, Yes", choose("Alt-X Y", false, 0, "NAMED.PCX"),
+         {"command: Load image", "command: Save as", "command: Exit", "command: Exit: Yes", "command: Save"}},
+    };
+    const RgbPicture picture = quadrants();
+    testkit::write_file(dir.file("GOOD.TGA"), targa_of(picture, 24, false, false));
+    configure(dir, 0, 0);
+    for (const CancelCase& c : cases) {
+        std::filesystem::remove(dir.file("NAMED.PCX"));
+        const NuvekRun run = run_nuvek(dir, start + choose("Alt-L", true, 0, "GOOD.TGA") + "key Alt-S Esc\n" + c.after);
+        EXPECT_EQ(run.trace, c.trace) << c.what << "\n" << trace_text(run);
+        EXPECT_EQ(run.result.status, 0) << c.what;
+        EXPECT_NE(run.result.output.find("Have a pleasant day."), std::string::npos) << c.what;
+        EXPECT_EQ(read_back(dir, "NAMED.PCX"), picture) << c.what;
+    }
+}
+
 TEST_F(NuvekFiles, FullDiskAndReadOnlyTargetsKeepTheOldFile)
 {
     testkit::write_file(dir.file("PHOTO.TGA"), targa_of(quadrants(), 24, false, false));
