@@ -17,6 +17,7 @@
 #include "capture/fb_board.h"
 #include "graphics/save_under.h"
 #include "platform/break_keys.h"
+#include "platform/cleanup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -154,6 +155,8 @@ void start_up(const CommandLine& line)
 {
     break_keys_disable();
     critical_error_install();
+    // Swap files of a run that was killed outright are nobody's now.
+    cleanup_remove_abandoned_directories();
 
     read_config(line.flag_16, line.flag_2);
 

@@ -7,11 +7,18 @@
 // private directory.
 #include "platform/cleanup.h"
 
+#include "platform/host_paths.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,6 +45,37 @@ struct CleanupState {
 };
 
 CleanupState cleanup_state;
+
+// Private directories are named "nuvek-PID-HOST-XXXXXX".
+constexpr std::string_view private_prefix = "nuvek-";
+
+std::string temporary_base()
+{
+    const char* base = std::getenv("TMPDIR");
+    return (base != nullptr && *base != '\0') ? base : "/tmp";
+}
+
+// Empties and removes a private directory: only a real directory of this
+// user, and only the files in it (the swap files).
+void remove_private_directory(const std::string& path)
+{
+    const int handle = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    struct stat info {};
+    DIR* dir = fstat(handle, &info) == 0 && info.st_uid == geteuid() ? fdopendir(handle) : nullptr;
+    if (dir == nullptr) {
+        close(handle);
+        return;
+    }
+    while (dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            unlinkat(handle, entry->d_name, 0);
+    }
+    closedir(dir);
+    rmdir(path.c_str());
+}
 std::once_flag install_once;
 std::once_flag signals_once;
 std::string private_directory;
@@ -157,9 +195,7 @@ const std::string& cleanup_private_directory()
     if (!private_directory_tried) {
         private_directory_tried = true;
         install();
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
-        pattern += "/nuvek-XXXXXX";
+        std::string pattern = temporary_base() + "/" + std::string(private_prefix) + host_owner() + "-XXXXXX";
         if (pattern.size() < path_limit && mkdtemp(pattern.data()) != nullptr) {
             private_directory = pattern;
             std::memcpy(cleanup_state.directory, pattern.c_str(), pattern.size() + 1);
@@ -167,6 +203,29 @@ const std::string& cleanup_private_directory()
         }
     }
     return private_directory;
+}
+
+void cleanup_remove_abandoned_directories()
+{
+    const std::string base = temporary_base();
+    DIR* dir = opendir(base.c_str());
+    if (dir == nullptr)
+        return;
+    constexpr std::size_t random_part = 7; // "-XXXXXX"
+    std::vector<std::string> abandoned;
+    while (dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= private_prefix.size() + random_part || name.substr(0, private_prefix.size()) != private_prefix ||
+            name[name.size() - random_part] != '-')
+            continue;
+        const std::string_view owner =
+            name.substr(private_prefix.size(), name.size() - private_prefix.size() - random_part);
+        if (host_owner_gone(owner))
+            abandoned.push_back(host_join(base, std::string(name)));
+    }
+    closedir(dir);
+    for (const std::string& path : abandoned)
+        remove_private_directory(path);
 }
 
 CleanupSignalsHeld::CleanupSignalsHeld()

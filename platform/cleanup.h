@@ -23,6 +23,10 @@ void cleanup_run();
 // The private directory of this run under $TMPDIR (or /tmp), made on first
 // use and removed at exit. Empty when it cannot be made.
 const std::string& cleanup_private_directory();
+// Removes the private directories, with their swap files, of runs of this
+// host that were killed outright (their process is gone); another host's
+// and a live run's are left alone.
+void cleanup_remove_abandoned_directories();
 
 // Holds back the terminating signals on which the run's files are removed,
 // for as long as it lives: a file made and remembered under it can't be

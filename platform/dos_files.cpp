@@ -41,6 +41,38 @@ std::string host_working_directory()
 
 namespace {
 
+const std::string& host_name()
+{
+    static const std::string name = [] {
+        char buffer[256] = {};
+        if (gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
+            return std::string("localhost");
+        std::string text(buffer, strnlen(buffer, 64));
+        std::replace(text.begin(), text.end(), '/', '_');
+        return text;
+    }();
+    return name;
+}
+
+} // namespace
+
+std::string host_owner() { return std::to_string(getpid()) + "-" + host_name(); }
+
+bool host_owner_gone(std::string_view owner)
+{
+    std::size_t digits = 0;
+    while (digits < owner.size() && digits < 10 && std::isdigit(static_cast<unsigned char>(owner[digits])))
+        ++digits;
+    if (digits == 0 || digits >= owner.size() || owner[digits] != '-' || owner.substr(digits + 1) != host_name())
+        return false;
+    const long long pid = std::stoll(std::string(owner.substr(0, digits)));
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+namespace {
+
 // The handle tables below are shared by every thread of a program that
 // reduces several pictures at once. Entries are taken out before their
 // handle is closed, so a number the host hands out again at once never
@@ -278,26 +310,6 @@ std::string temporary_prefix(const std::string& base)
     return prefix;
 }
 
-// This host's name as it stands in a temporary name: at most 64 bytes, with
-// no "/" (which no host name should hold, but a name can't take).
-const std::string& host_name()
-{
-    static const std::string name = [] {
-        char buffer[256] = {};
-        if (gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
-            return std::string("localhost");
-        std::string text(buffer, strnlen(buffer, 64));
-        std::replace(text.begin(), text.end(), '/', '_');
-        return text;
-    }();
-    return name;
-}
-
-std::string temporary_owner()
-{
-    return std::to_string(getpid()) + "-" + host_name();
-}
-
 // Removes the temporary files of a replacing file (its prefix) that a run of
 // this host left behind when it was killed: their process is gone. Files of
 // other hosts (a shared directory) and of live runs are left alone.
@@ -306,24 +318,13 @@ void remove_abandoned_temporaries(const std::string& directory, const std::strin
     DIR* dir = opendir(directory.c_str());
     if (dir == nullptr)
         return;
-    const std::string& host = host_name();
     constexpr std::size_t random_part = 7; // "-XXXXXX"
     while (dirent* entry = readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name.size() <= prefix.size() + random_part || name.substr(0, prefix.size()) != prefix)
             continue;
         std::string_view owner = name.substr(prefix.size(), name.size() - prefix.size() - random_part);
-        if (name[name.size() - random_part] != '-')
-            continue;
-        std::size_t digits = 0;
-        while (digits < owner.size() && digits < 10 && std::isdigit(static_cast<unsigned char>(owner[digits])))
-            ++digits;
-        if (digits == 0 || digits >= owner.size() || owner[digits] != '-' || owner.substr(digits + 1) != host)
-            continue;
-        long long pid = std::stoll(std::string(owner.substr(0, digits)));
-        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-            continue;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        if (name[name.size() - random_part] == '-' && host_owner_gone(owner))
             unlink(host_join(directory, std::string(name)).c_str());
     }
     closedir(dir);
@@ -444,7 +445,7 @@ int dos_create_replacing(std::string_view name)
         return failed_with(ENAMETOOLONG);
     std::string prefix = temporary_prefix(base);
     remove_abandoned_temporaries(directory, prefix);
-    std::string temporary = host_join(directory, prefix + temporary_owner() + "-XXXXXX");
+    std::string temporary = host_join(directory, prefix + host_owner() + "-XXXXXX");
     int fd = -1;
     int slot = -1;
     int error = 0;

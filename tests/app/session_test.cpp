@@ -5,8 +5,12 @@
 #include "tests/app/nuvek_runs.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -393,6 +397,50 @@ TEST(NuvekSignals, InterruptIgnoredTerminationRemovesSwapFiles)
                                   "\n0\n")
             << signal;
     }
+}
+
+// A run killed outright leaves its swap directory behind; the next start
+// removes it, but never another host's or a live run's.
+TEST(NuvekSignals, SwapDirectoryOfAKilledRunGoesAtTheNextStart)
+{
+    testkit::TempDir dir;
+    ConfigRecord record = standard_config();
+    record.set_word(config_use_ems_offset, 0);
+    write_config_file(dir, record);
+    const std::string tmp = dir.file("tmp");
+    std::filesystem::create_directory(tmp);
+    testkit::write_text(dir.file("long.script"), "key Enter\nwait 20000\nkey Ctrl-X\n");
+    const auto killed = testkit::run_shell(
+        "cd '" + dir.path().string() + "'; NUVEKCFG=. TMPDIR='" + tmp +
+        "' NUVEK_MEMORY=332K NUVEK_HEADLESS=1 NUVEK_SCRIPT=long.script '" + testkit::program_path("nuvek") +
+        "' >out.txt 2>&1 & pid=$!; for i in $(seq 200); do [ -n \"$(find tmp -name 'VM*')\" ] && break; sleep 0.05; "
+        "done; kill -KILL $pid; wait $pid; echo $pid; find tmp -name 'VM*' | wc -l");
+    std::istringstream words(killed.output);
+    long dead_pid = 0;
+    int left = 0;
+    words >> dead_pid >> left;
+    ASSERT_GT(left, 0) << killed.output;
+
+    // Directories of the same form: this test's own (a live run) and one of
+    // another host whose process number is gone here.
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    std::string host_name(host, strnlen(host, 64));
+    std::replace(host_name.begin(), host_name.end(), '/', '_');
+    const std::string live = "nuvek-" + std::to_string(getpid()) + "-" + host_name + "-live01";
+    const std::string other = "nuvek-" + std::to_string(dead_pid) + "-not" + host_name + "-other1";
+    for (const std::string& name : {live, other}) {
+        std::filesystem::create_directory(tmp + "/" + name);
+        testkit::write_text(tmp + "/" + name + "/VM0", "swap");
+    }
+
+    const NuvekRun run = run_nuvek(dir, "key Enter\nkey Ctrl-X\n", {}, {{"TMPDIR", tmp}});
+    EXPECT_EQ(run.result.status, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{live, other}));
 }
 
 } // namespace
