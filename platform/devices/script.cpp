@@ -208,6 +208,8 @@ void script_clear()
     s.keys.clear();
     s.wait_until = 0;
     s.release_after_seen = 0;
+    s.press_pending = s.change_pending = false;
+    s.waited_ms = 0;
     // As at the script's end, no button it pressed stays down.
     if (!s.finished)
         mouse_host_release_all();

@@ -9,10 +9,12 @@
 //   drop photo.tga      a file dropped onto the window
 //   close               the window's close button
 // Lines starting with # are comments. Keys are handed over one at a time
-// as the program reads them, a click waits until the program has seen it,
-// the step after a drop comes at the next poll,
-// and a snapshot is taken when the program next asks for input. The script
-// named by NUVEK_SCRIPT is loaded at the first poll.
+// as the program reads them, a click waits until the program has seen it
+// and then the button up, the step after a drop comes at the next poll,
+// and a snapshot is taken when the program next asks for input. A step the
+// program does not take while it waits for input is given up after a
+// bounded wait, so a script always runs to its end. The script named by
+// NUVEK_SCRIPT is loaded at the first poll.
 #pragma once
 
 #include <string>
