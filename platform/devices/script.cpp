@@ -21,7 +21,6 @@ struct Script {
     std::deque<KeyCode> keys;     // keys of the current line, handed over one at a time
     std::uint64_t wait_until = 0;
     int release_after_seen = 0;   // button bits to release once the press was seen
-    bool press_pending = false;   // a press of the script's, until the program asks about it
     bool change_pending = false;  // a change of the buttons, until the program reads them
     bool finished = true;
     // Milliseconds the program has waited for input since the script last
@@ -130,7 +129,6 @@ bool run(const std::string& line)
             return false;
         }
         mouse_host_button(bit, true);
-        s.press_pending = true;
         if (command == "click")
             s.release_after_seen = bit;
         return false;
@@ -198,6 +196,7 @@ void script_load_text(const std::string& text)
         s.lines.push_back(line);
     }
     s.finished = false;
+    s.waited_ms = 0;
 }
 
 void script_clear()
@@ -208,7 +207,7 @@ void script_clear()
     s.keys.clear();
     s.wait_until = 0;
     s.release_after_seen = 0;
-    s.press_pending = s.change_pending = false;
+    s.change_pending = false;
     s.waited_ms = 0;
     // As at the script's end, no button it pressed stays down.
     if (!s.finished)
@@ -231,13 +230,13 @@ void script_step()
             s.waited_ms = 0;
             return;
         }
-        if (s.press_pending) {
-            if (mouse_host_latched()) {
-                if (!overdue())
-                    return;
-                mouse_host_drop_presses();
-            }
-            s.press_pending = false;
+        // A press not yet seen holds the script back, so that no click is
+        // lost; while steps are to come, one the program never asks about
+        // is given up.
+        if (mouse_host_latched()) {
+            if (s.finished || !overdue())
+                return;
+            mouse_host_drop_presses();
         }
         if (s.release_after_seen != 0) {
             mouse_host_button(s.release_after_seen, false);
