@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the suite with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test (then each test program again, shuffled and repeated),
+# builds the browser version and runs its tests (scripts/web.sh test),
 # runs clang-tidy over the tree with the checks of
 # .clang-tidy, then fuzzes the decoders for a bounded time.
 #   scripts/test.sh --quick   the same without the fuzzing, for a
@@ -21,6 +22,9 @@ ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)" --timeout 600
 cd ..
 # Every test program once more in one process, its tests shuffled and twice.
 ASAN_OPTIONS=detect_leaks=1 scripts/shuffled_tests.sh build-asan
+# The browser build: the engine and format suites as WebAssembly under Node,
+# and the page in headless Chromium.
+scripts/web.sh test
 # clang-tidy over the tree's own sources (a configure of their own gives it
 # clang's view of the compile commands).
 CC=clang CXX=clang++ cmake -S . -B build-tidy -DNUVEK_BENCH=ON >/dev/null

@@ -8,6 +8,7 @@
 #include "platform/devices/screen.h"
 #include "platform/devices/drop.h"
 #include "platform/devices/frame_file.h"
+#include "platform/devices/frame_pixels.h"
 #include "platform/devices/host.h"
 #include "platform/devices/key_table.h"
 #include "platform/devices/keyboard.h"
@@ -41,7 +42,7 @@ struct Monitor {
     std::uint64_t last_present = 0;
     bool expose = false;
     std::string program;
-    std::vector<std::uint32_t> pixels;
+    FramePixels frame;
 };
 
 Monitor& monitor()
@@ -179,43 +180,18 @@ bool open_window(const VideoMode& mode)
     m.height = mode.height;
     m.bios_mode = mode.bios_mode;
     m.shown_generation = 0;
-    m.pixels.assign(static_cast<std::size_t>(mode.width) * mode.height, 0);
+    m.frame.pixels.assign(static_cast<std::size_t>(mode.width) * mode.height, 0);
     return m.texture != nullptr;
 }
-
-// The mouse driver's own arrow, drawn over the picture where the driver
-// shows its cursor: 1 = black edge, 2 = white inside.
-constexpr const char* driver_arrow[] = {
-    "1", "11", "121", "1221", "12221", "122221", "1222221", "12222221", "122222221", "1222211111",
-    "1211221", "11 1221", "1   1221", "    1221", "     11"};
 
 void present()
 {
     Monitor& m = monitor();
-    const VideoFrame frame = video_frame();
-    if (frame.pixels == nullptr)
+    if (!frame_pixels(video_frame(), m.frame))
         return;
-    for (std::size_t i = 0; i < m.pixels.size(); ++i) {
-        const std::uint8_t* rgb6 = frame.colours + frame.pixels[i] * 3;
-        auto eight = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
-        m.pixels[i] = 0xFF000000u | eight(rgb6[0]) << 16 | eight(rgb6[1]) << 8 | eight(rgb6[2]);
-    }
-    int column = 0, row = 0;
-    if (mouse_driver_cursor(column, row)) {
-        for (int r = 0; r < static_cast<int>(std::size(driver_arrow)); ++r) {
-            for (int c = 0; driver_arrow[r][c] != '\0'; ++c) {
-                const int y = row + r, x = column + c;
-                if (driver_arrow[r][c] == ' ' || x >= m.width || y >= m.height)
-                    continue;
-                m.pixels[static_cast<std::size_t>(y) * m.width + x] = driver_arrow[r][c] == '1' ? 0xFF000000u : 0xFFFFFFFFu;
-            }
-        }
-        m.shown_cursor_column = column;
-        m.shown_cursor_row = row;
-    } else {
-        m.shown_cursor_column = -1;
-    }
-    SDL_UpdateTexture(m.texture, nullptr, m.pixels.data(), m.width * 4);
+    m.shown_cursor_column = m.frame.cursor_column;
+    m.shown_cursor_row = m.frame.cursor_row;
+    SDL_UpdateTexture(m.texture, nullptr, m.frame.pixels.data(), m.width * 4);
     if (m.enlarged != nullptr && SDL_SetRenderTarget(m.renderer, m.enlarged) == 0) {
         SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
         SDL_SetRenderTarget(m.renderer, nullptr);

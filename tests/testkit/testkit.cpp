@@ -50,6 +50,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0)
         return {};
     pid_t child = fork();
+    if (child < 0) {
+        // No process could be started (WebAssembly under Node has none):
+        // the run fails, as an unknown program would.
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]})
+            close(fd);
+        return {};
+    }
     if (child == 0) {
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);

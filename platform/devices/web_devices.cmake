@@ -1,0 +1,1 @@
+# The browser's devices: filled in with the web host.
