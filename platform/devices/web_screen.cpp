@@ -1,0 +1,210 @@
+// The monitor, keyboard and mouse of the browser build: the picture on the
+// page's <canvas id="screen"> at the mode's own size, fitted at 4:3 into the
+// browser window as the desktop window is fitted; the page's events wait in
+// web_host.js until the program polls, and every wait hands control back to
+// the browser, which delivers those events and shows the canvas meanwhile.
+#include "platform/devices/drop.h"
+#include "platform/devices/frame_pixels.h"
+#include "platform/devices/host.h"
+#include "platform/devices/key_table.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/screen.h"
+#include "platform/devices/video.h"
+#include "platform/devices/window_fit.h"
+#include "platform/devices/frame_file.h"
+#include "platform/settings.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// clang-format off
+EM_JS(void, web_show_frame, (const std::uint32_t* pixels, int width, int height, int shown_width, int shown_height,
+                             int filtered), {
+    Module.nuvekHost.showFrame(pixels, width, height, shown_width, shown_height, filtered !== 0);
+});
+EM_JS(int, web_next_event, (double* numbers, char* text, int text_size), {
+    return Module.nuvekHost.nextEvent(numbers, text, text_size);
+});
+EM_JS(int, web_pointer_inside, (double* numbers), { return Module.nuvekHost.pointerInside(numbers); });
+EM_JS(void, web_wait, (int milliseconds), {
+    Asyncify.handleSleep(function(wake_up) { Module.nuvekHost.wait(milliseconds, wake_up); });
+});
+EM_JS(void, web_set_title, (const char* title), { Module.nuvekHost.setTitle(UTF8ToString(title)); });
+EM_JS(void, web_set_grab, (int grab), { Module.nuvekHost.setGrab(grab !== 0); });
+EM_JS(void, web_screen_area, (int* width, int* height), { Module.nuvekHost.screenArea(width, height); });
+EM_JS(void, web_text_mode, (), { Module.nuvekHost.textMode(); });
+// clang-format on
+
+namespace {
+
+// The page's events, as web_host.js hands them over.
+enum WebEvent : int {
+    event_none = 0,
+    event_key = 1,         // text: the key's name; numbers[0]: modifier flags
+    event_pointer_at = 2,  // numbers: column, row in mode pixels
+    event_pointer_by = 3,  // numbers: motion in mode pixels (pointer locked)
+    event_button = 4,      // numbers: button bit, 1 down / 0 up
+    event_entered = 5,     // the pointer came onto the canvas
+    event_open_file = 6,   // text: the path of a picture the page put in the working directory
+    event_resized = 7,     // the browser window changed its size
+};
+
+struct WebMonitor {
+    bool shown = false;
+    bool grab_asked = false;
+    int width = 0;
+    int height = 0;
+    int bios_mode = -1;
+    std::uint64_t shown_generation = 0;
+    int shown_cursor_column = -1;
+    int shown_cursor_row = -1;
+    std::uint64_t last_present = 0;
+    std::uint64_t last_yield = 0;
+    std::string program = "NUVEK";
+    FramePixels frame;
+};
+
+WebMonitor& monitor()
+{
+    static WebMonitor instance;
+    return instance;
+}
+
+const KeyTableEntry* key_named(const char* name)
+{
+    for (const KeyTableEntry& entry : key_table())
+        if (std::strcmp(entry.name, name) == 0)
+            return &entry;
+    return nullptr;
+}
+
+void handle(int type, const double* numbers, const char* text)
+{
+    WebMonitor& m = monitor();
+    switch (type) {
+    case event_key:
+        if (const KeyTableEntry* entry = key_named(text))
+            key_push(key_table_code(*entry, static_cast<int>(numbers[0])));
+        break;
+    case event_pointer_at:
+        mouse_host_pointer_at(numbers[0], numbers[1]);
+        break;
+    case event_pointer_by:
+        mouse_host_moved(numbers[0], numbers[1]);
+        break;
+    case event_button:
+        mouse_host_button(static_cast<int>(numbers[0]), numbers[1] != 0);
+        break;
+    case event_entered:
+        mouse_host_pointer_entered();
+        break;
+    case event_open_file:
+        // Loaded by the main loop as a picture dropped on the window is.
+        drop_push(text);
+        break;
+    case event_resized:
+        m.shown_generation = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+// Canvas pixels are bytes R, G, B, A.
+void present()
+{
+    WebMonitor& m = monitor();
+    if (!frame_pixels(video_frame(), m.frame))
+        return;
+    m.shown_cursor_column = m.frame.cursor_column;
+    m.shown_cursor_row = m.frame.cursor_row;
+    for (std::uint32_t& pixel : m.frame.pixels)
+        pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+    int area_width = 0, area_height = 0;
+    web_screen_area(&area_width, &area_height);
+    const WindowFit fit = window_fit(m.width, m.height, area_width, area_height);
+    web_show_frame(m.frame.pixels.data(), m.width, m.height, fit.width, fit.height, fit.filtered ? 1 : 0);
+}
+
+} // namespace
+
+void screen_pump_events()
+{
+    double numbers[2] = {};
+    char text[1024] = {};
+    for (int type = web_next_event(numbers, text, sizeof text); type != event_none;
+         type = web_next_event(numbers, text, sizeof text))
+        handle(type, numbers, text);
+    // The cursor started elsewhere than the pointer (a reset, a new
+    // cursor): one look at where the pointer is puts them back in step.
+    if (monitor().width > 0 && mouse_host_out_of_step() && web_pointer_inside(numbers) != 0)
+        mouse_host_pointer_at(numbers[0], numbers[1]);
+}
+
+bool screen_wait_event(int milliseconds)
+{
+    web_wait(milliseconds);
+    monitor().last_yield = host_milliseconds();
+    return true;
+}
+
+bool screen_window_failed() { return false; }
+
+void screen_update()
+{
+    WebMonitor& m = monitor();
+    const VideoMode& mode = video_mode();
+    if (mode.layout == VideoLayout::text) {
+        if (m.shown)
+            web_text_mode();
+        m.shown = false;
+        m.width = m.height = 0;
+        m.bios_mode = -1;
+        return;
+    }
+    if (host_headless())
+        return;
+    if (!m.shown || m.width != mode.width || m.height != mode.height || m.bios_mode != mode.bios_mode) {
+        m.shown = true;
+        m.width = mode.width;
+        m.height = mode.height;
+        m.bios_mode = mode.bios_mode;
+        m.shown_generation = 0;
+        web_set_title((m.program + " - " + mode.name).c_str());
+        if (!m.grab_asked && setting_number("NUVEK_GRAB", 0) != 0)
+            web_set_grab(1);
+        m.grab_asked = true;
+    }
+    int column = 0, row = 0;
+    const bool cursor = mouse_driver_cursor(column, row);
+    const bool cursor_moved = cursor ? (column != m.shown_cursor_column || row != m.shown_cursor_row)
+                                     : m.shown_cursor_column >= 0;
+    if (video_generation() == m.shown_generation && !cursor_moved)
+        return;
+    const std::uint64_t now = host_milliseconds();
+    if (now - m.last_present < 16 && m.shown_generation != 0)
+        return;
+    m.shown_generation = video_generation();
+    m.last_present = now;
+    present();
+}
+
+void screen_present_now()
+{
+    screen_update();
+    // Long work shows its progress here: the browser paints the canvas
+    // (and keeps the page alive) only when the program lets go for a moment,
+    // a few times a second so the work itself is barely slowed.
+    WebMonitor& m = monitor();
+    if (host_milliseconds() - m.last_yield >= 100)
+        screen_wait_event(0);
+}
+
+int screen_snapshot(const std::string& path) { return frame_write_file(path, video_frame()); }
+
+void screen_set_program_name(const std::string& name) { monitor().program = name; }
+
+bool screen_headless() { return host_headless(); }

@@ -1,0 +1,48 @@
+// nuvek in the browser: the working directory is the page's (kept in the
+// browser between visits); the first visit writes a configuration for the
+// 1024 x 768 x 256 mode, as `nvsetup --mode 27` does, and makes the sample
+// photograph the page offers. Then nuvek starts as on the desktop.
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "app/startup.h"
+#include "tools/common/console.h"
+#include "tools/sample/nvsample.h"
+#include "tools/setup/nvsetup.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The sample photograph of the demo, as the page names it.
+constexpr const char* sample_photograph = "PHOTO.TGA";
+
+void first_visit()
+{
+    std::error_code ignored;
+    if (std::filesystem::exists("NUVEK.CFG", ignored))
+        return;
+    Console console(stdout);
+    if (nvsetup_main({"--mode", "27", "--load-dir", ".", "--save-dir", "."}, console) != 0)
+        std::fprintf(stderr, "nuvek: the first configuration could not be written.\n");
+    if (!std::filesystem::exists(sample_photograph, ignored)
+        && nvsample_main({"-w", "1024", "-h", "768", sample_photograph}, console) != 0)
+        std::fprintf(stderr, "nuvek: the sample photograph could not be made.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The browser's C library starts with a mask that takes every permission
+    // away from a new file; the desktop's usual one is wanted.
+    umask(022);
+    first_visit();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    start_up(parse_command_line(arguments));
+    main_loop();
+}
