@@ -186,13 +186,18 @@ Module['nuvekHost'] = (function () {
       // Files replacing a user's file are written beside it and renamed
       // over it: every such save in the working directory (the
       // configuration aside) is also a download.
-      FS.trackingDelegate['onMovePath'] = function (oldPath, newPath) {
+      var rename = FS.rename;
+      FS.rename = function (oldPath, newPath) {
+        rename(oldPath, newPath);
         if (!inWorkingDirectory(newPath)) return;
         if (newPath.replace(/^.*\//, '').toUpperCase() !== keptName) offerDownload(newPath);
         scheduleSync();
       };
-      FS.trackingDelegate['onCloseFile'] = function (path) {
-        if (inWorkingDirectory(path)) scheduleSync();
+      var close = FS.close;
+      FS.close = function (stream) {
+        var path = stream.path;
+        close(stream);
+        if (path && inWorkingDirectory(path)) scheduleSync();
       };
       removeRunDependency('nuvek-files');
     });
