@@ -6,6 +6,9 @@
 #   scripts/web.sh serve [PORT]   serves build-web/ on 127.0.0.1 (8080)
 #   scripts/web.sh test           builds, then runs the WebAssembly test
 #                                 suites under Node and the browser test
+#                                 (headless Chromium beside the native
+#                                 programs of NATIVE_BIN, build-asan/bin
+#                                 unless set)
 # zlib, libpng, libjpeg-turbo and libtiff are built from Debian's source
 # packages of the same versions the native build links, so a picture decodes
 # to the same bytes in the page as on the desktop. The sources are fetched
@@ -116,6 +119,21 @@ build() {
   cmake --build "$out" -j"$jobs"
 }
 
+# The page in Debian's Chromium, driven by puppeteer-core (the version the
+# lock file pins; it downloads no browser), beside the native programs.
+browser_test() {
+  native_bin=${NATIVE_BIN:-$root/build-asan/bin}
+  [ -x "$native_bin/nuvek" ] || { echo "browser test: no native nuvek in $native_bin" >&2; exit 1; }
+  test_dir=$out/browser-test
+  mkdir -p "$test_dir"
+  cp web/test/package.json web/test/package-lock.json web/test/browser_test.js "$test_dir/"
+  if [ ! -d "$test_dir/node_modules/puppeteer-core" ]; then
+    (cd "$test_dir" && { npm ci --no-audit --no-fund >npm.log 2>&1 || npm ci --no-audit --no-fund >npm.log 2>&1; }) \
+      || { cat "$test_dir/npm.log" >&2; exit 1; }
+  fi
+  (cd "$test_dir" && PUPPETEER_SKIP_DOWNLOAD=1 node browser_test.js "$out" "$native_bin" "$test_dir/work")
+}
+
 case "${1:-}" in
   "") build ;;
   serve) serve "$2" ;;
@@ -123,6 +141,8 @@ case "${1:-}" in
     build
     cd "$out"
     ctest --output-on-failure -j"$jobs" --timeout 600
+    cd "$root"
+    browser_test
     ;;
   *) echo "usage: scripts/web.sh [serve [PORT] | test]" >&2; exit 2 ;;
 esac

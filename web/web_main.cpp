@@ -9,8 +9,6 @@
 #include "tools/sample/nvsample.h"
 #include "tools/setup/nvsetup.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,9 +36,6 @@ void first_visit()
 
 int main(int argc, char** argv)
 {
-    // The browser's C library starts with a mask that takes every permission
-    // away from a new file; the desktop's usual one is wanted.
-    umask(022);
     first_visit();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     start_up(parse_command_line(arguments));

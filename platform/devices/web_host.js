@@ -17,6 +17,8 @@ Module['nuvekHost'] = (function () {
   var audio = null;
   var syncTimer = null;
   var ended = false;
+  var waiting = false; // in a wait for input, not at work
+  var syncing = false; // a sync of the working directory under way
 
   // KeyboardEvent.code to the names the key table and the scripts use.
   var keyNames = {
@@ -158,7 +160,6 @@ Module['nuvekHost'] = (function () {
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
-    if (Module['onSaved']) Module['onSaved'](name);
   }
 
   // The working directory goes to IndexedDB shortly after a change.
@@ -166,9 +167,10 @@ Module['nuvekHost'] = (function () {
     if (syncTimer) clearTimeout(syncTimer);
     syncTimer = setTimeout(function () {
       syncTimer = null;
+      syncing = true;
       FS.syncfs(false, function (error) {
+        syncing = false;
         if (error) console.log('nuvek: the files could not be kept: ' + error);
-        if (Module['onKept']) Module['onKept']();
       });
     }, 100);
   }
@@ -216,9 +218,10 @@ Module['nuvekHost'] = (function () {
   else attach();
 
   return {
-    nextEvent: function (numbers, text, textSize) {
-      var event = events.shift();
-      if (!event) return 0;
+    nextEvent: function (numbers, text, textSize, takeKey) {
+      var event = events[0];
+      if (!event || (event.type === 1 && !takeKey)) return 0;
+      events.shift();
       HEAPF64[numbers >> 3] = event.first;
       HEAPF64[(numbers >> 3) + 1] = event.second;
       stringToUTF8(event.text, text, textSize);
@@ -237,9 +240,14 @@ Module['nuvekHost'] = (function () {
         setTimeout(resume, 0);
         return;
       }
-      var timer = setTimeout(function () { wake = null; resume(); }, milliseconds);
-      wake = function () { clearTimeout(timer); resume(); };
+      waiting = true;
+      var timer = setTimeout(function () { wake = null; waiting = false; resume(); }, milliseconds);
+      wake = function () { clearTimeout(timer); waiting = false; resume(); };
     },
+    // For tests: the program waits for input and no event is left over.
+    idle: function () { return waiting && events.length === 0; },
+    // For tests: every change of the working directory is in IndexedDB.
+    kept: function () { return !syncTimer && !syncing; },
     screenArea: function (width, height) {
       var place = canvas.parentElement ? canvas.parentElement.getBoundingClientRect() : null;
       HEAP32[width >> 2] = Math.floor(place && place.width > 0 ? place.width : window.innerWidth);

@@ -15,6 +15,7 @@
 #include "platform/settings.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -25,8 +26,8 @@ EM_JS(void, web_show_frame, (const std::uint32_t* pixels, int width, int height,
                              int filtered), {
     Module.nuvekHost.showFrame(pixels, width, height, shown_width, shown_height, filtered !== 0);
 });
-EM_JS(int, web_next_event, (double* numbers, char* text, int text_size), {
-    return Module.nuvekHost.nextEvent(numbers, text, text_size);
+EM_JS(int, web_next_event, (double* numbers, char* text, int text_size, int take_key), {
+    return Module.nuvekHost.nextEvent(numbers, text, text_size, take_key !== 0);
 });
 EM_JS(int, web_pointer_inside, (double* numbers), { return Module.nuvekHost.pointerInside(numbers); });
 EM_JS(void, web_wait, (int milliseconds), {
@@ -39,6 +40,14 @@ EM_JS(void, web_text_mode, (), { Module.nuvekHost.textMode(); });
 // clang-format on
 
 namespace {
+
+// The browser's C library starts with a mask that takes every permission
+// away from a new file (which then can't be opened again); the desktop's
+// usual mask is set before the program starts.
+[[maybe_unused]] const int web_file_mask = [] {
+    umask(022);
+    return 0;
+}();
 
 // The page's events, as web_host.js hands them over.
 enum WebEvent : int {
@@ -135,8 +144,11 @@ void screen_pump_events()
 {
     double numbers[2] = {};
     char text[1024] = {};
-    for (int type = web_next_event(numbers, text, sizeof text); type != event_none;
-         type = web_next_event(numbers, text, sizeof text))
+    // A key waits in the page until the program has read the one before,
+    // so keys typed ahead (or sent by a test) are never lost to the BIOS
+    // queue's 15 places; other events follow in their order behind it.
+    for (int type = web_next_event(numbers, text, sizeof text, key_queue_empty() ? 1 : 0); type != event_none;
+         type = web_next_event(numbers, text, sizeof text, key_queue_empty() ? 1 : 0))
         handle(type, numbers, text);
     // The cursor started elsewhere than the pointer (a reset, a new
     // cursor): one look at where the pointer is puts them back in step.
