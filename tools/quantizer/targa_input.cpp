@@ -5,6 +5,9 @@
 #include "platform/memory.h"
 #include "tools/quantizer/quantizer_errors.h"
 
+#include <cstddef>
+#include <limits>
+
 int read_quantizer_header(int handle, QuantizerInput& input)
 {
     std::uint8_t bytes[targa_header_bytes];
@@ -34,9 +37,13 @@ void PixelCacheRelease::operator()(std::uint8_t* block) const { conventional_rel
 
 int cache_pixel_data(QuantizerInput& input, std::int64_t reserve)
 {
-    const std::uint64_t bytes = std::uint64_t{input.row_bytes} * input.header.height;
-    if (conventional_free_bytes() - reserve < static_cast<std::int64_t>(bytes))
+    const std::uint64_t wanted = std::uint64_t{input.row_bytes} * input.header.height;
+    // A picture that a 32-bit address space can't hold whole is read row by
+    // row from the file, as one past the memory budget is.
+    if (wanted > std::numeric_limits<std::size_t>::max()
+        || conventional_free_bytes() - reserve < static_cast<std::int64_t>(wanted))
         return 0;
+    const auto bytes = static_cast<std::size_t>(wanted);
     auto* block = static_cast<std::uint8_t*>(conventional_allocate(bytes));
     if (block == nullptr)
         return 0;
