@@ -126,7 +126,7 @@ browser_test() {
   [ -x "$native_bin/nuvek" ] || { echo "browser test: no native nuvek in $native_bin" >&2; exit 1; }
   test_dir=$out/browser-test
   mkdir -p "$test_dir"
-  cp web/test/package.json web/test/package-lock.json web/test/browser_test.js "$test_dir/"
+  cp web/test/package.json web/test/package-lock.json web/test/browser_test.js web/test/page_server.js "$test_dir/"
   if [ ! -d "$test_dir/node_modules/puppeteer-core" ]; then
     (cd "$test_dir" && { npm ci --no-audit --no-fund >npm.log 2>&1 || npm ci --no-audit --no-fund >npm.log 2>&1; }) \
       || { cat "$test_dir/npm.log" >&2; exit 1; }

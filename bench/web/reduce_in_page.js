@@ -6,11 +6,11 @@
 //   node reduce_in_page.js PICTURE NATIVE_BIN PAGE_DIR RUNS
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const {spawn, spawnSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
+const {servePage, launchChromium} = require(path.join(__dirname, '../../web/test/page_server'));
 
 const [picture, nativeBin, pageDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const runs = Number(process.argv[5] || 5);
@@ -37,21 +37,6 @@ function nativeRun(directory) {
     });
     child.on('exit', () => (start && end ? done(end - start) : fail(new Error('native run: no trace'))));
   });
-}
-
-function serve(directory) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-  const server = http.createServer((request, response) => {
-    const file = path.join(directory, path.basename(request.url.split('?')[0]) || 'index.html');
-    if (!fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
 async function pageRun(browser, url) {
@@ -87,12 +72,8 @@ async function main() {
     const native = [];
     for (let i = 0; i < runs; ++i) native.push(await nativeRun(work));
 
-    const server = await serve(pageDir);
-    const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run', '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-'))];
-    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-    const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args: args,
-      protocolTimeout: 300000});
+    const server = await servePage(pageDir);
+    const browser = await launchChromium(puppeteer, work);
     const inPage = [];
     try {
       const url = 'http://127.0.0.1:' + server.address().port + '/index.html?trace=1';

@@ -27,6 +27,8 @@ std::uint16_t host_starved_key();
 void host_starved_keys_reset();
 // Milliseconds of the host's monotonic clock.
 std::uint64_t host_milliseconds();
+// Counts a tone asked of the speaker (tones_sounded), headless ones too.
+void host_count_tone(int frequency, int milliseconds);
 // For tests: while held, the clock stands still and moves on only by the
 // waits (host_wait, the idle sleep between empty polls, timer_sleep), each
 // adding its time at once instead of sleeping. A script's waits and the

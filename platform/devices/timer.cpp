@@ -1,4 +1,4 @@
-// Clock from the host's monotonic time; the speaker as an SDL square wave.
+// The speaker as an SDL square wave.
 #include "platform/devices/timer.h"
 #include "platform/devices/host.h"
 
@@ -63,39 +63,11 @@ bool open_speaker()
     return true;
 }
 
-std::uint64_t& tone_count()
-{
-    static std::uint64_t count = 0;
-    return count;
-}
-
 } // namespace
-
-std::uint32_t bios_ticks()
-{
-    return static_cast<std::uint32_t>(host_milliseconds() * 182 / 10000);
-}
-
-std::uint64_t timer_milliseconds() { return host_milliseconds(); }
-
-void timer_sleep(int milliseconds)
-{
-    const std::uint64_t end = host_milliseconds() + static_cast<std::uint64_t>(std::max(milliseconds, 0));
-    for (;;) {
-        host_poll();
-        const std::uint64_t now = host_milliseconds();
-        if (now >= end)
-            return;
-        host_wait(static_cast<int>(std::min<std::uint64_t>(end - now, 10)));
-    }
-}
-
-std::uint64_t tones_sounded() { return tone_count(); }
 
 void tone(int frequency, int milliseconds)
 {
-    if (frequency > 0 && milliseconds > 0)
-        ++tone_count();
+    host_count_tone(frequency, milliseconds);
     if (host_headless() || frequency <= 0 || milliseconds <= 0)
         return;
     Speaker& s = speaker();

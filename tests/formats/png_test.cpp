@@ -165,6 +165,8 @@ TEST(PngWriter, BoardPictureIsA24BitRgbFile)
 
 TEST(PngWriter, FullDiskIsAnIoError)
 {
+    if (!testkit::FileSizeLimit::enforced())
+        GTEST_SKIP() << "file sizes can't be limited here";
     testkit::TempDir dir;
     IndexPicture area = picture_testing::make_picture(300, 200, 256, 3);
     current_palette = area.palette;
@@ -191,7 +193,8 @@ TEST(PngPalette, ChunkIsFoundAndRewrittenWithItsCrc)
     EXPECT_EQ(chunk.entries, 16);
     EXPECT_EQ(chunk.bit_depth, 4);
     EXPECT_EQ(chunk.palette, picture.palette);
-    EXPECT_EQ(std::string(file.begin() + chunk.offset - 4, file.begin() + chunk.offset), "PLTE");
+    const auto chunk_at = file.begin() + static_cast<std::ptrdiff_t>(chunk.offset);
+    EXPECT_EQ(std::string(chunk_at - 4, chunk_at), "PLTE");
 
     // A new palette in place: pngcheck (which checks every CRC) still passes,
     // and the file shows the new colours.
@@ -199,7 +202,7 @@ TEST(PngPalette, ChunkIsFoundAndRewrittenWithItsCrc)
     changed[3] = RgbTriple{1, 2, 3};
     Bytes patch = png_palette_chunk_bytes(changed, 16);
     ASSERT_EQ(patch.size(), 16u * 3 + 4);
-    std::copy(patch.begin(), patch.end(), file.begin() + chunk.offset);
+    std::copy(patch.begin(), patch.end(), chunk_at);
     MemorySource again(file);
     ASSERT_EQ(read_png_palette_chunk(again, chunk), result_ok);
     EXPECT_EQ(chunk.palette, changed);

@@ -170,6 +170,15 @@ struct FileSizeLimit::Kept {
     rlimit limit {};
 };
 
+bool FileSizeLimit::enforced()
+{
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes) : kept_(std::make_unique<Kept>())
 {
     struct sigaction ignore {};

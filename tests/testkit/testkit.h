@@ -56,6 +56,9 @@ void write_text(const std::string& path, const std::string& text);
 // the old signal action come back when it goes.
 class FileSizeLimit {
 public:
+    // False where the host ignores the limit (WebAssembly under Node): a
+    // test that needs a full disk is skipped there.
+    static bool enforced();
     explicit FileSizeLimit(std::uint64_t bytes);
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;

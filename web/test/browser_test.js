@@ -8,10 +8,10 @@
 //   node browser_test.js PAGE_DIR NATIVE_BIN_DIR WORK_DIR
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
 const {spawnSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
+const {servePage, launchChromium} = require('./page_server');
 
 const [pageDir, nativeBin, work] = process.argv.slice(2).map((p) => path.resolve(p));
 let passed = 0, failed = 0;
@@ -20,23 +20,6 @@ function check(ok, what) {
   console.log((ok ? 'ok     ' : 'FAILED ') + what);
 }
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-// The page's files on a loopback port of its own.
-function serve(directory) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-  const server = http.createServer((request, response) => {
-    const name = path.normalize(decodeURIComponent(request.url.split('?')[0])).replace(/^(\.\.[\/\\])+/, '');
-    const file = path.join(directory, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(directory) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
-}
 
 function run(program, args, options) {
   const result = spawnSync(program, args, Object.assign({encoding: 'utf8'}, options));
@@ -129,14 +112,9 @@ async function main() {
   nativeRun(menuSteps + 'key Esc\ndrop ' + path.join(native, 'SHOTA.TGA') + '\n' + scriptOf(savePcx) +
             'drop ' + path.join(native, 'SHOTB.JPG') + '\n' + scriptOf(saveGif) + 'key Ctrl-X\n');
 
-  const server = await serve(pageDir);
+  const server = await servePage(pageDir);
   const url = 'http://127.0.0.1:' + server.address().port + '/index.html?trace=1';
-  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
-  const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--no-first-run', '--user-data-dir=' + profile];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args: args,
-    protocolTimeout: 120000});
+  const browser = await launchChromium(puppeteer, work);
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 1200, height: 1000});
