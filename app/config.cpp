@@ -115,7 +115,6 @@ int config_load(bool flag_16, bool flag_2, std::string& problem)
     set_fine_colors(record.fine_colors(profile));
     program.adapter_id = mode;
 
-    program.bar_wanted = 1;
     program.image_reduced = program.image_changed = false;
     view = ViewState{};
     return 0;

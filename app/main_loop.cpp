@@ -121,13 +121,9 @@ void main_loop_event(const MenuEvent& event)
 {
     switch (event.kind) {
     case MenuEventKind::BarHidden:
-        program.bar_wanted = 0;
-        misc_item(misc_menubar_visible).state = 0;
         repaint_bar_strip();
         break;
     case MenuEventKind::BarShown:
-        program.bar_wanted = 1;
-        misc_item(misc_menubar_visible).state = 1;
         if (view.h_shown || view.v_shown)
             scrollbars_draw();
         break;

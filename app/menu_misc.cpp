@@ -27,8 +27,6 @@ void command_menubar_visible()
 {
     command_trace("Menubar Visible");
     ui_hide_menu_bar();
-    program.bar_wanted = 0;
-    misc_item(misc_menubar_visible).state = 0;
     repaint_bar_strip();
 }
 

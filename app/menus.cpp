@@ -18,6 +18,14 @@ constexpr MenuItem toggle(const char* text, int hot_index, char hot_letter, KeyC
 {
     return MenuItem{MenuItemKind::Toggle, text, static_cast<std::int16_t>(hot_index), hot_letter, key, 1, state, routine};
 }
+// A toggle whose check mark shows another record's state.
+constexpr MenuItem toggle_of(const char* text, int hot_index, char hot_letter, KeyCode key, bool (*checked)(),
+                             MenuAction routine)
+{
+    MenuItem item = toggle(text, hot_index, hot_letter, key, 0, routine);
+    item.checked = checked;
+    return item;
+}
 constexpr MenuItem separator() { return MenuItem{MenuItemKind::Separator, nullptr, 0, 0, 0, 0, 0, nullptr}; }
 constexpr MenuItem end_of_list() { return MenuItem{}; }
 
@@ -105,7 +113,7 @@ MenuItem palette_items_2[] = {
 MenuItem misc_items[] = {
     action(" View Image Info.       (Alt-I)   ", 1, 'V', 0x1700, command_image_info),
     separator(),
-    toggle(" Menubar Visible           (F3)   ", 1, 'M', 0, 1, command_menubar_visible),
+    toggle_of(" Menubar Visible           (F3)   ", 1, 'M', 0, ui_menu_bar_shown, command_menubar_visible),
     action(" Reset Menu Colors     (Alt-F3)   ", 1, 'R', 0x6A00, command_reset_menu_colors),
     action(" Emergency Bail-Out   (Ctrl-F3)   ", 1, 'E', 0x6000, emergency_bail_out),
     separator(),

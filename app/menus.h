@@ -12,7 +12,6 @@ constexpr int menu_options = 1;
 constexpr int menu_palette = 2;
 constexpr int menu_misc = 3;
 constexpr int menu_capture = 4;
-constexpr int misc_menubar_visible = 2;
 constexpr int misc_scrollbars_visible = 6;
 constexpr int misc_mouse_cursor_visible = 7;
 

@@ -43,7 +43,6 @@ struct ProgramState {
     // commands, Save), never by the drawing of the view.
     bool image_reduced = false;       // a reduced image is displayed
     bool image_changed = false;       // ... and not saved since
-    std::int16_t bar_wanted = 1;      // the menu bar covers the top cell_height rows
     std::int16_t board_present = 0;   // a frame-buffer board answered
     std::int16_t board_error = 0;     // the detection's failure, shown once start-up is done
 

@@ -189,7 +189,7 @@ SpotView program_view()
     v.image_width = program.image_width;
     v.image_height = program.image_height;
     v.left = view.place_x;
-    v.top = std::max<std::int32_t>(program.bar_wanted ? ch : 0, view.place_y);
+    v.top = std::max<std::int32_t>(ui_menu_bar_shown() ? ch : 0, view.place_y);
     v.right = std::min<std::int32_t>(driver.width - (view.v_shown ? cw : 0), view.place_x + program.image_width);
     v.bottom = std::min<std::int32_t>(driver.height - (view.h_shown ? ch : 0), view.place_y + program.image_height);
     return v;

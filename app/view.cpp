@@ -52,7 +52,7 @@ Layout layout()
     l.h = program.image_loaded ? program.image_height : 0;
     l.cw = program.font.glyph_width;
     l.ch = program.font.glyph_height;
-    l.bar = program.bar_wanted ? l.ch : 0;
+    l.bar = ui_menu_bar_shown() ? l.ch : 0;
     l.view_width = l.W - (view.v_shown ? l.cw : 0);
     l.view_bottom = l.H - (view.h_shown ? l.ch : 0);
     l.vertical_column = l.W - l.cw;
@@ -195,7 +195,7 @@ void draw_picture(const Layout& l)
     int rows = 0;
     if (l.h < l.view_bottom) {
         screen_row = static_cast<int>(view.place_y);
-        if (view.place_y < l.ch && program.bar_wanted) {
+        if (view.place_y < l.ch && ui_menu_bar_shown()) {
             first_row = l.ch - view.place_y;
             screen_row = l.ch;
         }
@@ -330,7 +330,7 @@ void scrollbars_setup()
         view.h_needed = view.h_shown = 0;
     }
     if (l.H < l.h) {
-        const int track = l.H - l.ch * (program.bar_wanted ? 7 : 6);
+        const int track = l.H - l.ch * (ui_menu_bar_shown() ? 7 : 6);
         view.v_needed = view.v_shown = 1;
         view.v_scale = static_cast<std::int32_t>(std::int64_t{l.h - l.H} * 1000 / std::max(track, 1));
         view.v_thumb = 0;

@@ -43,7 +43,7 @@ bool selectable(const Menu& menu, int item)
 
 void run_item(MenuItem& item)
 {
-    if (item.kind == MenuItemKind::Toggle)
+    if (item.kind == MenuItemKind::Toggle && item.checked == nullptr)
         item.state = static_cast<std::int16_t>(item.state == 1 ? 0 : 1);
     if (item.action != nullptr)
         item.action();
@@ -98,7 +98,7 @@ void draw_item(const UiState& s, const Menu& menu, int i, bool selected)
             gfx_draw_char(y, box.x + item.hot_index * s.cell_width, bar.hot_color, s.font,
                           static_cast<unsigned char>(item.text[item.hot_index]));
     }
-    if (item.kind == MenuItemKind::Toggle && item.state == 1)
+    if (item.kind == MenuItemKind::Toggle && (item.checked != nullptr ? item.checked() : item.state == 1))
         gfx_draw_char(y, box.x + box.width - 2 * s.cell_width - 1, text_colour, s.font, check_mark);
 }
 
@@ -359,8 +359,10 @@ bool key_event(UiState& s, KeyCode key, MenuEvent& event)
             if (ui_upper(bar.menus[m].hot_letter) != letter)
                 continue;
             const bool shown_for_now = s.bar_visible == 0;
-            if (shown_for_now)
+            if (shown_for_now) {
                 ui_show_menu_bar();
+                s.bar_for_now = s.bar_visible != 0;
+            }
             if (s.bar_visible != 0 && m < s.menu_count)
                 run_pull_down(s, m, event);
             if (shown_for_now)

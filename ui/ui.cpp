@@ -144,12 +144,19 @@ void ui_show_menu_bar()
 void ui_hide_menu_bar()
 {
     UiState& s = ui_state();
+    s.bar_for_now = false;
     if (s.bar_visible == 0)
         return;
     ui_hide_cursor();
     save_under_close();
     s.bar_visible = 0;
     ui_show_cursor();
+}
+
+bool ui_menu_bar_shown()
+{
+    const UiState& s = ui_state();
+    return s.bar_visible != 0 && !s.bar_for_now;
 }
 
 void ui_set_menu_colors(int text, int fill, int hot, int frame, int select_text, int select_fill)

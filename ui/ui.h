@@ -49,6 +49,10 @@ struct MenuItem {
     std::int16_t flag = 0;         // 1 on items, 0 on separators; not read by the library
     std::int16_t state = 0;        // toggles: 1 = on; flipped by the library when chosen
     MenuAction action = nullptr;   // required for actions, may be null for toggles
+    // A toggle whose on/off another record owns: its check mark reads this
+    // instead of state, and choosing it leaves state alone (the action
+    // changes the record).
+    bool (*checked)() = nullptr;
 };
 
 struct Menu {
@@ -106,6 +110,10 @@ void ui_shutdown();
 // is the lowest area of the save-under stack.
 void ui_show_menu_bar();
 void ui_hide_menu_bar();
+// True while the bar is shown for good: the one record of the bar's
+// visibility, which the program reads for its layout. A hidden bar drawn
+// only while the menu its Alt key opened is in use does not count.
+bool ui_menu_bar_shown();
 void ui_set_menu_colors(int text, int fill, int hot, int frame, int select_text, int select_fill);
 void ui_set_cursor_color(int color);
 

@@ -58,7 +58,6 @@ bool start_program()
     gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
     program.use_ems = 1;
     program.swap_drive = '0';
-    program.bar_wanted = 1;
     program.ui_colors = {15, 1, 14, 7, 15, 4, 1};
     ui_init(program.driver, nullptr, program.font, mode_1024x768, 0, 0, program.use_ems, program.swap_drive,
             vm_reserve_save_under, 1, stop_on_storage);

@@ -34,7 +34,6 @@ protected:
         ASSERT_EQ(gfx_select_driver(program.driver, 4), 0);
         gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
         program.ui_colors = {text_color, fill_color, hot_color, hot_color, fill_color, text_color, clear_color};
-        program.bar_wanted = 1;
         (void)ui_init(program.driver, &bar_, program.font, 4, 0, 1, 0, '0', 1000, clear_color, nullptr);
         // The 16 standard colours with "fill first 16" on: the menu colours
         // chosen for a new picture's palette are then the default ones.

@@ -4,6 +4,7 @@
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "app/view.h"
+#include "ui/ui.h"
 #include "tests/graphics/headless.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +69,14 @@ protected:
         gfx_set_mode();
         gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
         program.ui_colors = {0, 3, 4, 4, 3, 0, 1};
+        // The bar shown, as in the program: the scrollbars' tracks start
+        // under it. Its pixels are cleared: the tests look at the strip.
+        (void)ui_init(program.driver, &bar_, program.font, 8, 1, 0, 0, '0', 1000, 0, nullptr);
         program.driver.clear_screen(0);
     }
     void TearDown() override
     {
+        ui_shutdown();
         vm_release(program.palette_image);
         program.image_loaded = false;
         view = ViewState{};
@@ -90,6 +95,10 @@ protected:
         program.image_width = width;
         program.image_height = height;
     }
+
+private:
+    Menu end_menu_{};
+    MenuBar bar_{0, 3, 4, 4, 3, 0, 0x3D00, 0x3D00, &end_menu_};
 };
 
 TEST_F(PaletteImageView, StripShowsTheImageRowsAtTheScrollPosition)

@@ -12,6 +12,12 @@ constexpr int H = 480;
 
 class View : public ScreenTest {
 protected:
+    // The view lays the picture out under the bar, as in the program.
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        ui_show_menu_bar();
+    }
     // The next mouse event of the event call, handed to the view as the
     // main loop does.
     static void mouse(const std::string& script)
@@ -79,7 +85,7 @@ TEST_F(View, SmallPictureCentredOnTheBackground)
     EXPECT_EQ(pixel(ch, 0), text_color);
     EXPECT_EQ(pixel(ch + 1, 0), fill_color);
     EXPECT_EQ(pixel(H - 1, W - 1), fill_color);
-    EXPECT_EQ(pixel(ch - 1, 0), clear_color);
+    EXPECT_EQ(pixel(ch - 2, 0), fill_color) << "the bar's fill, not a stripe";
     EXPECT_EQ(view.h_shown + view.v_shown, 0);
     EXPECT_FALSE(program.image_changed) << "drawing leaves the image's flags to the commands";
     Palette shown{};
@@ -128,10 +134,10 @@ TEST_F(View, RowsUnderTheMenuBarAreSkipped)
     view_show_new_image(0);
     EXPECT_EQ(view.place_y, 5);
     EXPECT_EQ(pixel(ch, 160), picture_pixel(9, 0));
-    EXPECT_EQ(pixel(ch - 1, 160), clear_color);
+    EXPECT_EQ(pixel(ch - 1, 160), fill_color) << "the bar's, not the picture's";
     EXPECT_EQ(pixel(474, 160), picture_pixel(469, 0));
 
-    program.bar_wanted = 0;
+    ui_hide_menu_bar();
     view_draw();
     EXPECT_EQ(pixel(5, 160), picture_pixel(0, 0));
 }
@@ -314,7 +320,7 @@ TEST_F(View, PictureStopsAtTheBars)
 TEST_F(View, MenuBarChangesTheVerticalScale)
 {
     load_picture(300, 1000);
-    program.bar_wanted = 0;
+    ui_hide_menu_bar();
     view_show_new_image(0);
     EXPECT_EQ(view.v_scale, (1000 - H) * 1000 / (H - 6 * ch));
     EXPECT_EQ(pixel(0, 632), hot_color) << "the up box starts at the top";

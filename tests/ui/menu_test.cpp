@@ -209,3 +209,31 @@ TEST(UiEvents, HotKeysOnlyOfTheMenusOnTheBar)
 }
 
 } // namespace
+
+// The bar's one record: F3 hides and shows it for good; a hidden bar drawn
+// for the menu its Alt key opens does not count, not even for the item's
+// action. A toggle bound to the record shows it and is not flipped itself.
+TEST(UiMenuBar, ShownForGoodIsTheRecordTheProgramReads)
+{
+    TestMenus program;
+    start_menus(program, 8);
+    static bool shown_in_action = true;
+    shown_in_action = true;
+    program.options[0].action = [] { shown_in_action = ui_menu_bar_shown(); };
+    program.options[0].checked = ui_menu_bar_shown;
+    EXPECT_TRUE(ui_menu_bar_shown());
+    EXPECT_EQ(event_after("key F3\n").kind, MenuEventKind::BarHidden);
+    EXPECT_FALSE(ui_menu_bar_shown());
+
+    const MenuEvent e = event_after("key Alt-O\nkey Enter\n");
+    EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
+    EXPECT_EQ(e.a, 1);
+    EXPECT_FALSE(shown_in_action) << "the bar drawn for the menu is not shown for good";
+    EXPECT_EQ(ui_state().bar_visible, 0) << "and is taken away after it";
+    EXPECT_FALSE(ui_menu_bar_shown());
+    EXPECT_EQ(program.options[0].state, 0) << "a bound toggle leaves its state alone";
+
+    EXPECT_EQ(event_after("key F3\n").kind, MenuEventKind::BarShown);
+    EXPECT_TRUE(ui_menu_bar_shown());
+    ui_shutdown();
+}
