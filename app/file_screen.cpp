@@ -14,14 +14,10 @@ namespace {
 
 class ProgramFileScreen final : public FileCommandScreen {
 public:
-    int select_file(int window_kind, std::string_view title, FileChoice& choice, const FileType* types) override
+    int select_file(WindowKind window_kind, std::string_view title, FileRequest& request,
+                    const FileType* types) override
     {
-        FileRequest request{choice.path, choice.name, choice.type};
-        const WindowSpec window = interface_window(static_cast<std::int16_t>(window_kind), title);
-        const int answer = ui_select_file(window, request, types);
-        if (answer == 1)
-            choice = FileChoice{request.path, request.name, request.type};
-        return answer;
+        return ui_select_file(interface_window(window_kind, title), request, types);
     }
     void show_error(int code) override { command_error(code); }
     bool confirm_overwrite() override

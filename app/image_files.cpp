@@ -132,7 +132,7 @@ int create_palette_image()
         : result_out_of_memory;
 }
 
-int load_chosen(int code, int preview, const FileChoice* choice)
+int load_chosen(int code, int preview, const FileRequest* choice)
 {
     FileCommands& s = state();
     SourceImage& image = *s.source;
@@ -180,8 +180,8 @@ int load_chosen(int code, int preview, const FileChoice* choice)
 int load_with_selector(int preview)
 {
     FileCommands& s = state();
-    FileChoice choice{s.paths.load_directory, "", s.paths.load_image_code};
-    if (s.screen->select_file(select_load_window, preview ? "Preview Image" : "Load Image", choice, load_image_types)
+    FileRequest choice{s.paths.load_directory, "", s.paths.load_image_code};
+    if (s.screen->select_file(window_load_selector, preview ? "Preview Image" : "Load Image", choice, load_image_types)
             != 1
         || choice.name.empty())
         return result_cancelled;
@@ -197,7 +197,7 @@ void show_reduced(int keep_view)
     program.image_changed = true;
 }
 
-int load_image_choice(const FileChoice& choice, int preview)
+int load_image_choice(const FileRequest& choice, int preview)
 {
     FileCommands& s = state();
     int result = load_chosen(choice.type, preview, &choice);
@@ -310,9 +310,9 @@ int cmd_save_as()
         return refused;
     // The default name is only offered: a cancelled selector leaves the save
     // name as it was, so Save still asks for one when none was accepted.
-    FileChoice choice{s.paths.save_directory, default_save_name(s.paths.loaded_name, s.paths.save_image_code),
+    FileRequest choice{s.paths.save_directory, default_save_name(s.paths.loaded_name, s.paths.save_image_code),
                       s.paths.save_image_code};
-    if (s.screen->select_file(select_save_window, "Save Image", choice, save_image_types) != 1 || choice.name.empty())
+    if (s.screen->select_file(window_save_selector, "Save Image", choice, save_image_types) != 1 || choice.name.empty())
         return result_cancelled;
     s.paths.save_name = choice.name;
     s.paths.save_directory = choice.path;
@@ -383,8 +383,8 @@ int cmd_save_buffer()
         s.screen->show_error(result_not_supported);
         return result_not_supported;
     }
-    FileChoice choice{s.paths.save_directory, "", 0};
-    if (s.screen->select_file(select_save_window, "Save Buffer", choice, save_buffer_types) != 1
+    FileRequest choice{s.paths.save_directory, "", 0};
+    if (s.screen->select_file(window_save_selector, "Save Buffer", choice, save_buffer_types) != 1
         || choice.name.empty())
         return result_cancelled;
     s.paths.save_directory = choice.path;
@@ -423,8 +423,8 @@ int save_buffer_to_file(int code)
 int cmd_load_palette()
 {
     FileCommands& s = state();
-    FileChoice choice{s.paths.save_directory, "", 0};
-    if (s.screen->select_file(select_load_window, "Load Palette", choice, load_palette_types) != 1
+    FileRequest choice{s.paths.save_directory, "", 0};
+    if (s.screen->select_file(window_load_selector, "Load Palette", choice, load_palette_types) != 1
         || choice.name.empty())
         return result_cancelled;
     s.paths.palette_name = choice.name;

@@ -13,6 +13,8 @@
 #include "formats/buffer_image.h"
 #include "formats/save_geometry.h"
 #include "formats/source_image.h"
+#include "ui/dialogs.h"
+#include "ui/file_selector.h"
 
 #include <cstdint>
 #include <string>
@@ -35,23 +37,15 @@ struct FilePaths {
 // The directory, "\" unless it is empty or already ends with one, the name.
 std::string join_path(std::string_view directory, std::string_view name);
 
-// What the file selector starts from and, when the user accepts, gives back.
-struct FileChoice {
-    std::string path; // the directory
-    std::string name;
-    std::int16_t type = 0;
-};
-
-constexpr int select_load_window = 3;
-constexpr int select_save_window = 4;
-
 // The screen side of the commands: the program binds these to the file
 // selector, the message windows, the status window and the image view.
 class FileCommandScreen {
 public:
     virtual ~FileCommandScreen() = default;
-    // 1 when the user accepted; the choice is then in `request`.
-    virtual int select_file(int window_kind, std::string_view title, FileChoice& request, const FileType* types) = 0;
+    // The file selector (a load or save window): 1 when the user accepted;
+    // the choice is then in `request`.
+    virtual int select_file(WindowKind window_kind, std::string_view title, FileRequest& request,
+                            const FileType* types) = 0;
     virtual void show_error(int code) = 0;
     // The "Confirm Overwrite" question; true for Proceed.
     virtual bool confirm_overwrite() = 0;
@@ -98,7 +92,7 @@ int cmd_load_image(int preview);
 // The load of a chosen file: load_source, then the error window on failure
 // or the new image on success. The paths take the choice only once the
 // file's reader has accepted it.
-int load_image_choice(const FileChoice& choice, int preview);
+int load_image_choice(const FileRequest& choice, int preview);
 // The Preview Image command: the load with the preview palette (grey
 // ramp, display colours from entry 0, no dither), the options put back after.
 void cmd_preview_image();

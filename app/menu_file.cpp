@@ -78,7 +78,7 @@ void load_image_path(const char* path)
         return;
     }
     const std::size_t slash = text.find_last_of("/\\");
-    FileChoice choice;
+    FileRequest choice;
     choice.path = slash == std::string::npos ? std::string() : text.substr(0, slash == 0 ? 1 : slash);
     choice.name = slash == std::string::npos ? text : text.substr(slash + 1);
     choice.type = static_cast<std::int16_t>(type);

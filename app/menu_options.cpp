@@ -90,10 +90,11 @@ std::string option_directory()
 }
 
 // The chosen file's path, or "" when the selector was cancelled.
-std::string select_option_file(std::int16_t kind, const char* title)
+std::string select_option_file(WindowKind kind, const char* title)
 {
     FileRequest request{option_directory(), "", 0};
-    if (ui_select_file(interface_window(kind, title), request, option_file_types) != 1 || request.name.empty())
+    if (file_commands.screen == nullptr
+        || file_commands.screen->select_file(kind, title, request, option_file_types) != 1 || request.name.empty())
         return {};
     return join_path(request.path, request.name);
 }

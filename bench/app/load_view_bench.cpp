@@ -86,7 +86,7 @@ std::string picture_path()
 // Load image of the picture, as after the file selector.
 int load_picture()
 {
-    FileChoice choice;
+    FileRequest choice;
     choice.name = picture_path();
     choice.type = load_tga;
     return load_image_choice(choice, 0);
@@ -229,7 +229,7 @@ void PhotoLoad(benchmark::State& state)
         return;
     }
     current_options = bench_options();
-    FileChoice choice;
+    FileRequest choice;
     choice.name = photo_path(jpeg);
     choice.type = static_cast<std::int16_t>(jpeg ? load_jpeg : load_tga);
     for (auto _ : state) {
@@ -265,7 +265,7 @@ BENCHMARK(JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the options are the others' but for Fine Colours.
 void FineColorsLoadReduceDisplay(benchmark::State& state)
 {
-    FileChoice choice;
+    FileRequest choice;
     const char* named = std::getenv("NUVEK_BENCH_PHOTO");
     choice.name = named ? named : photo_path(true);
     const std::string extension = std::filesystem::path(choice.name).extension().string();

@@ -340,9 +340,9 @@ TEST(TargetColorspaceRules, EditsAndCheckBoxes)
 // Load Palette's file selector and errors, answered by the test.
 class PaletteScreen final : public FileCommandScreen {
 public:
-    std::deque<FileChoice> answers; // none left: cancelled
+    std::deque<FileRequest> answers; // none left: cancelled
     std::vector<int> errors;
-    int select_file(int, std::string_view, FileChoice& request, const FileType*) override
+    int select_file(WindowKind, std::string_view, FileRequest& request, const FileType*) override
     {
         if (answers.empty())
             return -1;

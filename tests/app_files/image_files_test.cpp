@@ -28,11 +28,11 @@ namespace {
 class ScriptedScreen final : public FileCommandScreen {
 public:
     struct Selection {
-        int window_kind;
+        WindowKind window_kind;
         std::string title;
-        FileChoice offered;
+        FileRequest offered;
     };
-    std::deque<FileChoice> answers; // an empty name cancels
+    std::deque<FileRequest> answers; // an empty name cancels
     std::vector<Selection> selections;
     std::vector<int> errors;
     std::vector<std::string> status_titles;
@@ -44,12 +44,12 @@ public:
     int kept_views = 0;
     int colors = 256;
 
-    int select_file(int window_kind, std::string_view title, FileChoice& request, const FileType*) override
+    int select_file(WindowKind window_kind, std::string_view title, FileRequest& request, const FileType*) override
     {
         selections.push_back({window_kind, std::string(title), request});
         if (answers.empty())
             return -1;
-        FileChoice answer = answers.front();
+        FileRequest answer = answers.front();
         answers.pop_front();
         if (answer.name.empty())
             return -1;
@@ -173,7 +173,7 @@ TEST_F(FileCommandsTest, LoadReducesShowsAndKeepsThePaths)
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(screen.open_windows, 0);
     ASSERT_EQ(screen.selections.size(), 1u);
-    EXPECT_EQ(screen.selections[0].window_kind, select_load_window);
+    EXPECT_EQ(screen.selections[0].window_kind, window_load_selector);
     EXPECT_EQ(screen.selections[0].title, "Load Image");
     EXPECT_EQ(screen.selections[0].offered.name, "");
     EXPECT_EQ(file_commands.paths.loaded_name, "photo.tga");
