@@ -175,8 +175,15 @@ void start_up(const CommandLine& line)
         program.board_present && (fb_board.kind == FbKind::ev680 || fb_board.kind == FbKind::ev683);
     menus_adapt(display_colors(), capture_board);
 
-    (void)ui_init(program.driver, &menu_bar, program.font, program.adapter_id, 1, 1, program.use_ems,
-                  program.swap_drive, vm_reserve_save_under, program.ui_colors[ui_color_clear], on_storage_exhausted);
+    (void)ui_init({.driver = program.driver,
+                   .bar = &menu_bar,
+                   .font = program.font,
+                   .adapter_id = program.adapter_id,
+                   .use_ems = program.use_ems != 0,
+                   .swap_drive = program.swap_drive,
+                   .reserve = vm_reserve_save_under,
+                   .clear_color = program.ui_colors[ui_color_clear],
+                   .on_storage_exhausted = on_storage_exhausted});
     lifecycle_ui_started();
     misc_item(misc_mouse_cursor_visible).state = ui_has_mouse() ? 1 : 0;
 

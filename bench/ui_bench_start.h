@@ -22,5 +22,12 @@ inline void bench_ui_start(bool mouse, MenuBar& bar, int bar_shown)
         std::abort();
     static GfxFont font;
     gfx_font_for_driver(font, driver);
-    ui_init(driver, &bar, font, 27, bar_shown, mouse ? 1 : 0, 0, '0', 1000, 0, [](int) { std::abort(); });
+    ui_init({.driver = driver,
+             .bar = &bar,
+             .font = font,
+             .adapter_id = 27,
+             .draw_bar = bar_shown != 0,
+             .want_mouse = mouse,
+             .reserve = 1000,
+             .on_storage_exhausted = [](int) { std::abort(); }});
 }

@@ -75,34 +75,32 @@ UiState& ui_state()
     return instance;
 }
 
-std::int16_t ui_init(const GfxDriver& driver, MenuBar* bar, const GfxFont& font, int adapter_id, int draw_bar,
-                     int want_mouse, int use_ems, char swap_drive, std::int32_t reserve, int clear_color,
-                     StorageExhaustedHandler on_storage_exhausted)
+std::int16_t ui_init(const UiSettings& settings)
 {
     UiState& s = ui_state();
     s = UiState{};
-    s.on_storage_exhausted = on_storage_exhausted;
-    save_under_init(use_ems, swap_drive, reserve);
+    s.on_storage_exhausted = settings.on_storage_exhausted;
+    save_under_init(settings.use_ems ? 1 : 0, settings.swap_drive, settings.reserve);
 
-    s.driver = driver;
+    s.driver = settings.driver;
     gfx_set_mode();
-    driver.clear_screen(static_cast<GfxCoord>(clear_color));
-    s.display_width = driver.width;
-    s.display_height = driver.height;
+    s.driver.clear_screen(static_cast<GfxCoord>(settings.clear_color));
+    s.display_width = s.driver.width;
+    s.display_height = s.driver.height;
 
     int buttons = 0;
-    if (want_mouse != 0 && mdrv_reset(buttons) == mdrv_installed) {
+    if (settings.want_mouse && mdrv_reset(buttons) == mdrv_installed) {
         s.has_mouse = 1;
         s.cursor_level = 0;
-        choose_cursor(s, adapter_id);
+        choose_cursor(s, settings.adapter_id);
     }
     ui_show_cursor();
 
-    s.bar = bar;
-    s.font = font;
-    s.cell_height = font.glyph_height;
-    s.cell_width = font.glyph_width;
-    if (draw_bar != 0 && bar != nullptr)
+    s.bar = settings.bar;
+    s.font = settings.font;
+    s.cell_height = s.font.glyph_height;
+    s.cell_width = s.font.glyph_width;
+    if (settings.draw_bar && s.bar != nullptr)
         ui_show_menu_bar();
     return static_cast<std::int16_t>(s.has_mouse);
 }

@@ -92,13 +92,28 @@ using StorageExhaustedHandler = void (*)(int code);
 constexpr int ui_storage_menu_bar = 7;
 constexpr int ui_storage_pull_down = 8;
 
+// What the library is set up with.
+struct UiSettings {
+    GfxDriver driver;              // copied; its mode is entered
+    MenuBar* bar = nullptr;        // the program's table, or none
+    GfxFont font;                  // copied; its cell sizes the bar and the windows
+    int adapter_id = 0;            // chooses the cursor for the mode
+    bool draw_bar = true;
+    bool want_mouse = true;
+    // Where the save-under stack keeps its areas: expanded memory, the swap
+    // drive ('0' none) and the bytes kept free for it.
+    bool use_ems = false;
+    char swap_drive = '0';
+    std::int32_t reserve = 0;
+    int clear_color = 0;           // the screen is cleared to it
+    StorageExhaustedHandler on_storage_exhausted = nullptr;
+};
+
 // Sets the save-under stack up, enters the driver's mode, clears the screen,
 // finds the mouse (with want_mouse) and chooses the cursor for the mode,
 // shows it, takes the font's cell and, with draw_bar, draws the menu bar.
 // 1 when a mouse is present, else 0.
-std::int16_t ui_init(const GfxDriver& driver, MenuBar* bar, const GfxFont& font, int adapter_id, int draw_bar,
-                     int want_mouse, int use_ems, char swap_drive, std::int32_t reserve, int clear_color,
-                     StorageExhaustedHandler on_storage_exhausted);
+std::int16_t ui_init(const UiSettings& settings);
 // True when the mouse driver answered at set-up: the one record of the
 // mouse's presence, which the program reads.
 bool ui_has_mouse();

@@ -59,8 +59,16 @@ bool start_program()
     program.use_ems = 1;
     program.swap_drive = '0';
     program.ui_colors = {15, 1, 14, 7, 15, 4, 1};
-    ui_init(program.driver, nullptr, program.font, mode_1024x768, 0, 0, program.use_ems, program.swap_drive,
-            vm_reserve_save_under, 1, stop_on_storage);
+    ui_init({.driver = program.driver,
+             .font = program.font,
+             .adapter_id = mode_1024x768,
+             .draw_bar = false,
+             .want_mouse = false,
+             .use_ems = program.use_ems != 0,
+             .swap_drive = program.swap_drive,
+             .reserve = vm_reserve_save_under,
+             .clear_color = 1,
+             .on_storage_exhausted = stop_on_storage});
     if (!program.engine.allocate())
         return false;
     program.engine.options = &current_options;

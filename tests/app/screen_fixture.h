@@ -34,7 +34,13 @@ protected:
         ASSERT_EQ(gfx_select_driver(program.driver, 4), 0);
         gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
         program.ui_colors = {text_color, fill_color, hot_color, hot_color, fill_color, text_color, clear_color};
-        (void)ui_init(program.driver, &bar_, program.font, 4, 0, 1, 0, '0', 1000, clear_color, nullptr);
+        (void)ui_init({.driver = program.driver,
+                       .bar = &bar_,
+                       .font = program.font,
+                       .adapter_id = 4,
+                       .draw_bar = false,
+                       .reserve = 1000,
+                       .clear_color = clear_color});
         // The 16 standard colours with "fill first 16" on: the menu colours
         // chosen for a new picture's palette are then the default ones.
         current_options = OptionSet{};

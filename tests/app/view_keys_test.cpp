@@ -71,7 +71,12 @@ protected:
         program.ui_colors = {0, 3, 4, 4, 3, 0, 1};
         // The bar shown, as in the program: the scrollbars' tracks start
         // under it. Its pixels are cleared: the tests look at the strip.
-        (void)ui_init(program.driver, &bar_, program.font, 8, 1, 0, 0, '0', 1000, 0, nullptr);
+        (void)ui_init({.driver = program.driver,
+                       .bar = &bar_,
+                       .font = program.font,
+                       .adapter_id = 8,
+                       .want_mouse = false,
+                       .reserve = 1000});
         program.driver.clear_screen(0);
     }
     void TearDown() override

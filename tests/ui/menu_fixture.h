@@ -87,8 +87,15 @@ inline GfxDriver start_menus(TestMenus& program, int adapter_id, bool want_mouse
     EXPECT_EQ(gfx_select_driver(driver, adapter_id), 0);
     static GfxFont font;
     gfx_font_for_driver(font, driver);
-    ui_init(driver, &program.bar, font, adapter_id, draw_bar ? 1 : 0, want_mouse ? 1 : 0, 1, '0', 1000, 0,
-            count_exhausted);
+    ui_init({.driver = driver,
+             .bar = &program.bar,
+             .font = font,
+             .adapter_id = adapter_id,
+             .draw_bar = draw_bar,
+             .want_mouse = want_mouse,
+             .use_ems = true,
+             .reserve = 1000,
+             .on_storage_exhausted = count_exhausted});
     return driver;
 }
 

@@ -56,7 +56,14 @@ int main(int argc, char** argv)
         return 2;
     GfxFont font;
     gfx_font_for_driver(font, driver);
-    const int mouse = ui_init(driver, &bar, font, adapter_id, 1, 1, 1, '0', 1000, 1, out_of_storage);
+    const int mouse = ui_init({.driver = driver,
+                               .bar = &bar,
+                               .font = font,
+                               .adapter_id = adapter_id,
+                               .use_ems = true,
+                               .reserve = 1000,
+                               .clear_color = 1,
+                               .on_storage_exhausted = out_of_storage});
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("ready mouse %d\n", mouse);
     while (!quit) {
