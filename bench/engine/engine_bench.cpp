@@ -8,7 +8,7 @@
 #include "engine/median_cut.h"
 #include "engine/pipeline.h"
 #include "engine/popularity.h"
-#include "engine/refine.h"
+#include "engine/fine_refine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,46 +146,47 @@ void BM_ReduceImage(benchmark::State& state)
     set_pixel_counters(state);
 }
 
-// The pass that gathers the per-key channel sums of the refinement.
-void BM_RefineSums(benchmark::State& state)
+// The pass that gathers the fine histogram of Fine Colours.
+void BM_FineHistogram(benchmark::State& state)
 {
     TargaPicture& source = picture();
+    FineHistogram histogram;
     for (auto _ : state) {
-        RefineSums sums;
-        if (!sums.allocate())
+        if (!histogram.allocate())
             std::exit(1);
         for (int y = 0; y < source.height(); ++y)
-            sums.add_row(source.row(y), source.pixel_bytes(), source.width());
-        benchmark::DoNotOptimize(sums);
+            if (!histogram.add_row(source.row(y), source.pixel_bytes(), source.width(), 0))
+                std::exit(1);
+        benchmark::DoNotOptimize(histogram);
     }
     set_pixel_counters(state);
 }
 
-// The refinement rounds from the median cut palette, at 8 bits.
-void BM_RefinePalette(benchmark::State& state)
+// The Fine Colours refinement from the median cut palette, at 8 bits.
+void BM_FineRefinePalette(benchmark::State& state)
 {
     BenchEngine rig(1);
     rig.histogram();
     if (median_cut_palette(rig.engine) != 0)
         std::exit(1);
     TargaPicture& source = picture();
-    RefineSums sums;
-    if (!sums.allocate())
+    FineHistogram histogram;
+    if (!histogram.allocate())
         std::exit(1);
     for (int y = 0; y < source.height(); ++y)
-        sums.add_row(source.row(y), source.pixel_bytes(), source.width());
-    std::unique_ptr<RefineColor[]> colors;
-    int size = 0;
-    if (!sums.list(colors, size))
+        if (!histogram.add_row(source.row(y), source.pixel_bytes(), source.width(), 0))
+            std::exit(1);
+    FineColors colors;
+    if (!histogram.list(colors))
         std::exit(1);
     int rounds = 0;
     for (auto _ : state) {
         Palette palette = rig.palette;
-        rounds = refine_palette(colors.get(), size, ReductionMethod::median_cut, palette, 0, 256, {});
+        rounds = fine_refine_palette(colors, palette, 0, 256, {});
         benchmark::DoNotOptimize(palette);
     }
     state.counters["rounds"] = rounds;
-    state.counters["colors"] = size;
+    state.counters["colors"] = colors.size;
 }
 
 } // namespace
@@ -196,6 +197,6 @@ BENCHMARK(BM_MedianCutPalette)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversionTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapByTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dither)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefineSums)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefinePalette)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FineHistogram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FineRefinePalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReduceImage)->Args({1, 0})->Args({1, 2})->Args({0, 0})->Unit(benchmark::kMillisecond);
