@@ -399,6 +399,35 @@ void view_show_new_image(int keep_view)
         view_show_on_board();
 }
 
+namespace {
+
+// A press at `at` along a scrollbar (its arrow boxes and track): the left
+// button steps a pixel in an arrow box and drags in the track, the right
+// one steps a third of the screen in an arrow box.
+void press_scrollbar(const Layout& l, bool vertical, bool left, int at)
+{
+    const int start = vertical ? l.bar : 0;
+    const int end = vertical ? l.view_bottom : l.view_width;
+    const int box = vertical ? l.ch : l.cw;
+    const std::int32_t screen = vertical ? l.H : l.W;
+    const std::int32_t picture = vertical ? l.h : l.w;
+    std::int32_t& offset = vertical ? view.view_y : view.view_x;
+    const std::int32_t step = left ? 1 : screen / 3;
+    std::int32_t change = 0;
+    if (at < start + 2 * box)
+        change = step_offset(offset, step, picture - screen, false);
+    else if (at >= end - 2 * box)
+        change = step_offset(offset, step, picture - screen, true);
+    else if (left)
+        drag_thumb(vertical);
+    if (change != 0) {
+        view_draw();
+        shift_spots(vertical ? change : 0, vertical ? 0 : change);
+    }
+}
+
+} // namespace
+
 void view_mouse(int x, int y, int buttons)
 {
     const bool left = (buttons & 1) != 0;
@@ -407,37 +436,13 @@ void view_mouse(int x, int y, int buttons)
     const Layout l = layout();
     if (view.v_shown && x >= l.vertical_column) {
         // The corner box below the vertical bar belongs to it, and does nothing.
-        if (y < l.bar || y >= l.view_bottom)
-            return;
-        const std::int32_t step = left ? 1 : l.H / 3;
-        std::int32_t change = 0;
-        if (y < l.bar + 2 * l.ch)
-            change = step_offset(view.view_y, step, l.h - l.H, false);
-        else if (y >= l.view_bottom - 2 * l.ch)
-            change = step_offset(view.view_y, step, l.h - l.H, true);
-        else if (left)
-            drag_thumb(true);
-        if (change != 0) {
-            view_draw();
-            shift_spots(change, 0);
-        }
+        if (y >= l.bar && y < l.view_bottom)
+            press_scrollbar(l, true, left, y);
         return;
     }
     if (view.h_shown && y >= l.horizontal_row) {
-        if (x >= l.view_width)
-            return;
-        const std::int32_t step = left ? 1 : l.W / 3;
-        std::int32_t change = 0;
-        if (x < 2 * l.cw)
-            change = step_offset(view.view_x, step, l.w - l.W, false);
-        else if (x >= l.view_width - 2 * l.cw)
-            change = step_offset(view.view_x, step, l.w - l.W, true);
-        else if (left)
-            drag_thumb(false);
-        if (change != 0) {
-            view_draw();
-            shift_spots(0, change);
-        }
+        if (x < l.view_width)
+            press_scrollbar(l, false, left, x);
         return;
     }
     if (x >= view.place_x && x < view.place_x + l.w && y >= view.place_y && y < view.place_y + l.h) {
