@@ -55,30 +55,40 @@ void SpotMarking::erase(int index)
 
 void SpotMarking::press(std::int32_t y, std::int32_t x, SpotPointer& pointer)
 {
+    // The last drawn area under the press is moved; else a new one is opened.
     for (int i = list.spot_area_count - 1; i >= 0; --i) {
-        SpotArea& area = list.spot_areas[static_cast<std::size_t>(i)];
-        if (!strictly_inside(area, y, x))
-            continue;
-        const std::int32_t start_y = area.screen_y, start_x = area.screen_x;
-        std::int32_t last_x = x, last_y = y, mouse_x = x, mouse_y = y;
-        bool held = true;
-        while (held) {
-            held = pointer.left_held(mouse_x, mouse_y);
-            if (mouse_x == last_x && mouse_y == last_y)
-                continue;
-            erase(i);
-            area.screen_x += mouse_x - last_x;
-            area.screen_y += mouse_y - last_y;
-            clamp_moved(area, view);
-            canvas.draw_outline(area);
-            last_x = mouse_x;
-            last_y = mouse_y;
+        if (strictly_inside(list.spot_areas[static_cast<std::size_t>(i)], y, x)) {
+            move_area(i, y, x, pointer);
+            return;
         }
-        area.x += area.screen_x - start_x;
-        area.y += area.screen_y - start_y;
-        return;
     }
+    open_area(y, x, pointer);
+}
 
+void SpotMarking::move_area(int i, std::int32_t y, std::int32_t x, SpotPointer& pointer)
+{
+    SpotArea& area = list.spot_areas[static_cast<std::size_t>(i)];
+    const std::int32_t start_y = area.screen_y, start_x = area.screen_x;
+    std::int32_t last_x = x, last_y = y, mouse_x = x, mouse_y = y;
+    bool held = true;
+    while (held) {
+        held = pointer.left_held(mouse_x, mouse_y);
+        if (mouse_x == last_x && mouse_y == last_y)
+            continue;
+        erase(i);
+        area.screen_x += mouse_x - last_x;
+        area.screen_y += mouse_y - last_y;
+        clamp_moved(area, view);
+        canvas.draw_outline(area);
+        last_x = mouse_x;
+        last_y = mouse_y;
+    }
+    area.x += area.screen_x - start_x;
+    area.y += area.screen_y - start_y;
+}
+
+void SpotMarking::open_area(std::int32_t y, std::int32_t x, SpotPointer& pointer)
+{
     // A new area; with five stored the fifth gives way to it.
     const int index = std::min<int>(list.spot_area_count, spot_area_max - 1);
     const bool replacing = list.spot_area_count == spot_area_max;

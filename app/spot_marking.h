@@ -56,6 +56,11 @@ struct SpotMarking {
     void erase_all();
 
 private:
+    // Area i follows the mouse until the button is let go.
+    void move_area(int i, std::int32_t y, std::int32_t x, SpotPointer& pointer);
+    // A band is drawn from (y, x) to the mouse; at release it is stored
+    // (the fifth area gives way when five are stored) unless it is empty.
+    void open_area(std::int32_t y, std::int32_t x, SpotPointer& pointer);
     void erase(int index);
 };
 
