@@ -1,7 +1,8 @@
 // The rules that keep nuvek's options consistent, apart from the dialogs
-// that ask for them: what follows a new reduction method, the presets, the
-// lines of the Options Summary, and the option files (48 bytes: a 22-byte
-// header text with its NUL, then the 26-byte option set).
+// that ask for them: what follows a new reduction method, the Target
+// Colorspace fields, the presets, the lines of the Options Summary, and the
+// option files (48 bytes: a 22-byte header text with its NUL, then the
+// 26-byte option set).
 #pragma once
 
 #include "engine/color_types.h"
@@ -71,3 +72,13 @@ void fit_loaded_options(OptionSet& options, int display_colors);
 // once complete: 0, -3 (it can't be created) or -4 (writing failed; an old
 // file stays).
 [[nodiscard]] int save_option_file(const std::string& path);
+
+// The rules behind the Target Colorspace fields, for a display of `colors`
+// colours. A size of 0 is refused (false: the error beep, nothing changes);
+// a size or start too large for the display is cut to fit, and Fill First
+// 16 goes off once the start is below 16.
+[[nodiscard]] bool colorspace_set_target_size(OptionSet& options, int value, int colors);
+void colorspace_set_begin_location(OptionSet& options, int value, int colors);
+// The check boxes: false when the change is refused.
+[[nodiscard]] bool colorspace_toggle_fill_first_16(OptionSet& options);
+[[nodiscard]] bool colorspace_toggle_digital_color(OptionSet& options, int colors, int adapter_id);

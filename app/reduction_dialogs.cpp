@@ -4,6 +4,7 @@
 
 #include "app/lifecycle.h"
 #include "app/messages.h"
+#include "app/options.h"
 #include "app/program_state.h"
 #include "graphics/font.h"
 #include "graphics/save_under.h"
@@ -16,56 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-
-bool colorspace_set_target_size(OptionSet& options, int value, int colors)
-{
-    if (value <= 0)
-        return false;
-    options.target_size = static_cast<std::int16_t>(std::min(value, colors));
-    if (colors < options.target_size + options.begin_location)
-        options.begin_location = static_cast<std::int16_t>(colors - options.target_size);
-    if (options.begin_location < 16)
-        options.fill_first_16 = 0;
-    return true;
-}
-
-void colorspace_set_begin_location(OptionSet& options, int value, int colors)
-{
-    options.begin_location = static_cast<std::int16_t>(value);
-    if (colors < options.target_size + options.begin_location)
-        options.begin_location = static_cast<std::int16_t>(std::max(colors - options.target_size, 0));
-    if (options.begin_location < 16)
-        options.fill_first_16 = 0;
-}
-
-bool colorspace_toggle_fill_first_16(OptionSet& options)
-{
-    if (options.fill_first_16 != 0) {
-        options.fill_first_16 = 0;
-        return true;
-    }
-    if (options.begin_location <= 15)
-        return false;
-    options.fill_first_16 = 1;
-    return true;
-}
-
-bool colorspace_toggle_digital_color(OptionSet& options, int colors, int adapter_id)
-{
-    if (colors == 2)
-        return false;
-    if (options.digital_color != 0) {
-        // The EGA's 200-line mode shows nothing but digital colours.
-        if (adapter_id == 3)
-            return false;
-        options.digital_color = 0;
-        return true;
-    }
-    if (colors != 16)
-        return false;
-    options.digital_color = 1;
-    return true;
-}
 
 namespace {
 
