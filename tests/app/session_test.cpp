@@ -439,8 +439,12 @@ TEST(NuvekSignals, SwapDirectoryOfAKilledRunGoesAtTheNextStart)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(tmp))
         names.push_back(entry.path().filename().string());
+    // Sorted as text, the two kept names come in either order: the process
+    // numbers differ in length from run to run.
+    std::vector<std::string> kept{live, other};
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{live, other}));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
 }
 
 } // namespace
