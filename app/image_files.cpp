@@ -6,6 +6,7 @@
 #include "engine/pipeline.h"
 #include "formats/file_dispatch.h"
 #include "formats/format_codes.h"
+#include "graphics/pc_text.h"
 #include "platform/dos_files.h"
 
 #include <cstdio>
@@ -165,8 +166,9 @@ int load_chosen(int code, int preview, const FileRequest* choice)
     if (image.from_frame_buffer)
         std::snprintf(line, sizeof line, "Buffer: %d x %d", image.width(), image.height());
     else
-        std::snprintf(line, sizeof line, "%s: %d x %d %s", s.paths.loaded_name.c_str(), image.width(), image.height(),
-                      image.header.image_type == targa_true_color_rle ? "(RLE)" : "");
+        // Names are drawn in the fonts' codes; on disk they keep their bytes.
+        std::snprintf(line, sizeof line, "%s: %d x %d %s", gfx_text_from_utf8(s.paths.loaded_name).c_str(),
+                      image.width(), image.height(), image.header.image_type == targa_true_color_rle ? "(RLE)" : "");
     status.status_line(line, true);
     result = load_source_rows(image, store_settings(), status);
     if (result != result_ok)
@@ -289,7 +291,8 @@ void cmd_reload()
         cmd_load_image(0);
         return;
     }
-    std::string title = s.source->from_frame_buffer ? "Reloading Buffer" : "Reloading " + s.paths.loaded_name;
+    std::string title =
+        s.source->from_frame_buffer ? "Reloading Buffer" : "Reloading " + gfx_text_from_utf8(s.paths.loaded_name);
     int result;
     {
         CommandStatus status = open_status(30, 11, title);
@@ -360,7 +363,7 @@ int save_to_file(int code, int confirm)
     {
         CommandStatus status = open_status(25, 2, "Saving File");
         char line[160];
-        std::snprintf(line, sizeof line, " Saving %s (%c) ", s.paths.save_name.c_str(),
+        std::snprintf(line, sizeof line, " Saving %s (%c) ", gfx_text_from_utf8(s.paths.save_name).c_str(),
                       rotation_arrow(geometry.rotate_type));
         status.status_line(line, true);
         result = write_save_image(code, handle, geometry);
@@ -411,7 +414,7 @@ int save_buffer_to_file(int code)
     int result;
     {
         CommandStatus status = open_status(25, 2, "Saving Buffer");
-        status.status_line(" Saving " + std::string(dos_file_part(s.paths.save_path)) + " ", true);
+        status.status_line(" Saving " + gfx_text_from_utf8(dos_file_part(s.paths.save_path)) + " ", true);
         result = write_save_buffer(code, handle, *s.board);
     }
     result = finish_target(handle, result);

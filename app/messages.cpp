@@ -7,6 +7,7 @@
 #include "app/program_state.h"
 #include "graphics/font.h"
 #include "graphics/gfx.h"
+#include "graphics/pc_text.h"
 #include "graphics/save_under.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/timer.h"
@@ -265,7 +266,8 @@ void show_image_info()
         return;
     }
     std::vector<std::string> lines;
-    lines.push_back(program.image_from_board ? "Buffer Image" : "File < " + file_commands.paths.loaded_name + " >");
+    lines.push_back(program.image_from_board ? "Buffer Image"
+                                             : "File < " + gfx_text_from_utf8(file_commands.paths.loaded_name) + " >");
     std::string size = std::to_string(program.image_width) + " x " + std::to_string(program.image_height);
     if (program.image_colors > 0)
         size += ", " + std::to_string(program.image_colors) + " colors";

@@ -10,6 +10,7 @@
 #include "tests/app/screen_fixture.h"
 #include "tests/testkit/testkit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -267,6 +268,63 @@ TEST_F(Messages, ImageInformationBeforeAndAfterALoad)
     show_image_info();
     expect_window(read_ppm(after_load), 3, static_cast<int>(std::strlen("Image has 24 bits of color res.")));
     EXPECT_FALSE(key_ready());
+}
+
+// Whether the 8 x 14 cell at (row, column) shows the font's glyph `code`:
+// one colour where its bits are set, another where they are clear.
+bool shows_glyph(const Snapshot& s, int row, int column, unsigned char code)
+{
+    std::uint32_t ink = 0, paper = 0;
+    bool seen_ink = false, seen_paper = false;
+    for (int r = 0; r < ch; ++r)
+        for (int c = 0; c < cw; ++c) {
+            const bool set = (gfx_glyphs_8x14[code * ch + r] >> (7 - c) & 1) != 0;
+            std::uint32_t& colour = set ? ink : paper;
+            bool& seen = set ? seen_ink : seen_paper;
+            const std::uint32_t here = s.at(row + r, column + c);
+            if (seen && here != colour)
+                return false;
+            colour = here;
+            seen = true;
+        }
+    return seen_ink && seen_paper && ink != paper;
+}
+
+// The loaded file's name in the fonts' codes: é of a UTF-8 name is one cell,
+// the font's 82h, where a byte-by-byte drawing would show two.
+TEST_F(Messages, ImageInformationDrawsTheNameInTheFontsCodes)
+{
+    if (std::equal(gfx_glyphs_8x14 + 'e' * ch, gfx_glyphs_8x14 + ('e' + 1) * ch, gfx_glyphs_8x14 + 0x82 * ch))
+        GTEST_SKIP() << "built without console fonts";
+    testkit::TempDir dir;
+    load_picture(40, 30);
+    program.image_bits = 24;
+    auto shot_with = [&](const std::string& name) {
+        file_commands.paths.loaded_name = name;
+        const std::string path = dir.file("info.ppm");
+        script_load_text("snapshot " + path + "\nkey Enter\n");
+        show_image_info();
+        return read_ppm(path);
+    };
+    const Snapshot plain = shot_with("cafe.tga");
+    const Snapshot accented = shot_with("caf\xC3\xA9.tga");
+    int top = 480, bottom = -1, left = 640, right = -1;
+    for (int r = 0; r < 480; ++r)
+        for (int c = 0; c < 640; ++c)
+            if (plain.at(r, c) != accented.at(r, c)) {
+                top = std::min(top, r);
+                bottom = std::max(bottom, r);
+                left = std::min(left, c);
+                right = std::max(right, c);
+            }
+    ASSERT_GE(bottom, 0) << "the names look alike";
+    ASSERT_LT(bottom - top, ch) << "more than one cell changed";
+    ASSERT_LT(right - left, cw) << "more than one cell changed";
+    bool found = false;
+    for (int row = bottom - ch + 1; row <= top && !found; ++row)
+        for (int column = right - cw + 1; column <= left && !found; ++column)
+            found = shows_glyph(plain, row, column, 'e') && shows_glyph(accented, row, column, 0x82);
+    EXPECT_TRUE(found) << "the changed cell shows e and 82h";
 }
 
 } // namespace

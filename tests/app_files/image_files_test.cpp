@@ -405,19 +405,22 @@ TEST_F(FileCommandsTest, SpotAreasDecideWhatIsSaved)
     EXPECT_EQ(screen.errors, (std::vector<int>{result_several_spot_areas, result_several_spot_areas}));
 }
 
+// A 4 x 2 board of one colour.
+class FlatBoard final : public BufferImage {
+public:
+    int buffer_width() const override { return 4; }
+    int buffer_height() const override { return 2; }
+    int buffer_pixel_format() const override { return buffer_pixels_24; }
+    bool read_buffer_row(int, std::uint8_t* destination) override
+    {
+        std::fill(destination, destination + 12, std::uint8_t{9});
+        return true;
+    }
+};
+
 TEST_F(FileCommandsTest, SaveBufferClearsTheSaveName)
 {
-    class Board final : public BufferImage {
-    public:
-        int buffer_width() const override { return 4; }
-        int buffer_height() const override { return 2; }
-        int buffer_pixel_format() const override { return buffer_pixels_24; }
-        bool read_buffer_row(int, std::uint8_t* destination) override
-        {
-            std::fill(destination, destination + 12, std::uint8_t{9});
-            return true;
-        }
-    } board;
+    FlatBoard board;
     file_commands.board = &board;
     load("photo.tga");
     answer("A.PCX", save_pcx);
@@ -508,6 +511,45 @@ TEST_F(FileCommandsTest, CompressedFilesAreUncompressedWithProgress)
     EXPECT_EQ(texts[2], "Uncompressing image...");
     EXPECT_EQ(texts[3], "0% complete");
     EXPECT_EQ(source_image.packed.row_buffer, nullptr); // the packet cache is gone after decoding
+}
+
+// The status windows draw a name in the fonts' codes, as the file selector
+// does: é of a UTF-8 name is 82h, a byte that is no UTF-8 "?". The files keep
+// their names' bytes.
+TEST_F(FileCommandsTest, StatusTextsDrawNamesInTheFontsCodes)
+{
+    FlatBoard board;
+    file_commands.board = &board;
+    struct Case {
+        const char* load_name; // on disk
+        const char* save_name;
+        const char* shown_load;
+        const char* shown_save;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9.tga", "caf\xC3\xA9.pcx", "caf\x82.tga", "caf\x82.pcx"}, // UTF-8
+        {"caf\xE9.tga", "caf\xE9.pcx", "caf?.tga", "caf?.pcx"},             // Latin-1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown_load);
+        testkit::write_file(dir.file(c.load_name), targa_file(6, 4, three_colours(6, 4)));
+        load(c.load_name);
+        ASSERT_TRUE(screen.errors.empty());
+        EXPECT_EQ(screen.status.lines.front().text, std::string(c.shown_load) + ": 6 x 4 ");
+        EXPECT_EQ(file_commands.paths.loaded_name, c.load_name);
+        cmd_reload();
+        EXPECT_EQ(screen.status_titles.back(), std::string("Reloading ") + c.shown_load);
+        answer(c.save_name, save_pcx);
+        ASSERT_EQ(cmd_save_as(), result_ok);
+        EXPECT_EQ(screen.status.lines.back().text, std::string(" Saving ") + c.shown_save + " (\x18) ");
+        EXPECT_TRUE(std::filesystem::exists(dir.file(c.save_name)));
+        answer(c.save_name, buffer_targa24);
+        screen.proceed = true;
+        ASSERT_EQ(cmd_save_buffer(), result_ok);
+        EXPECT_EQ(screen.status.lines.back().text, std::string(" Saving ") + c.shown_save + " ");
+        EXPECT_EQ(testkit::read_file(dir.file(c.save_name)).size(), 18u + 23u + 4 * 2 * 3);
+        screen.status.lines.clear();
+    }
 }
 
 } // namespace
