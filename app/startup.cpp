@@ -175,9 +175,9 @@ void start_up(const CommandLine& line)
         program.board_present && (fb_board.kind == FbKind::ev680 || fb_board.kind == FbKind::ev683);
     menus_adapt(display_colors(), capture_board);
 
-    (void)ui_init({.driver = program.driver,
+    (void)ui_init({.driver = &program.driver,
                    .bar = &menu_bar,
-                   .font = program.font,
+                   .font = &program.font,
                    .adapter_id = program.adapter_id,
                    .use_ems = program.use_ems != 0,
                    .swap_drive = program.swap_drive,

@@ -22,9 +22,9 @@ inline void bench_ui_start(bool mouse, MenuBar& bar, int bar_shown)
         std::abort();
     static GfxFont font;
     gfx_font_for_driver(font, driver);
-    ui_init({.driver = driver,
+    ui_init({.driver = &driver,
              .bar = &bar,
-             .font = font,
+             .font = &font,
              .adapter_id = 27,
              .draw_bar = bar_shown != 0,
              .want_mouse = mouse,

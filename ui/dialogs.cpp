@@ -62,14 +62,14 @@ void draw_lines(const WindowSpec& spec, TextLines lines, const WindowPlace& plac
 {
     const UiState& s = ui_state();
     for (int j = 0; lines != nullptr && lines[j] != nullptr; ++j) {
-        const int column = place.left + s.cell_width + (s.cell_width * (widest - text_length(lines[j]))) / 2;
-        window_text(place.top + (j + 2) * s.cell_height + 2, column, spec.text_color, lines[j]);
+        const int column = place.left + s.cell_width() + (s.cell_width() * (widest - text_length(lines[j]))) / 2;
+        window_text(place.top + (j + 2) * s.cell_height() + 2, column, spec.text_color, lines[j]);
     }
 }
 
 void draw_button(const WindowSpec& spec, const Button& button)
 {
-    const int cell = ui_state().cell_width;
+    const int cell = ui_state().cell_width();
     ui_hide_cursor();
     window_frame(button.top, button.left, button.height, button.width, spec.text_color);
     window_text(button.top + 3, button.left + cell, spec.text_color, button.label);
@@ -89,7 +89,7 @@ void draw_pressed(const WindowSpec& spec, const Button& button)
 {
     ui_hide_cursor();
     window_fill(button.top + 2, button.left + 2, button.height - 4, button.width - 4, spec.text_color);
-    window_text(button.top + 3, button.left + ui_state().cell_width, spec.fill_color, button.label);
+    window_text(button.top + 3, button.left + ui_state().cell_width(), spec.fill_color, button.label);
     ui_show_cursor();
 }
 
@@ -178,9 +178,9 @@ std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
     const ButtonRow* row = has_buttons ? &button_rows[static_cast<std::size_t>(spec.kind)] : nullptr;
     const int n = line_count(lines);
     const int widest = widest_line(spec, lines);
-    const int minimum_width = row != nullptr ? row->minimum_width * s.cell_width : 0;
-    const int width = std::max((widest + 2) * s.cell_width, minimum_width);
-    const int height = (n + 6) * s.cell_height + 2;
+    const int minimum_width = row != nullptr ? row->minimum_width * s.cell_width() : 0;
+    const int width = std::max((widest + 2) * s.cell_width(), minimum_width);
+    const int height = (n + 6) * s.cell_height() + 2;
 
     WindowPlace place;
     if (!window_open(spec, height, width, false, ui_storage_message_window, place)) {
@@ -195,10 +195,10 @@ std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
         Button& button = buttons[static_cast<std::size_t>(i)];
         button.label = row->labels[i];
         button.letter = static_cast<unsigned char>(button.label[0]);
-        button.height = s.cell_height + 6;
-        button.width = (text_length(button.label) + 2) * s.cell_width;
-        button.top = place.top + (n + 3) * s.cell_height + 2;
-        button.left = place.left + (width - minimum_width) / 2 + row->offsets[i] * s.cell_width;
+        button.height = s.cell_height() + 6;
+        button.width = (text_length(button.label) + 2) * s.cell_width();
+        button.top = place.top + (n + 3) * s.cell_height() + 2;
+        button.left = place.left + (width - minimum_width) / 2 + row->offsets[i] * s.cell_width();
         draw_button(spec, button);
     }
     if (count > 0)
@@ -232,8 +232,8 @@ ChoiceLayout choice_layout(const WindowSpec& spec, TextLines lines, const Choice
         ++l.choice_count;
     }
     l.text_width = std::max(widest_line(spec, lines), l.widest_choice + 4);
-    l.width = (l.text_width + 2) * s.cell_width;
-    l.height = (l.line_count + l.choice_count + 4) * s.cell_height + 2;
+    l.width = (l.text_width + 2) * s.cell_width();
+    l.height = (l.line_count + l.choice_count + 4) * s.cell_height() + 2;
     return l;
 }
 
@@ -250,18 +250,18 @@ ChoiceColumn draw_choices(const WindowSpec& spec, const ChoiceLayout& l, const W
 {
     const UiState& s = ui_state();
     ChoiceColumn column;
-    column.top = place.top + (l.line_count + 3) * s.cell_height + 2;
-    column.left = place.left + s.cell_width + (s.cell_width * (l.text_width - l.widest_choice - 4)) / 2;
-    column.width = (l.widest_choice + 4) * s.cell_width;
+    column.top = place.top + (l.line_count + 3) * s.cell_height() + 2;
+    column.left = place.left + s.cell_width() + (s.cell_width() * (l.text_width - l.widest_choice - 4)) / 2;
+    column.width = (l.widest_choice + 4) * s.cell_width();
     column.hot_letters.resize(static_cast<std::size_t>(l.choice_count));
     for (int i = 0; i < l.choice_count; ++i) {
-        const int row = column.top + i * s.cell_height;
+        const int row = column.top + i * s.cell_height();
         const Choice& choice = choices[i];
         window_text(row, column.left, spec.text_color, "( ) ");
-        window_text(row, column.left + 4 * s.cell_width, spec.text_color, choice.text);
+        window_text(row, column.left + 4 * s.cell_width(), spec.text_color, choice.text);
         const int hot = std::clamp<int>(choice.hot_index, 0, std::max(text_length(choice.text) - 1, 0));
         const int letter = static_cast<unsigned char>(choice.text[hot]);
-        window_char(row, column.left + (hot + 4) * s.cell_width, spec.hot_color, letter);
+        window_char(row, column.left + (hot + 4) * s.cell_width(), spec.hot_color, letter);
         column.hot_letters[static_cast<std::size_t>(i)] = ui_upper(letter);
     }
     return column;
@@ -277,8 +277,8 @@ int run_choices(const WindowSpec& spec, const ChoiceColumn& column, int current)
         if (i < 0 || i >= m)
             return;
         ui_hide_cursor();
-        const int row = column.top + i * s.cell_height;
-        window_char(row, column.left + s.cell_width, on ? spec.text_color : spec.fill_color,
+        const int row = column.top + i * s.cell_height();
+        window_char(row, column.left + s.cell_width(), on ? spec.text_color : spec.fill_color,
                     on ? bullet : full_block);
         ui_show_cursor();
     };
@@ -322,9 +322,9 @@ int run_choices(const WindowSpec& spec, const ChoiceColumn& column, int current)
                 int held = 0, x = 0, y = 0;
                 ui_mouse_position(held, x, y);
                 if (x < column.left || x >= column.left + column.width || y < column.top
-                    || y >= column.top + m * s.cell_height)
+                    || y >= column.top + m * s.cell_height())
                     continue;
-                const int r = (y - column.top) / s.cell_height;
+                const int r = (y - column.top) / s.cell_height();
                 const std::uint64_t now = ui_milliseconds();
                 if (r == marked && clicked_before && now - last_click <= ui_double_click_ms) {
                     taken = r;

@@ -115,8 +115,8 @@ private:
     bool clicked_before_ = false;
     std::uint64_t last_click_ = 0;
 
-    int h() const { return s_.cell_height; }
-    int w() const { return s_.cell_width; }
+    int h() const { return s_.cell_height(); }
+    int w() const { return s_.cell_width(); }
     int last_first() const { return std::max(static_cast<int>(entries_.size()) - list_rows, 0); }
     int last_first_type() const { return std::max(type_count_ - type_rows, 0); }
     // The list's geometry, shared by drawing and clicks: the row pitch, the

@@ -65,18 +65,18 @@ void draw_title(const UiState& s, int m, bool selected)
     const MenuBar& bar = *s.bar;
     const Menu& menu = bar.menus[m];
     const auto slot = static_cast<std::size_t>(m);
-    s.driver.fill_rect(0, static_cast<GfxCoord>(s.title_x[slot]), static_cast<GfxCoord>(s.cell_height),
+    s.driver->fill_rect(0, static_cast<GfxCoord>(s.title_x[slot]), static_cast<GfxCoord>(s.cell_height()),
                         static_cast<GfxCoord>(s.title_width[slot]),
                         selected ? bar.select_fill_color : bar.fill_color);
     if (menu.title == nullptr)
         return;
-    gfx_draw_text(0, s.title_x[slot], selected ? bar.select_text_color : bar.text_color, s.font, menu.title);
+    gfx_draw_text(0, s.title_x[slot], selected ? bar.select_text_color : bar.text_color, *s.font, menu.title);
     if (!selected && menu.hot_index >= 0 && menu.hot_index < text_length(menu.title))
-        gfx_draw_char(0, s.hot_x[slot], bar.hot_color, s.font,
+        gfx_draw_char(0, s.hot_x[slot], bar.hot_color, *s.font,
                       static_cast<unsigned char>(menu.title[menu.hot_index]));
 }
 
-int item_row(const UiState& s, int item) { return s.cell_height + 2 + item * s.cell_height; }
+int item_row(const UiState& s, int item) { return s.cell_height() + 2 + item * s.cell_height(); }
 
 // One item of the open pull-down, highlighted or in the normal colours.
 void draw_item(const UiState& s, const Menu& menu, int i, bool selected)
@@ -87,19 +87,19 @@ void draw_item(const UiState& s, const Menu& menu, int i, bool selected)
     const int y = item_row(s, i);
     if (item.kind == MenuItemKind::Separator) {
         const int colour = bar.frame_color == bar.fill_color ? bar.text_color : bar.frame_color;
-        s.driver.fill_span(static_cast<GfxCoord>(y + s.cell_height / 2), static_cast<GfxCoord>(box.x),
+        s.driver->fill_span(static_cast<GfxCoord>(y + s.cell_height() / 2), static_cast<GfxCoord>(box.x),
                             static_cast<GfxCoord>(box.width), static_cast<GfxCoord>(colour));
         return;
     }
     const int text_colour = selected ? bar.select_text_color : bar.text_color;
     if (item.text != nullptr) {
-        gfx_draw_text(y, box.x, text_colour, s.font, item.text);
+        gfx_draw_text(y, box.x, text_colour, *s.font, item.text);
         if (!selected && item.hot_index >= 0 && item.hot_index < text_length(item.text))
-            gfx_draw_char(y, box.x + item.hot_index * s.cell_width, bar.hot_color, s.font,
+            gfx_draw_char(y, box.x + item.hot_index * s.cell_width(), bar.hot_color, *s.font,
                           static_cast<unsigned char>(item.text[item.hot_index]));
     }
     if (item.kind == MenuItemKind::Toggle && (item.checked != nullptr ? item.checked() : item.state == 1))
-        gfx_draw_char(y, box.x + box.width - 2 * s.cell_width - 1, text_colour, s.font, check_mark);
+        gfx_draw_char(y, box.x + box.width - 2 * s.cell_width() - 1, text_colour, *s.font, check_mark);
 }
 
 void set_highlight(const UiState& s, const Menu& menu, int previous, int next)
@@ -108,14 +108,14 @@ void set_highlight(const UiState& s, const Menu& menu, int previous, int next)
         return;
     ui_hide_cursor();
     if (previous >= 0) {
-        s.driver.fill_rect(static_cast<GfxCoord>(item_row(s, previous)), static_cast<GfxCoord>(s.pull_down.x + 1),
-                            static_cast<GfxCoord>(s.cell_height), static_cast<GfxCoord>(s.pull_down.width - 2),
+        s.driver->fill_rect(static_cast<GfxCoord>(item_row(s, previous)), static_cast<GfxCoord>(s.pull_down.x + 1),
+                            static_cast<GfxCoord>(s.cell_height()), static_cast<GfxCoord>(s.pull_down.width - 2),
                             s.bar->fill_color);
         draw_item(s, menu, previous, false);
     }
     if (next >= 0) {
-        s.driver.fill_rect(static_cast<GfxCoord>(item_row(s, next)), static_cast<GfxCoord>(s.pull_down.x + 1),
-                            static_cast<GfxCoord>(s.cell_height), static_cast<GfxCoord>(s.pull_down.width - 2),
+        s.driver->fill_rect(static_cast<GfxCoord>(item_row(s, next)), static_cast<GfxCoord>(s.pull_down.x + 1),
+                            static_cast<GfxCoord>(s.cell_height()), static_cast<GfxCoord>(s.pull_down.width - 2),
                             s.bar->select_fill_color);
         draw_item(s, menu, next, true);
     }
@@ -133,17 +133,17 @@ bool open_pull_down(UiState& s, int m)
             longest = std::max(longest, text_length(menu.items[i].text));
     UiState::PullDown& box = s.pull_down;
     box.item_count = n;
-    box.width = std::max(longest * s.cell_width, 2);
-    box.height = n * s.cell_height + 4;
-    box.y = s.cell_height;
+    box.width = std::max(longest * s.cell_width(), 2);
+    box.height = n * s.cell_height() + 4;
+    box.y = s.cell_height();
     box.x = s.title_x[static_cast<std::size_t>(m)];
-    if (box.x + box.width >= s.display_width)
-        box.x = s.display_width - box.width;
+    if (box.x + box.width >= s.display_width())
+        box.x = s.display_width() - box.width;
     // Never past the screen: a pull-down wider than it starts at the left
     // edge, and what goes past the right or bottom edge is cut off.
     box.x = std::max(box.x, 0);
-    box.width = std::min(box.width, s.display_width - box.x);
-    box.height = std::max(std::min(box.height, s.display_height - box.y), 1);
+    box.width = std::min(box.width, s.display_width() - box.x);
+    box.height = std::max(std::min(box.height, s.display_height() - box.y), 1);
 
     ui_hide_cursor();
     if (save_under_open(box.y, box.x, box.height, box.width, s.bar->frame_color, s.bar->fill_color, 1) != 0) {
@@ -188,7 +188,7 @@ int item_under(const UiState& s, const Menu& menu, int x, int y)
     const UiState::PullDown& box = s.pull_down;
     if (x < box.x || x >= box.x + box.width || y < box.y || y >= box.y + box.height)
         return -1;
-    const int row = (y - 2) / s.cell_height - 1;
+    const int row = (y - 2) / s.cell_height() - 1;
     return selectable(menu, row) ? row : -1;
 }
 
@@ -259,7 +259,7 @@ Outcome pull_down_mouse(const UiState& s, const Menu& menu, int m, int& highligh
         int buttons = 0, x = 0, y = 0;
         ui_mouse_position(buttons, x, y);
         if (!inside_box(s, x, y)) {
-            if (y >= s.cell_height)
+            if (y >= s.cell_height())
                 return {Step::Cancel, 0};
             const int k = s.bar_visible != 0 ? title_under(s, x) : -1;
             return k >= 0 && k != m ? Outcome{Step::Switch, k} : Outcome{};
@@ -429,7 +429,7 @@ void ui_get_event(MenuEvent& event)
         }
         if (left_button_down()) {
             ui_mouse_position(held, x, y);
-            const int m = s.bar != nullptr && s.bar_visible != 0 && y <= s.cell_height ? title_under(s, x) : -1;
+            const int m = s.bar != nullptr && s.bar_visible != 0 && y <= s.cell_height() ? title_under(s, x) : -1;
             if (m >= 0) {
                 run_pull_down(s, m, event);
                 return;

@@ -22,7 +22,7 @@ void driver_cursor_hide() { mdrv_hide(); }
 void choose_cursor(UiState& s, int adapter_id)
 {
     if (const CursorDriver* cursor = cursor_driver_for(adapter_id)) {
-        cursor->init(s.display_width, s.display_height);
+        cursor->init(s.display_width(), s.display_height());
         // The cursor starts out as visible but undrawn: hiding it first lets
         // the library's first show draw it.
         cursor->hide();
@@ -40,8 +40,8 @@ void choose_cursor(UiState& s, int adapter_id)
     s.cursor_hide = driver_cursor_hide;
     s.cursor_set_color = nullptr;
     s.cursor_position = driver_cursor_position;
-    s.x_divisor = s.display_width > 0 && s.display_width < 640 ? 640 / s.display_width : 1;
-    s.y_divisor = s.display_height > 0 && s.display_height < 200 ? 200 / s.display_height : 1;
+    s.x_divisor = s.display_width() > 0 && s.display_width() < 640 ? 640 / s.display_width() : 1;
+    s.y_divisor = s.display_height() > 0 && s.display_height() < 200 ? 200 / s.display_height() : 1;
 }
 
 void draw_titles(UiState& s)
@@ -54,12 +54,12 @@ void draw_titles(UiState& s)
         const auto slot = static_cast<std::size_t>(i);
         const int length = menu.title != nullptr ? static_cast<int>(std::strlen(menu.title)) : 0;
         s.title_x[slot] = x;
-        s.hot_x[slot] = x + menu.hot_index * s.cell_width;
-        s.title_width[slot] = length * s.cell_width;
+        s.hot_x[slot] = x + menu.hot_index * s.cell_width();
+        s.title_width[slot] = length * s.cell_width();
         if (menu.title != nullptr) {
-            gfx_draw_text(0, x, bar.text_color, s.font, menu.title);
+            gfx_draw_text(0, x, bar.text_color, *s.font, menu.title);
             if (menu.hot_index >= 0 && menu.hot_index < length)
-                gfx_draw_char(0, s.hot_x[slot], bar.hot_color, s.font,
+                gfx_draw_char(0, s.hot_x[slot], bar.hot_color, *s.font,
                               static_cast<unsigned char>(menu.title[menu.hot_index]));
         }
         x += s.title_width[slot];
@@ -84,9 +84,7 @@ std::int16_t ui_init(const UiSettings& settings)
 
     s.driver = settings.driver;
     gfx_set_mode();
-    s.driver.clear_screen(static_cast<GfxCoord>(settings.clear_color));
-    s.display_width = s.driver.width;
-    s.display_height = s.driver.height;
+    s.driver->clear_screen(static_cast<GfxCoord>(settings.clear_color));
 
     int buttons = 0;
     if (settings.want_mouse && mdrv_reset(buttons) == mdrv_installed) {
@@ -98,8 +96,6 @@ std::int16_t ui_init(const UiSettings& settings)
 
     s.bar = settings.bar;
     s.font = settings.font;
-    s.cell_height = s.font.glyph_height;
-    s.cell_width = s.font.glyph_width;
     if (settings.draw_bar && s.bar != nullptr)
         ui_show_menu_bar();
     return static_cast<std::int16_t>(s.has_mouse);
@@ -127,7 +123,7 @@ void ui_show_menu_bar()
     if (s.bar == nullptr || s.bar_visible != 0)
         return;
     ui_hide_cursor();
-    int row = 0, column = 0, height = s.cell_height, width = s.display_width;
+    int row = 0, column = 0, height = s.cell_height(), width = s.display_width();
     ui_fit_on_screen(row, column, height, width);
     if (save_under_open(row, column, height, width, s.bar->frame_color, s.bar->fill_color, 0) != 0) {
         ui_storage_exhausted(ui_storage_menu_bar);
@@ -254,6 +250,6 @@ void ui_fit_on_screen(int& row, int& column, int& height, int& width)
         start = std::max(start, 0);
         size = std::max(std::min(size, limit - start), 0);
     };
-    fit(row, height, s.display_height);
-    fit(column, width, s.display_width);
+    fit(row, height, s.display_height());
+    fit(column, width, s.display_width());
 }

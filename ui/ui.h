@@ -94,9 +94,12 @@ constexpr int ui_storage_pull_down = 8;
 
 // What the library is set up with.
 struct UiSettings {
-    GfxDriver driver;              // copied; its mode is entered
+    // The caller's driver and font, which must outlive the library's use:
+    // they are read where they are, never copied. The driver's mode is
+    // entered; the font's cell sizes the bar and the windows.
+    const GfxDriver* driver = nullptr;
     MenuBar* bar = nullptr;        // the program's table, or none
-    GfxFont font;                  // copied; its cell sizes the bar and the windows
+    const GfxFont* font = nullptr;
     int adapter_id = 0;            // chooses the cursor for the mode
     bool draw_bar = true;
     bool want_mouse = true;

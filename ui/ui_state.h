@@ -30,10 +30,6 @@ struct UiState {
         int item_count = 0;
     } pull_down;
 
-    int cell_height = 8;    // the font's character cell
-    int cell_width = 8;
-    int display_width = 0;
-    int display_height = 0;
     int x_divisor = 1;      // mouse coordinates to screen pixels
     int y_divisor = 1;
 
@@ -48,8 +44,17 @@ struct UiState {
 
     StorageExhaustedHandler on_storage_exhausted = nullptr;
     MenuBar* bar = nullptr;
-    GfxFont font;
-    GfxDriver driver;       // a copy of the driver given at set-up
+    // The caller's records, read where they are: a mode or font the program
+    // changes is the one the windows are drawn with.
+    const GfxDriver* driver = nullptr;
+    const GfxFont* font = nullptr;
+
+    // The font's character cell and the screen's size (8 x 8 and none
+    // before set-up).
+    [[nodiscard]] int cell_height() const { return font != nullptr ? font->glyph_height : 8; }
+    [[nodiscard]] int cell_width() const { return font != nullptr ? font->glyph_width : 8; }
+    [[nodiscard]] int display_width() const { return driver != nullptr ? driver->width : 0; }
+    [[nodiscard]] int display_height() const { return driver != nullptr ? driver->height : 0; }
 };
 
 UiState& ui_state();

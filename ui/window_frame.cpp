@@ -23,8 +23,8 @@ bool window_open(const WindowSpec& spec, int height, int width, bool centred, in
     const UiState& s = ui_state();
     place.height = height;
     place.width = width;
-    place.top = centred || spec.top == -1 ? s.display_height / 2 - height / 2 : spec.top;
-    place.left = centred || spec.left == -1 ? s.display_width / 2 - width / 2 : spec.left;
+    place.top = centred || spec.top == -1 ? s.display_height() / 2 - height / 2 : spec.top;
+    place.left = centred || spec.left == -1 ? s.display_width() / 2 - width / 2 : spec.left;
     int row = place.top;
     int column = place.left;
     int shown_height = height;
@@ -38,12 +38,12 @@ bool window_open(const WindowSpec& spec, int height, int width, bool centred, in
         ui_storage_exhausted(storage_code);
         return false;
     }
-    window_fill(place.top, place.left, s.cell_height + 2, width, spec.frame_color);
+    window_fill(place.top, place.left, s.cell_height() + 2, width, spec.frame_color);
     if (!spec.title.empty()) {
-        const int title_width = text_length(spec.title) * s.cell_width;
+        const int title_width = text_length(spec.title) * s.cell_width();
         window_text(place.top + 1, place.left + (width - title_width) / 2, spec.text_color, spec.title.c_str());
         if (spec.frame_color == spec.fill_color)
-            window_fill(place.top + s.cell_height + 1, place.left, 1, width, spec.text_color);
+            window_fill(place.top + s.cell_height() + 1, place.left, 1, width, spec.text_color);
     }
     return true;
 }
@@ -62,12 +62,12 @@ int text_length(std::string_view text)
 
 void window_text(int row, int column, int colour, const char* text)
 {
-    gfx_draw_text(row, column, colour, ui_state().font, text);
+    gfx_draw_text(row, column, colour, *ui_state().font, text);
 }
 
 void window_char(int row, int column, int colour, int code)
 {
-    gfx_draw_char(row, column, colour, ui_state().font, code);
+    gfx_draw_char(row, column, colour, *ui_state().font, code);
 }
 
 void window_fill(int row, int column, int height, int width, int colour)

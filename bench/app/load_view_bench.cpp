@@ -59,8 +59,8 @@ bool start_program()
     program.use_ems = 1;
     program.swap_drive = '0';
     program.ui_colors = {15, 1, 14, 7, 15, 4, 1};
-    ui_init({.driver = program.driver,
-             .font = program.font,
+    ui_init({.driver = &program.driver,
+             .font = &program.font,
              .adapter_id = mode_1024x768,
              .draw_bar = false,
              .want_mouse = false,

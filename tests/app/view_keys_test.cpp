@@ -71,9 +71,9 @@ protected:
         program.ui_colors = {0, 3, 4, 4, 3, 0, 1};
         // The bar shown, as in the program: the scrollbars' tracks start
         // under it. Its pixels are cleared: the tests look at the strip.
-        (void)ui_init({.driver = program.driver,
+        (void)ui_init({.driver = &program.driver,
                        .bar = &bar_,
-                       .font = program.font,
+                       .font = &program.font,
                        .adapter_id = 8,
                        .want_mouse = false,
                        .reserve = 1000});

@@ -3,6 +3,7 @@
 // thumbs, and presses and thumb drags through the scripted mouse and the
 // event call.
 #include "app/view.h"
+#include "app/main_loop.h"
 #include "tests/app/screen_fixture.h"
 
 namespace {
@@ -329,6 +330,31 @@ TEST_F(View, MenuBarChangesTheVerticalScale)
     EXPECT_EQ(view.view_y, 1000 - H);
     EXPECT_TRUE(thumb_at(438, 632));
     EXPECT_EQ(pixel(0, 170), picture_pixel(1000 - H, 0));
+}
+
+// The window library draws with the program's own driver and font records:
+// a font or a mode the program puts there is the one the bar is drawn in
+// and the one the view lays the picture out by.
+TEST_F(View, TheBarAndTheViewShareTheProgramsFontAndMode)
+{
+    ui_hide_menu_bar();
+    gfx_font_init(program.font, gfx_glyphs_8x8, 8, 8, 0, 256);
+    ui_show_menu_bar();
+    load_picture(320, 470); // centred 5 rows down: 3 of its rows under the bar
+    view_show_new_image(0);
+    EXPECT_EQ(pixel(7, 160), fill_color) << "the bar is one cell of the new font high";
+    EXPECT_EQ(pixel(8, 160), picture_pixel(3, 0));
+    // Hiding gives back the bar's rows and the view repaints the same rows.
+    ui_hide_menu_bar();
+    repaint_bar_strip();
+    for (int row = 5; row < 20; ++row)
+        EXPECT_EQ(pixel(row, 160), picture_pixel(row - 5, 0)) << row;
+
+    ASSERT_EQ(gfx_select_driver(program.driver, 9), 0); // 800 x 600
+    gfx_set_mode();
+    ui_show_menu_bar();
+    EXPECT_EQ(pixel(7, 799), fill_color) << "the bar spans the new screen";
+    EXPECT_NE(pixel(8, 799), fill_color);
 }
 
 } // namespace

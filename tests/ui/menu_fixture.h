@@ -83,13 +83,14 @@ inline GfxDriver start_menus(TestMenus& program, int adapter_id, bool want_mouse
     script_clear();
     key_flush();
     mouse_host_release_all();
-    GfxDriver driver;
+    // The library reads the driver and font where they are: they outlive the call.
+    static GfxDriver driver;
     EXPECT_EQ(gfx_select_driver(driver, adapter_id), 0);
     static GfxFont font;
     gfx_font_for_driver(font, driver);
-    ui_init({.driver = driver,
+    ui_init({.driver = &driver,
              .bar = &program.bar,
-             .font = font,
+             .font = &font,
              .adapter_id = adapter_id,
              .draw_bar = draw_bar,
              .want_mouse = want_mouse,

@@ -56,9 +56,9 @@ int main(int argc, char** argv)
         return 2;
     GfxFont font;
     gfx_font_for_driver(font, driver);
-    const int mouse = ui_init({.driver = driver,
+    const int mouse = ui_init({.driver = &driver,
                                .bar = &bar,
-                               .font = font,
+                               .font = &font,
                                .adapter_id = adapter_id,
                                .use_ems = true,
                                .reserve = 1000,

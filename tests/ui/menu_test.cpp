@@ -14,8 +14,8 @@ TEST(UiSetUp, MouseAndCursorLevels)
     UiState& s = ui_state();
     EXPECT_EQ(s.has_mouse, 1);
     EXPECT_EQ(s.cursor_level, 1) << "shown at set-up";
-    EXPECT_EQ(s.cell_height, 14);
-    EXPECT_EQ(s.display_width, 640);
+    EXPECT_EQ(s.cell_height(), 14);
+    EXPECT_EQ(s.display_width(), 640);
     // The software cursor starts at the centre and is drawn there: its
     // black edge at the hot spot.
     EXPECT_EQ(shown_pixel(240, 320), 0);

@@ -144,7 +144,7 @@ TEST(PullDown, RightmostMenuStaysOnTheScreen)
         EXPECT_EQ(s.pull_down.x, c.expected_x);
         EXPECT_LE(s.pull_down.x + s.pull_down.width, driver.width);
         const Snapshot pic = read_snapshot(shot);
-        const int row = s.cell_height + 1;
+        const int row = s.cell_height() + 1;
         EXPECT_EQ(pic.at(row, c.expected_x), shown_colour(15)) << "left frame";
         EXPECT_EQ(pic.at(row, c.expected_x + 239), shown_colour(15)) << "right frame";
         ui_shutdown();
