@@ -17,10 +17,7 @@ constexpr char bullet = 7;
 constexpr int full_block = 219;
 
 struct Button {
-    int top = 0;
-    int left = 0;
-    int height = 0;
-    int width = 0;
+    ScreenRect area;
     const char* label = "";
     int letter = 0;
     int hot_index = 0; // the first letter of the label presses it
@@ -71,9 +68,10 @@ void draw_button(const WindowSpec& spec, const Button& button)
 {
     const int cell = ui_state().cell_width();
     ui_hide_cursor();
-    window_frame(button.top, button.left, button.height, button.width, spec.text_color);
-    window_text(button.top + 3, button.left + cell, spec.text_color, button.label);
-    window_char(button.top + 3, button.left + cell + button.hot_index * cell, spec.hot_color,
+    const ScreenRect& a = button.area;
+    window_frame(a.top, a.left, a.height, a.width, spec.text_color);
+    window_text(a.top + 3, a.left + cell, spec.text_color, button.label);
+    window_char(a.top + 3, a.left + cell + button.hot_index * cell, spec.hot_color,
                 static_cast<unsigned char>(button.label[button.hot_index]));
     ui_show_cursor();
 }
@@ -81,21 +79,25 @@ void draw_button(const WindowSpec& spec, const Button& button)
 void draw_focus(const Button& button, int colour)
 {
     ui_hide_cursor();
-    window_frame(button.top + 2, button.left + 2, button.height - 4, button.width - 4, colour);
+    const ScreenRect& a = button.area;
+    window_frame(a.top + 2, a.left + 2, a.height - 4, a.width - 4, colour);
     ui_show_cursor();
 }
 
 void draw_pressed(const WindowSpec& spec, const Button& button)
 {
     ui_hide_cursor();
-    window_fill(button.top + 2, button.left + 2, button.height - 4, button.width - 4, spec.text_color);
-    window_text(button.top + 3, button.left + ui_state().cell_width(), spec.fill_color, button.label);
+    const ScreenRect& a = button.area;
+    window_fill(a.top + 2, a.left + 2, a.height - 4, a.width - 4, spec.text_color);
+    window_text(a.top + 3, a.left + ui_state().cell_width(), spec.fill_color, button.label);
     ui_show_cursor();
 }
 
 bool inside(const Button& button, int x, int y)
 {
-    return button.left <= x && x <= button.left + button.width && button.top <= y && y <= button.top + button.height;
+    // A pixel past its right and bottom edges counts too.
+    const ScreenRect& a = button.area;
+    return a.left <= x && x <= a.left + a.width && a.top <= y && y <= a.top + a.height;
 }
 
 constexpr int no_result = -2;
@@ -195,10 +197,9 @@ std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
         Button& button = buttons[static_cast<std::size_t>(i)];
         button.label = row->labels[i];
         button.letter = static_cast<unsigned char>(button.label[0]);
-        button.height = s.cell_height() + 6;
-        button.width = (text_length(button.label) + 2) * s.cell_width();
-        button.top = place.top + (n + 3) * s.cell_height() + 2;
-        button.left = place.left + (width - minimum_width) / 2 + row->offsets[i] * s.cell_width();
+        button.area = {place.top + (n + 3) * s.cell_height() + 2,
+                       place.left + (width - minimum_width) / 2 + row->offsets[i] * s.cell_width(), s.cell_height() + 6,
+                       (text_length(button.label) + 2) * s.cell_width()};
         draw_button(spec, button);
     }
     if (count > 0)

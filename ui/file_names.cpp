@@ -4,7 +4,6 @@
 #include "platform/memory.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -217,38 +216,4 @@ std::string shorten_path(std::string_view path, int width)
     if (result.empty() || result.size() > room)
         result = "..." + std::string(path.substr(path.size() - (room - 3)));
     return result;
-}
-
-void LineEditor::type(char character)
-{
-    if (cursor_ < static_cast<int>(text_.size()))
-        text_[static_cast<std::size_t>(cursor_)] = character;
-    else
-        text_ += character;
-    if (cursor_ < room_ - 1)
-        ++cursor_;
-}
-
-void LineEditor::backspace()
-{
-    if (cursor_ == room_ - 1 && cursor_ < static_cast<int>(text_.size())) {
-        text_.erase(static_cast<std::size_t>(cursor_));
-        return;
-    }
-    if (cursor_ == 0)
-        return;
-    --cursor_;
-    text_.erase(static_cast<std::size_t>(cursor_));
-}
-
-bool path_character_refused(int character)
-{
-    if (character >= 1 && character <= 31)
-        return true;
-    return character == 255 || (character > 0 && std::strchr("\"\\[]|<>+=;, ", character) != nullptr);
-}
-
-bool name_character_refused(int character)
-{
-    return character == '/' || path_character_refused(character);
 }

@@ -1,7 +1,7 @@
 // The file selector's rules for names, paths and its entry list, apart from
 // the window: which entries a directory lists and in what order, how a path
 // walks up and down, how a name gets or changes its extension, how texts are
-// shortened to their fields, the first-letter search and the line editor.
+// shortened to their fields and the first-letter search.
 // Paths are host paths with "/" between directories ("/" is the root).
 #pragma once
 
@@ -60,27 +60,3 @@ std::string shorten_text(std::string_view text, int width);
 // "...", and its part from the last "/" ("/home/me/pictures/new" ->
 // ".../new"), and when that is still too long, "..." and its end.
 std::string shorten_path(std::string_view path, int width);
-
-// The selector's line editor: typing goes at the end; in a full field the
-// last place is overwritten. `room` is the longest text.
-class LineEditor {
-public:
-    LineEditor(int room, char first) : room_(room) { type(first); }
-    void type(char character);
-    void backspace();
-    const std::string& text() const { return text_; }
-    int cursor() const { return cursor_; }
-    // The first character shown in a field `width` characters wide, so that
-    // the cursor stays in view.
-    int first_shown(int width) const { return cursor_ >= width ? cursor_ - width + 1 : 0; }
-
-private:
-    int room_;
-    std::string text_;
-    int cursor_ = 0;
-};
-
-// The refused characters of the two fields: " \ [ ] | < > + = ; , the space
-// and the codes 1 to 31 and 255; the name field refuses "/" as well.
-bool path_character_refused(int character);
-bool name_character_refused(int character);

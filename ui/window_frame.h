@@ -7,12 +7,22 @@
 
 #include <string_view>
 
-struct WindowPlace {
-    int top = 0;    // the window's top left corner, on the screen
+// A rectangle of the screen: a window, a field or a button.
+struct ScreenRect {
+    int top = 0;
     int left = 0;
-    int height = 0; // the window's full size; what lies off the screen is clipped
+    int height = 0;
     int width = 0;
+    // The point lies inside, or no further than `margin` pixels outside.
+    bool holds(int x, int y, int margin) const
+    {
+        return x >= left - margin && x < left + width + margin && y >= top - margin && y < top + height + margin;
+    }
 };
+
+// A window's top left corner on the screen and its full size; what lies off
+// the screen is clipped.
+using WindowPlace = ScreenRect;
 
 // Places a window of the size at the window record's position (centred where it
 // holds -1, or always with `centred`), kept on the screen: one larger than

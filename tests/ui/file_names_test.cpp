@@ -1,5 +1,5 @@
-// The file selector's rules for names, paths, the entry list and the line
-// editor, apart from the window.
+// The file selector's rules for names, paths and the entry list, apart from
+// the window.
 #include "ui/file_names.h"
 
 #include <gtest/gtest.h>
@@ -120,45 +120,4 @@ TEST(FileNames, TextsShortenedToTheirFields)
     EXPECT_EQ(shorten_text("short.tga", 12), "short.tga");
     EXPECT_EQ(shorten_text("a_long_picture_name.tga", 12), "a_lo...e.tga");
     EXPECT_EQ(shorten_text("a_long_picture_name.tga", 12).size(), 12u);
-}
-
-TEST(FileNames, LineEditorOverwritesTheLastPlace)
-{
-    LineEditor edit(4, 'a');
-    EXPECT_EQ(edit.cursor(), 1);
-    for (char c : std::string("bcde"))
-        edit.type(c);
-    EXPECT_EQ(edit.text(), "abce") << "the last place is overwritten";
-    EXPECT_EQ(edit.cursor(), 3);
-    edit.backspace();
-    EXPECT_EQ(edit.text(), "abc") << "a full field loses its last character";
-    EXPECT_EQ(edit.cursor(), 3) << "and the cursor stays";
-    edit.backspace();
-    EXPECT_EQ(edit.text(), "ab");
-    EXPECT_EQ(edit.cursor(), 2);
-    edit.backspace();
-    edit.backspace();
-    edit.backspace();
-    EXPECT_EQ(edit.text(), "");
-    EXPECT_EQ(edit.cursor(), 0);
-
-    LineEditor wide(255, 'x');
-    for (int i = 0; i < 300; ++i)
-        wide.type('y');
-    EXPECT_EQ(wide.text().size(), 255u);
-    EXPECT_EQ(wide.cursor(), 254);
-    EXPECT_EQ(wide.first_shown(25), 230) << "the field scrolls to keep the cursor in view";
-    EXPECT_EQ(LineEditor(255, 'x').first_shown(25), 0);
-}
-
-TEST(FileNames, RefusedCharacters)
-{
-    for (int c : std::initializer_list<int>{'"', '\\', '[', ']', '|', '<', '>', '+', '=', ';', ',', ' ', 1, 8, 31, 255}) {
-        EXPECT_TRUE(path_character_refused(c)) << c;
-        EXPECT_TRUE(name_character_refused(c)) << c;
-    }
-    for (int c : std::initializer_list<int>{'.', '/', 'a', 'Z', '0', '_', '-', ':', '~'})
-        EXPECT_FALSE(path_character_refused(c)) << c;
-    EXPECT_TRUE(name_character_refused('/'));
-    EXPECT_FALSE(name_character_refused('.'));
 }
