@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Pixel formats of board and image rows: 16 bits (one little-endian word,
 // blue bits 0-4, green 5-9, red 10-14), 24 bits (blue, green, red), 32 bits
@@ -22,3 +23,12 @@ public:
     // False when the board cannot be read.
     [[nodiscard]] virtual bool read_buffer_row(int row, std::uint8_t* destination) = 0;
 };
+
+// The loop of the writers of the board's picture as red, green, blue rows
+// (RGB TIFF, PNG, EPS): once the row buffers are had (result_out_of_memory
+// without them), `begin` writes what comes before the rows; then each board
+// row, from the top, goes to `put_row` as buffer_width pixels of red, green
+// and blue bytes. Stops at the first result other than 0; a row the board
+// cannot read gives result_io_error.
+[[nodiscard]] int put_buffer_rgb_rows(BufferImage& board, const std::function<int()>& begin,
+                                      const std::function<int(const std::uint8_t* rgb)>& put_row);

@@ -112,36 +112,13 @@ int write_eps(int handle, SaveGeometry& geometry)
 int write_buffer_eps(int handle, BufferImage& board)
 {
     const int width = board.buffer_width();
-    const int format = board.buffer_pixel_format();
     if (!fits_postscript_string(width))
         return result_not_supported;
     const std::size_t rgb_bytes = 3 * static_cast<std::size_t>(width);
-    auto board_row = allocate_buffer(static_cast<std::size_t>(width) * buffer_pixel_bytes(format) + 10);
-    auto rgb = allocate_buffer(rgb_bytes + 10);
-    if (!board_row || !rgb)
-        return result_out_of_memory;
     std::string line;
-    int result = write_text(handle, eps_prolog(width, board.buffer_height(), true));
-    for (int r = 0; result == result_ok && r < board.buffer_height(); ++r) {
-        if (!board.read_buffer_row(r, board_row.get()))
-            return result_io_error;
-        const std::uint8_t* p = board_row.get();
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* out = rgb.get() + 3 * static_cast<std::size_t>(x);
-            if (format == buffer_pixels_16) {
-                std::uint16_t word = load_u16(p);
-                out[0] = expand_channel((word >> 10) & 31u);
-                out[1] = expand_channel((word >> 5) & 31u);
-                out[2] = expand_channel(word & 31u);
-            } else {
-                out[0] = p[2];
-                out[1] = p[1];
-                out[2] = p[0];
-            }
-            p += buffer_pixel_bytes(format);
-        }
-        result = write_data_line(handle, rgb.get(), rgb_bytes, line);
-    }
+    int result = put_buffer_rgb_rows(
+        board, [&] { return write_text(handle, eps_prolog(width, board.buffer_height(), true)); },
+        [&](const std::uint8_t* rgb) { return write_data_line(handle, rgb, rgb_bytes, line); });
     if (result == result_ok)
         result = write_text(handle, "showpage\r\n");
     return result;

@@ -50,7 +50,14 @@ const FileType file_type_table[] = {
     {2, "", ""},
 };
 
+// Each list starts after the end entry of the one before.
+constexpr int load_image_start = save_image_type_count + 1;
+constexpr int load_palette_start = load_image_start + load_image_type_count + 1;
+constexpr int save_buffer_start = load_palette_start + load_palette_type_count + 1;
+constexpr int table_size = save_buffer_start + save_buffer_type_count + 1;
+static_assert(sizeof file_type_table / sizeof file_type_table[0] == table_size, "a list and its codes disagree");
+
 const FileType* const save_image_types = &file_type_table[0];
-const FileType* const load_image_types = &file_type_table[17];
-const FileType* const load_palette_types = &file_type_table[25];
-const FileType* const save_buffer_types = &file_type_table[32];
+const FileType* const load_image_types = &file_type_table[load_image_start];
+const FileType* const load_palette_types = &file_type_table[load_palette_start];
+const FileType* const save_buffer_types = &file_type_table[save_buffer_start];

@@ -30,42 +30,40 @@ extern const FileType* const load_image_types;
 extern const FileType* const load_palette_types;
 extern const FileType* const save_buffer_types;
 
+// The codes of each list, from 0 in the order of its entries.
 enum SaveImageCode : std::int16_t {
-    save_pcx = 0,
-    save_tiff = 1,
-    save_tiff_rgb = 2,
-    save_gif = 3,
-    save_pic = 4,
-    save_vmg = 5,
-    save_cmap_targa = 6,
-    save_cmap_targa_compressed = 7,
-    save_targa16 = 8,
-    save_targa16_compressed = 9,
-    save_targa24 = 10,
-    save_targa24_compressed = 11,
-    save_targa32 = 12,
-    save_targa32_compressed = 13,
-    save_eps = 14,
-    save_png = 15,
+    save_pcx,
+    save_tiff,
+    save_tiff_rgb,
+    save_gif,
+    save_pic,
+    save_vmg,
+    save_cmap_targa,
+    save_cmap_targa_compressed,
+    save_targa16,
+    save_targa16_compressed,
+    save_targa24,
+    save_targa24_compressed,
+    save_targa32,
+    save_targa32_compressed,
+    save_eps,
+    save_png,
 };
-enum LoadImageCode : std::int16_t { load_tga = 0, load_pix = 1, load_win = 2, load_bpx = 3, load_tiff_rgb = 4,
-                                      load_png = 5, load_jpeg = 6 };
-enum LoadPaletteCode : std::int16_t {
-    palette_pcx = 0,
-    palette_tiff = 1,
-    palette_gif = 2,
-    palette_pic = 3,
-    palette_vmg = 4,
-    palette_png = 5,
-};
+enum LoadImageCode : std::int16_t { load_tga, load_pix, load_win, load_bpx, load_tiff_rgb, load_png, load_jpeg };
+enum LoadPaletteCode : std::int16_t { palette_pcx, palette_tiff, palette_gif, palette_pic, palette_vmg, palette_png };
 enum SaveBufferCode : std::int16_t {
-    buffer_tiff_rgb = 0,
-    buffer_targa16 = 1,
-    buffer_targa16_compressed = 2,
-    buffer_targa24 = 3,
-    buffer_targa24_compressed = 4,
-    buffer_targa32 = 5,
-    buffer_targa32_compressed = 6,
-    buffer_eps = 7,
-    buffer_png = 8,
+    buffer_tiff_rgb,
+    buffer_targa16,
+    buffer_targa16_compressed,
+    buffer_targa24,
+    buffer_targa24_compressed,
+    buffer_targa32,
+    buffer_targa32_compressed,
+    buffer_eps,
+    buffer_png,
 };
+// Entries of each list.
+constexpr int save_image_type_count = save_png + 1;
+constexpr int load_image_type_count = load_jpeg + 1;
+constexpr int load_palette_type_count = palette_png + 1;
+constexpr int save_buffer_type_count = buffer_png + 1;

@@ -6,6 +6,7 @@
 
 #include "formats/byte_source.h"
 #include "formats/format_codes.h"
+#include "formats/png_quiet.h"
 #include "formats/tiff_client.h"
 #include "platform/dos_files.h"
 
@@ -53,9 +54,6 @@ void png_read_from_handle(png_structp png, png_bytep data, std::size_t length)
     if (!dos_read_exact(reading->handle, data, length))
         png_error(png, "the file ends early");
 }
-
-[[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_quiet_warning(png_structp, png_const_charp) {}
 
 png_structp png_start(PngReading& reading)
 {

@@ -6,6 +6,7 @@
 
 #include "formats/byte_io.h"
 #include "formats/format_codes.h"
+#include "formats/png_quiet.h"
 #include "formats/targa.h"
 #include "platform/dos_files.h"
 
@@ -26,9 +27,6 @@ struct PngFileWriter::State {
 };
 
 namespace {
-
-[[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_quiet_warning(png_structp, png_const_charp) {}
 
 void png_write_to_handle(png_structp png, png_bytep data, std::size_t length)
 {
@@ -164,24 +162,10 @@ int write_png(int handle, SaveGeometry& geometry)
 
 int write_buffer_png(int handle, BufferImage& board)
 {
-    const int width = board.buffer_width();
-    const int height = board.buffer_height();
-    const int format = board.buffer_pixel_format();
-    const auto pixels = static_cast<std::size_t>(width);
-    auto board_row = allocate_buffer(pixels * static_cast<std::size_t>(buffer_pixel_bytes(format)) + 10);
-    auto rgb = allocate_buffer(pixels * 3 + 10);
-    if (!board_row || !rgb)
-        return result_out_of_memory;
     PngFileWriter writer;
-    int result = writer.begin_rgb(handle, width, height);
-    for (int r = 0; result == result_ok && r < height; ++r) {
-        if (!board.read_buffer_row(r, board_row.get()))
-            return result_io_error;
-        buffer_pixels_to_targa(board_row.get(), format, rgb.get(), Targa24, width);
-        for (std::size_t i = 0; i < pixels * 3; i += 3)
-            std::swap(rgb[i], rgb[i + 2]);
-        result = writer.put_row(rgb.get());
-    }
+    const int result = put_buffer_rgb_rows(
+        board, [&] { return writer.begin_rgb(handle, board.buffer_width(), board.buffer_height()); },
+        [&](const std::uint8_t* rgb) { return writer.put_row(rgb); });
     return result == result_ok ? writer.finish() : result;
 }
 

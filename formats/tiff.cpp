@@ -320,29 +320,15 @@ int write_tiff_rgb(int handle, SaveGeometry& geometry)
 
 int write_buffer_tiff_rgb(int handle, BufferImage& board)
 {
-    const int width = board.buffer_width();
-    const int height = board.buffer_height();
-    const int format = board.buffer_pixel_format();
-    const auto bytes = static_cast<std::size_t>(width) * 3;
-    std::unique_ptr<std::uint8_t[]> board_row(
-        new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width) * buffer_pixel_bytes(format) + 10]());
-    std::unique_ptr<std::uint8_t[]> rgb(new (std::nothrow) std::uint8_t[bytes + 10]());
-    if (!board_row || !rgb)
-        return result_out_of_memory;
-    ByteWriter out;
-    write_rgb_directory(out, width, height);
-    if (!write_all(handle, out))
-        return result_io_error;
-    for (int r = 0; r < height; ++r) {
-        if (!board.read_buffer_row(r, board_row.get()))
-            return result_io_error;
-        buffer_pixels_to_targa(board_row.get(), format, rgb.get(), Targa24, width);
-        for (std::size_t i = 0; i < bytes; i += 3)
-            std::swap(rgb[i], rgb[i + 2]);
-        if (!dos_write_exact(handle, rgb.get(), bytes))
-            return result_io_error;
-    }
-    return result_ok;
+    const auto bytes = static_cast<std::size_t>(board.buffer_width()) * 3;
+    return put_buffer_rgb_rows(
+        board,
+        [&] {
+            ByteWriter out;
+            write_rgb_directory(out, board.buffer_width(), board.buffer_height());
+            return write_all(handle, out) ? result_ok : result_io_error;
+        },
+        [&](const std::uint8_t* rgb) { return dos_write_exact(handle, rgb, bytes) ? result_ok : result_io_error; });
 }
 
 // ---------------------------------------------------------------- RGB source

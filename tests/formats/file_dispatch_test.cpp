@@ -42,8 +42,9 @@ public:
     {
         for (int i = 0; i < 20; ++i)
             destination[i] = static_cast<std::uint8_t>(row * 20 + i);
-        return true;
+        return row != failing_row;
     }
+    int failing_row = -1;
 };
 
 // A one-row true-colour TARGA file with the given pixel data.
@@ -150,6 +151,20 @@ TEST(FileDispatch, EachSaveBufferCodeWritesItsFormat)
     int handle = dos_create(dir.file("b.out"));
     EXPECT_EQ(write_save_buffer(9, handle, board), result_not_supported);
     dos_close(handle);
+}
+
+TEST(FileDispatch, ABoardRowThatCannotBeReadIsAnIoErrorForEverySaveBufferCode)
+{
+    testkit::TempDir dir;
+    StripesBoard board;
+    board.failing_row = 1;
+    for (int code = 0; code < file_type_count(save_buffer_types); ++code) {
+        SCOPED_TRACE(save_buffer_types[code].label);
+        int handle = dos_create(dir.file("b.out"));
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(write_save_buffer(code, handle, board), result_io_error);
+        dos_close(handle);
+    }
 }
 
 TEST(FileDispatch, LoadCodesReachTheirReaders)
