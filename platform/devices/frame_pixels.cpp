@@ -43,3 +43,19 @@ bool frame_pixels(const VideoFrame& frame, FramePixels& out)
     }
     return true;
 }
+
+bool frame_due(ShownFrame& shown, bool exposed)
+{
+    int column = 0, row = 0;
+    const bool cursor = mouse_driver_cursor(column, row);
+    const bool cursor_moved =
+        cursor ? (column != shown.cursor_column || row != shown.cursor_row) : shown.cursor_column >= 0;
+    if (video_generation() == shown.generation && !cursor_moved && !exposed)
+        return false;
+    const std::uint64_t now = host_milliseconds();
+    if (now - shown.milliseconds < 16 && shown.generation != 0 && !exposed)
+        return false;
+    shown.generation = video_generation();
+    shown.milliseconds = now;
+    return true;
+}

@@ -17,3 +17,18 @@ struct FramePixels {
 
 // Fills `out` (resized to the frame) from the frame; false in text mode.
 bool frame_pixels(const VideoFrame& frame, FramePixels& out);
+
+// What a monitor last showed, for deciding when to show the frame again.
+struct ShownFrame {
+    std::uint64_t generation = 0; // 0: nothing shown in the window as it is
+    int cursor_column = -1;       // where the driver's arrow was, -1 when hidden
+    int cursor_row = -1;
+    std::uint64_t milliseconds = 0; // when
+};
+
+// Whether the monitor is to show the frame now: the picture or the driver's
+// arrow changed since it was last shown, or `exposed` (the window must be
+// drawn again); at most about 60 times a second, except the first picture of
+// a window and an exposed one. When it is, `shown` takes the frame's
+// generation and the time; the monitor notes the arrow as it draws it.
+bool frame_due(ShownFrame& shown, bool exposed);

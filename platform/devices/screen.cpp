@@ -36,10 +36,7 @@ struct Monitor {
     int width = 0;  // mode size the window was made for
     int height = 0;
     int bios_mode = -1;
-    std::uint64_t shown_generation = 0;
-    int shown_cursor_column = -1;
-    int shown_cursor_row = -1;
-    std::uint64_t last_present = 0;
+    ShownFrame shown;
     bool expose = false;
     std::string program;
     FramePixels frame;
@@ -179,7 +176,7 @@ bool open_window(const VideoMode& mode)
     m.width = mode.width;
     m.height = mode.height;
     m.bios_mode = mode.bios_mode;
-    m.shown_generation = 0;
+    m.shown.generation = 0;
     m.frame.pixels.assign(static_cast<std::size_t>(mode.width) * mode.height, 0);
     return m.texture != nullptr;
 }
@@ -189,8 +186,8 @@ void present()
     Monitor& m = monitor();
     if (!frame_pixels(video_frame(), m.frame))
         return;
-    m.shown_cursor_column = m.frame.cursor_column;
-    m.shown_cursor_row = m.frame.cursor_row;
+    m.shown.cursor_column = m.frame.cursor_column;
+    m.shown.cursor_row = m.frame.cursor_row;
     SDL_UpdateTexture(m.texture, nullptr, m.frame.pixels.data(), m.width * 4);
     if (m.enlarged != nullptr && SDL_SetRenderTarget(m.renderer, m.enlarged) == 0) {
         SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
@@ -327,17 +324,8 @@ void screen_update()
         if (!open_window(mode))
             return;
     }
-    int column = 0, row = 0;
-    const bool cursor = mouse_driver_cursor(column, row);
-    const bool cursor_moved = cursor ? (column != m.shown_cursor_column || row != m.shown_cursor_row)
-                                     : m.shown_cursor_column >= 0;
-    if (video_generation() == m.shown_generation && !cursor_moved && !m.expose)
+    if (!frame_due(m.shown, m.expose))
         return;
-    const std::uint64_t now = host_milliseconds();
-    if (now - m.last_present < 16 && m.shown_generation != 0 && !m.expose)
-        return;
-    m.shown_generation = video_generation();
-    m.last_present = now;
     m.expose = false;
     present();
 }

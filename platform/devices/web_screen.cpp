@@ -67,10 +67,7 @@ struct WebMonitor {
     int width = 0;
     int height = 0;
     int bios_mode = -1;
-    std::uint64_t shown_generation = 0;
-    int shown_cursor_column = -1;
-    int shown_cursor_row = -1;
-    std::uint64_t last_present = 0;
+    ShownFrame shown_frame;
     std::uint64_t last_yield = 0;
     std::string program = "NUVEK";
     FramePixels frame;
@@ -115,7 +112,7 @@ void handle(int type, const double* numbers, const char* text)
         drop_push(text);
         break;
     case event_resized:
-        m.shown_generation = 0;
+        m.shown_frame.generation = 0;
         break;
     default:
         break;
@@ -128,8 +125,8 @@ void present()
     WebMonitor& m = monitor();
     if (!frame_pixels(video_frame(), m.frame))
         return;
-    m.shown_cursor_column = m.frame.cursor_column;
-    m.shown_cursor_row = m.frame.cursor_row;
+    m.shown_frame.cursor_column = m.frame.cursor_column;
+    m.shown_frame.cursor_row = m.frame.cursor_row;
     for (std::uint32_t& pixel : m.frame.pixels)
         pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
     int area_width = 0, area_height = 0;
@@ -184,23 +181,14 @@ void screen_update()
         m.width = mode.width;
         m.height = mode.height;
         m.bios_mode = mode.bios_mode;
-        m.shown_generation = 0;
+        m.shown_frame.generation = 0;
         web_set_title((m.program + " - " + mode.name).c_str());
         if (!m.grab_asked && setting_number("NUVEK_GRAB", 0) != 0)
             web_set_grab(1);
         m.grab_asked = true;
     }
-    int column = 0, row = 0;
-    const bool cursor = mouse_driver_cursor(column, row);
-    const bool cursor_moved = cursor ? (column != m.shown_cursor_column || row != m.shown_cursor_row)
-                                     : m.shown_cursor_column >= 0;
-    if (video_generation() == m.shown_generation && !cursor_moved)
+    if (!frame_due(m.shown_frame, false))
         return;
-    const std::uint64_t now = host_milliseconds();
-    if (now - m.last_present < 16 && m.shown_generation != 0)
-        return;
-    m.shown_generation = video_generation();
-    m.last_present = now;
     present();
 }
 
