@@ -57,17 +57,16 @@ int dither_rows(ColorEngine& engine)
     RowSource& source = *engine.source;
     const int width = source.width();
     const int height = source.height();
-    if (!engine.palette_image || !engine.palette_image->row_buffer)
+    FineMappingBuffers buffers;
+    if (!fine_mapping_buffers(engine, static_cast<std::size_t>(width), buffers))
         return engine_out_of_memory;
-    const auto row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(source.pixel_bytes());
     const auto stride = static_cast<std::size_t>(width + 2 * pad) * 3;
-    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
-    std::unique_ptr<RgbTriple[]> colors(new (std::nothrow) RgbTriple[static_cast<std::size_t>(width)]);
     std::unique_ptr<std::int16_t[]> cells(new (std::nothrow) std::int16_t[stride * spread.rows]());
-    FineNearest nearest;
-    if (!pixels || !colors || !cells ||
-        !nearest.start(*engine.palette, engine.options->begin_location, engine.options->target_size))
+    if (!cells)
         return engine_out_of_memory;
+    std::uint8_t* const pixels = buffers.pixels.get();
+    RgbTriple* const colors = buffers.colors.get();
+    FineNearest& nearest = buffers.nearest;
     std::int16_t* errors[3] = {};
     for (int r = 0; r < spread.rows; ++r)
         errors[r] = cells.get() + stride * static_cast<std::size_t>(r) + 3 * pad;
@@ -76,10 +75,10 @@ int dither_rows(ColorEngine& engine)
     VmStore& image = *engine.palette_image;
     RowProgress progress(engine, height);
     for (int y = 0; y < height; ++y) {
-        const int rc = source.read_source_row(y, pixels.get());
+        const int rc = source.read_source_row(y, pixels);
         if (rc < 0)
             return rc;
-        fine_row_colors(pixels.get(), source.pixel_bytes(), width, threshold, colors.get());
+        fine_row_colors(pixels, source.pixel_bytes(), width, threshold, colors);
         std::uint8_t* out = image.row_buffer;
         for (int x = 0; x < width; ++x) {
             std::int16_t* here = errors[0] + 3 * x;

@@ -11,25 +11,36 @@
 #include <memory>
 #include <new>
 
+bool fine_mapping_buffers(ColorEngine& engine, std::size_t colors, FineMappingBuffers& buffers)
+{
+    if (!engine.palette_image || !engine.palette_image->row_buffer)
+        return false;
+    const RowSource& source = *engine.source;
+    const auto row_bytes = static_cast<std::size_t>(source.width()) * static_cast<std::size_t>(source.pixel_bytes());
+    buffers.pixels.reset(new (std::nothrow) std::uint8_t[row_bytes]);
+    buffers.colors.reset(new (std::nothrow) RgbTriple[colors]);
+    return buffers.pixels && buffers.colors
+        && buffers.nearest.start(*engine.palette, engine.options->begin_location, engine.options->target_size);
+}
+
 int fine_map_image(ColorEngine& engine)
 {
     RowSource& source = *engine.source;
     const int width = source.width();
     const int height = source.height();
-    if (!engine.palette_image || !engine.palette_image->row_buffer)
-        return engine_out_of_memory;
-    const auto row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(source.pixel_bytes());
     const int batch = std::clamp((1 << 19) / std::max(width, 1), 1, 256);
     const auto batch_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(batch);
-    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
-    std::unique_ptr<RgbTriple[]> colors(new (std::nothrow) RgbTriple[batch_pixels]);
+    FineMappingBuffers buffers;
+    if (!fine_mapping_buffers(engine, batch_pixels, buffers))
+        return engine_out_of_memory;
     std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[batch_pixels]);
     std::unique_ptr<std::uint32_t[]> unlisted(new (std::nothrow) std::uint32_t[fine_bucket_count]);
     std::unique_ptr<std::uint8_t[]> queued(new (std::nothrow) std::uint8_t[fine_bucket_count]());
-    FineNearest nearest;
-    if (!pixels || !colors || !indices || !unlisted || !queued ||
-        !nearest.start(*engine.palette, engine.options->begin_location, engine.options->target_size))
+    if (!indices || !unlisted || !queued)
         return engine_out_of_memory;
+    std::uint8_t* const pixels = buffers.pixels.get();
+    RgbTriple* const colors = buffers.colors.get();
+    FineNearest& nearest = buffers.nearest;
     const int threshold = engine.options->black_threshold;
     VmStore& image = *engine.palette_image;
     RowProgress progress(engine, height);
@@ -37,11 +48,11 @@ int fine_map_image(ColorEngine& engine)
         const int rows = std::min(batch, height - top);
         int count = 0;
         for (int r = 0; r < rows; ++r) {
-            const int rc = source.read_source_row(top + r, pixels.get());
+            const int rc = source.read_source_row(top + r, pixels);
             if (rc < 0)
                 return rc;
-            RgbTriple* row = colors.get() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-            fine_row_colors(pixels.get(), source.pixel_bytes(), width, threshold, row);
+            RgbTriple* row = colors + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+            fine_row_colors(pixels, source.pixel_bytes(), width, threshold, row);
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t bucket = fine_bucket(row[x].red, row[x].green, row[x].blue);
                 if (!queued[bucket]) {
