@@ -1,5 +1,6 @@
 // Target Colorspace and Threshold/Combine: forms drawn with the graphics
-// library on a saved screen area, run on the keyboard and the mouse.
+// library on a saved screen area, run on the keyboard and the mouse by one
+// form runner; each form is a table of its controls and labels.
 #include "app/reduction_dialogs.h"
 
 #include "app/lifecycle.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 
 namespace {
@@ -36,10 +39,49 @@ struct Rect {
 
 enum class ControlKind { field, check, group, button };
 
+// A number a control shows and edits, and the setting it is kept in.
+struct NumberField {
+    Rect rect;
+    std::int16_t OptionSet::*value = nullptr;
+    int digits = 0;
+    // Stores an accepted number by the option rules; false when refused.
+    bool (*store)(OptionSet& options, int value) = nullptr;
+};
+
+// One control of a form, in focus order.
 struct Control {
     ControlKind kind;
     Rect rect;
-    int letter; // upper case
+    const char* letters;                          // hot letters, upper case; a radio group's, one for each row
+    NumberField number{};                         // a field's; a radio group's, on its last row
+    std::int16_t OptionSet::*setting = nullptr;   // a check box's switch, a radio group's marked row
+    bool (*toggle)(OptionSet& options) = nullptr; // a check box's rule; false when refused
+    const char* text = nullptr;                   // a button's label
+    int outcome = 0;                              // a button's: 1 accepts, -1 cancels
+};
+
+Control field(const NumberField& number, const char* letter)
+{
+    return Control{.kind = ControlKind::field, .rect = number.rect, .letters = letter, .number = number};
+}
+Control check(const Rect& rect, const char* letter, std::int16_t OptionSet::*setting, bool (*toggle)(OptionSet&))
+{
+    return Control{.kind = ControlKind::check, .rect = rect, .letters = letter, .setting = setting, .toggle = toggle};
+}
+Control group(const Rect& rect, const char* letters, std::int16_t OptionSet::*marked, const NumberField& number)
+{
+    return Control{.kind = ControlKind::group, .rect = rect, .letters = letters, .number = number, .setting = marked};
+}
+Control button(const Rect& rect, const char* letter, const char* text, int outcome)
+{
+    return Control{.kind = ControlKind::button, .rect = rect, .letters = letter, .text = text, .outcome = outcome};
+}
+
+// A text drawn once when the form opens, its letter at hot_index in the hot colour.
+struct Label {
+    int row, column;
+    const char* text;
+    int hot_index;
 };
 
 // What the dialogs share: colours, the font's cell, drawing, keys, the
@@ -207,34 +249,37 @@ public:
         return std::stoi(typed);
     }
 
-    // With a mouse: a left click (after the release) as the letter of the
-    // control under it, 'C' for a right click, 0 for nothing. A press made
-    // together with another button counts as neither. The click's position
-    // comes back for the radio group.
-    static int mouse_letter(const Control* controls, int count, int& x, int& y)
+    // With a mouse: the control under a left click (after the release),
+    // the cancelling button for a right click, -1 for nothing. A press
+    // made together with another button counts as neither. The click's
+    // row comes back for the radio group.
+    static int mouse_control(std::span<const Control> controls, int& y)
     {
         if (!ui_has_mouse())
-            return 0;
-        int buttons = 0;
+            return -1;
+        int buttons = 0, x = 0;
         if (left_button_down()) {
             ui_mouse_position(buttons, x, y);
             const bool alone = (buttons & ~mouse_left) == 0;
             wait_buttons_released();
             if (!alone)
-                return 0;
+                return -1;
             ui_mouse_position(buttons, x, y);
-            for (int i = 0; i < count; ++i)
+            for (std::size_t i = 0; i < controls.size(); ++i)
                 if (controls[i].rect.contains(x, y))
-                    return controls[i].letter;
-            return 0;
+                    return static_cast<int>(i);
+            return -1;
         }
         if (right_button_down()) {
             ui_mouse_position(buttons, x, y);
             const bool alone = (buttons & ~mouse_right) == 0;
             wait_buttons_released();
-            return alone ? 'C' : 0;
+            if (alone)
+                for (std::size_t i = 0; i < controls.size(); ++i)
+                    if (controls[i].outcome < 0)
+                        return static_cast<int>(i);
         }
-        return 0;
+        return -1;
     }
 
 private:
@@ -244,237 +289,314 @@ private:
 
 bool is_digit(KeyCode key) { return (key & 0xFF) >= '0' && (key & 0xFF) <= '9'; }
 
+// How a form's keys and values behave beyond what every form shares.
+struct FormBehaviour {
+    bool arrows_move_focus = false; // Right and Down as Tab, Left and Up as Shift-Tab
+    // The option rules tie the values together (a new size can move the
+    // start and clear a switch), so a change draws them all again; else
+    // only the changed one is drawn.
+    bool values_linked = false;
+};
+
+// Runs a form on current_options until OK or Cancel: the focus moves with
+// Tab and Shift-Tab, a hot letter acts like a click on its control, digits
+// start the number editor, and each change is made at once; Cancel puts
+// back every setting the form's controls hold. A form has at most one
+// radio group.
+class FormRunner {
+public:
+    FormRunner(const Form& form, std::span<const Control> controls, FormBehaviour behaviour)
+        : form_(form), controls_(controls), behaviour_(behaviour), opened_(current_options)
+    {
+    }
+
+    void run(std::span<const Label> labels)
+    {
+        for (const Label& label : labels)
+            form_.draw_label(label.row, label.column, label.text, label.hot_index);
+        for (const Control& control : controls_)
+            if (control.kind == ControlKind::button)
+                form_.draw_button(control.rect, control.text);
+        for (const Control& control : controls_)
+            if (control.kind == ControlKind::group)
+                options_.*control.setting =
+                    static_cast<std::int16_t>(std::clamp<int>(options_.*control.setting, 0, rows(control) - 1));
+        draw_values();
+        form_.draw_focus(controls_[0], true);
+        ui_show_cursor();
+
+        int outcome = 0;
+        while (outcome == 0) {
+            if (ui_key_ready()) {
+                outcome = on_key(ui_read_modal_key());
+            } else {
+                int y = 0;
+                if (const int index = Form::mouse_control(controls_, y); index >= 0)
+                    outcome = controls_[static_cast<std::size_t>(index)].kind == ControlKind::group
+                                  ? mark_row_at(y)
+                                  : act(index, 0);
+            }
+        }
+        if (outcome < 0)
+            for (const Control& control : controls_) {
+                if (control.setting != nullptr)
+                    options_.*control.setting = opened_.*control.setting;
+                if (control.number.value != nullptr)
+                    options_.*control.number.value = opened_.*control.number.value;
+            }
+        const Control& chosen = controls_[static_cast<std::size_t>(button_with(outcome))];
+        form_.draw_pressed(chosen.rect, chosen.text);
+        form_.close();
+    }
+
+private:
+    const Control& focused() const { return controls_[static_cast<std::size_t>(focus_)]; }
+    int count() const { return static_cast<int>(controls_.size()); }
+    static int rows(const Control& group) { return static_cast<int>(std::char_traits<char>::length(group.letters)); }
+    int row_top(const Control& group, int row) const { return group.rect.top + row * (form_.h() + 3); }
+
+    int button_with(int outcome) const
+    {
+        for (int i = 0; i < count(); ++i)
+            if (controls_[static_cast<std::size_t>(i)].outcome == outcome)
+                return i;
+        return 0;
+    }
+
+    // 1 accepted, -1 cancelled, 0 going on.
+    int on_key(KeyCode key)
+    {
+        const Control& control = focused();
+        const bool press = key == key_enter || key == key_space;
+        if (key == key_esc)
+            return -1;
+        const bool arrows = behaviour_.arrows_move_focus;
+        if (key == key_tab || (arrows && (key == key_right || key == key_down)))
+            move_focus(focus_ + 1);
+        else if (key == key_shift_tab || (arrows && (key == key_up || key == key_left)))
+            move_focus(focus_ - 1);
+        else if (control.kind == ControlKind::group && (key == key_up || key == key_down))
+            mark(marked(control) + (key == key_up ? -1 : 1));
+        else if (control.number.value != nullptr && is_digit(key))
+            edit(control, key);
+        else if (press && control.kind == ControlKind::check)
+            toggle(control);
+        else if (press && control.kind == ControlKind::button)
+            return control.outcome;
+        else
+            return on_letter(ui_key_letter(key));
+        return 0;
+    }
+
+    int on_letter(int letter)
+    {
+        if (letter == 0)
+            return 0;
+        for (int i = 0; i < count(); ++i)
+            if (const char* at = std::strchr(controls_[static_cast<std::size_t>(i)].letters, letter); at != nullptr)
+                return act(i, static_cast<int>(at - controls_[static_cast<std::size_t>(i)].letters));
+        return 0;
+    }
+
+    // What a click on the control does (on a radio group, on that row).
+    int act(int index, int row)
+    {
+        const Control& control = controls_[static_cast<std::size_t>(index)];
+        if (control.kind == ControlKind::group) {
+            if (focus_ != index)
+                move_focus(index);
+            mark(row);
+            return 0;
+        }
+        move_focus(index);
+        if (control.kind == ControlKind::check)
+            toggle(control);
+        return control.outcome;
+    }
+
+    int mark_row_at(int y)
+    {
+        for (int i = 0; i < count(); ++i) {
+            const Control& control = controls_[static_cast<std::size_t>(i)];
+            if (control.kind == ControlKind::group)
+                return act(i, std::clamp((y - control.rect.top) / (form_.h() + 3), 0, rows(control) - 1));
+        }
+        return 0;
+    }
+
+    int marked(const Control& group) const { return options_.*group.setting; }
+
+    // Marks a row of the focused group, wrapping.
+    void mark(int row)
+    {
+        const Control& group = focused();
+        options_.*group.setting = static_cast<std::int16_t>((row + rows(group)) % rows(group));
+        draw_value(group);
+    }
+
+    void move_focus(int to)
+    {
+        form_.draw_focus(focused(), false);
+        focus_ = (to + count()) % count();
+        form_.draw_focus(focused(), true);
+        for (const Control& control : controls_)
+            if (control.kind == ControlKind::group)
+                draw_group_field(control);
+    }
+
+    void toggle(const Control& control)
+    {
+        if (!control.toggle(options_))
+            error_beep();
+        draw_changed(control);
+    }
+
+    // A typed digit starts the editor; a stored number moves the focus to OK.
+    void edit(const Control& control, KeyCode digit)
+    {
+        const NumberField& number = control.number;
+        const int value = form_.edit_number(number.rect, digit & 0xFF, number.digits);
+        const bool stored = value >= 0 && number.store(options_, value);
+        if (value >= 0 && !stored)
+            error_beep();
+        draw_changed(control);
+        if (stored)
+            move_focus(button_with(1));
+    }
+
+    // After an edit or a toggle: a group's marks stay as they were.
+    void draw_changed(const Control& control) const
+    {
+        if (behaviour_.values_linked)
+            draw_values();
+        else if (control.kind == ControlKind::group)
+            draw_group_field(control);
+        else
+            draw_value(control);
+    }
+
+    void draw_values() const
+    {
+        for (const Control& control : controls_)
+            draw_value(control);
+    }
+
+    void draw_value(const Control& control) const
+    {
+        switch (control.kind) {
+        case ControlKind::field:
+            form_.draw_field(control.number.rect, options_.*control.number.value, control.number.digits, form_.text());
+            break;
+        case ControlKind::check:
+            form_.draw_mark(control.rect.top, control.rect.left, options_.*control.setting != 0);
+            break;
+        case ControlKind::group:
+            for (int i = 0; i < rows(control); ++i)
+                form_.draw_mark(row_top(control, i) + 1, control.rect.left, i == marked(control));
+            draw_group_field(control);
+            break;
+        case ControlKind::button:
+            break;
+        }
+    }
+
+    // The field on the group's last row is outlined in the hot colour while
+    // the group has the focus and that row is marked.
+    void draw_group_field(const Control& group) const
+    {
+        const bool hot = &focused() == &group && marked(group) == rows(group) - 1;
+        form_.draw_field(group.number.rect, options_.*group.number.value, group.number.digits,
+                         hot ? form_.hot() : form_.text());
+    }
+
+    const Form& form_;
+    std::span<const Control> controls_;
+    FormBehaviour behaviour_;
+    OptionSet& options_ = current_options;
+    const OptionSet opened_;
+    int focus_ = 0;
+};
+
+bool store_target_size(OptionSet& options, int value)
+{
+    return colorspace_set_target_size(options, value, display_colors());
+}
+bool store_begin_location(OptionSet& options, int value)
+{
+    colorspace_set_begin_location(options, value, display_colors());
+    return true;
+}
+bool toggle_fill_first_16(OptionSet& options) { return colorspace_toggle_fill_first_16(options); }
+bool toggle_digital_color(OptionSet& options)
+{
+    return colorspace_toggle_digital_color(options, display_colors(), program.adapter_id);
+}
+bool store_combine_range(OptionSet& options, int value)
+{
+    options.combine_range = static_cast<std::int16_t>(std::min(value, 31));
+    return true;
+}
+bool store_black_threshold(OptionSet& options, int value)
+{
+    options.black_threshold = static_cast<std::int16_t>(std::min(value, 31));
+    return true;
+}
+
 } // namespace
 
 void target_colorspace_dialog()
 {
-    OptionSet& options = current_options;
-    const OptionSet opened = options;
-    const int colors = display_colors();
-    Form form;
+    const Form form;
     const int w = form.w(), h = form.h();
     const Rect window = form.open(19, 12, form.hot(), "Target Colorspace", storage_target_colorspace);
     const int T = window.top, L = window.left;
-
-    Control controls[6] = {};
-    controls[0] = {ControlKind::field, {T + 2 * h + 2, L + 14 * w, h + 3, 3 * w + 3}, 'T'};
-    const Rect& size_field = controls[0].rect;
-    controls[1] = {ControlKind::field, {size_field.top + h + 8, L + 14 * w, h + 3, 3 * w + 3}, 'S'};
-    const Rect& start_field = controls[1].rect;
-    controls[2] = {ControlKind::check, {start_field.top + 2 * h, L + w, h, 17 * w}, 'F'};
-    controls[3] = {ControlKind::check, {controls[2].rect.top + h + 2, L + w, h, 17 * w}, 'D'};
-    controls[4] = {ControlKind::button, {controls[3].rect.top + 2 * h + 3, L + 3 * w, h + 3, 4 * w}, 'O'};
-    controls[5] = {ControlKind::button, {controls[4].rect.top, controls[4].rect.left + 5 * w, h + 3, 8 * w}, 'C'};
-
-    Form::draw_char(size_field.top + 2, L + 2 * w, form.hot(), 'T');
-    Form::draw_text(size_field.top + 2, L + 3 * w, form.text(), "arget Size");
-    Form::draw_text(start_field.top, L + w, form.text(), "Target");
-    Form::draw_char(start_field.top, L + 8 * w, form.hot(), 'S');
-    Form::draw_text(start_field.top, L + 9 * w, form.text(), "tart");
-    form.draw_label(controls[2].rect.top, L + w, "( ) Fill First 16", 4);
-    form.draw_label(controls[3].rect.top, L + w, "( ) Digital Color", 4);
-    form.draw_button(controls[4].rect, "OK");
-    form.draw_button(controls[5].rect, "Cancel");
-    auto draw_values = [&] {
-        form.draw_field(size_field, options.target_size, 3, form.text());
-        form.draw_field(start_field, options.begin_location, 3, form.text());
-        form.draw_mark(controls[2].rect.top, L + w, options.fill_first_16 != 0);
-        form.draw_mark(controls[3].rect.top, L + w, options.digital_color != 0);
+    const Rect size{T + 2 * h + 2, L + 14 * w, h + 3, 3 * w + 3};
+    const Rect start{size.top + h + 8, L + 14 * w, h + 3, 3 * w + 3};
+    const Rect fill_first{start.top + 2 * h, L + w, h, 17 * w};
+    const Rect digital{fill_first.top + h + 2, L + w, h, 17 * w};
+    const Rect ok{digital.top + 2 * h + 3, L + 3 * w, h + 3, 4 * w};
+    const Rect cancel{ok.top, ok.left + 5 * w, h + 3, 8 * w};
+    const Control controls[] = {
+        field({size, &OptionSet::target_size, 3, store_target_size}, "T"),
+        field({start, &OptionSet::begin_location, 3, store_begin_location}, "S"),
+        check(fill_first, "F", &OptionSet::fill_first_16, toggle_fill_first_16),
+        check(digital, "D", &OptionSet::digital_color, toggle_digital_color),
+        button(ok, "O", "OK", 1),
+        button(cancel, "C", "Cancel", -1),
     };
-    draw_values();
-    int focus = 0;
-    form.draw_focus(controls[focus], true);
-    ui_show_cursor();
-
-    auto move_focus = [&](int to) {
-        form.draw_focus(controls[focus], false);
-        focus = (to + 6) % 6;
-        form.draw_focus(controls[focus], true);
+    const Label labels[] = {
+        {size.top + 2, L + 2 * w, "Target Size", 0},
+        {start.top, L + w, "Target Start", 7},
+        {fill_first.top, fill_first.left, "( ) Fill First 16", 4},
+        {digital.top, digital.left, "( ) Digital Color", 4},
     };
-    auto toggle = [&](int control) {
-        const bool done = control == 2 ? colorspace_toggle_fill_first_16(options)
-                                       : colorspace_toggle_digital_color(options, colors, program.adapter_id);
-        if (!done)
-            error_beep();
-        draw_values();
-    };
-    auto edit = [&](int control, KeyCode digit) {
-        const int value = form.edit_number(controls[control].rect, digit & 0xFF, 3);
-        bool stored = value >= 0;
-        if (stored && control == 0)
-            stored = colorspace_set_target_size(options, value, colors);
-        else if (stored)
-            colorspace_set_begin_location(options, value, colors);
-        if (value >= 0 && !stored)
-            error_beep();
-        draw_values();
-        if (stored)
-            move_focus(4);
-    };
-    // 1 accepted, -1 cancelled, 0 going on.
-    auto act_on_letter = [&](int letter) {
-        switch (letter) {
-        case 'T': move_focus(0); return 0;
-        case 'S': move_focus(1); return 0;
-        case 'F': move_focus(2); toggle(2); return 0;
-        case 'D': move_focus(3); toggle(3); return 0;
-        case 'O': move_focus(4); return 1;
-        case 'C': move_focus(5); return -1;
-        default: return 0;
-        }
-    };
-
-    int outcome = 0;
-    while (outcome == 0) {
-        if (ui_key_ready()) {
-            const KeyCode key = ui_read_modal_key();
-            if (key == key_esc)
-                outcome = -1;
-            else if (key == key_tab || key == key_right || key == key_down)
-                move_focus(focus + 1);
-            else if (key == key_shift_tab || key == key_up || key == key_left)
-                move_focus(focus - 1);
-            else if (focus <= 1 && is_digit(key))
-                edit(focus, key);
-            else if ((key == key_enter || key == key_space) && (focus == 2 || focus == 3))
-                toggle(focus);
-            else if ((key == key_enter || key == key_space) && focus >= 4)
-                outcome = focus == 4 ? 1 : -1;
-            else
-                outcome = act_on_letter(ui_key_letter(key));
-        } else {
-            int x = 0, y = 0;
-            if (const int letter = Form::mouse_letter(controls, 6, x, y); letter != 0)
-                outcome = act_on_letter(letter);
-        }
-    }
-    if (outcome < 0) {
-        options.target_size = opened.target_size;
-        options.begin_location = opened.begin_location;
-        options.fill_first_16 = opened.fill_first_16;
-        options.digital_color = opened.digital_color;
-    }
-    form.draw_pressed(controls[outcome > 0 ? 4 : 5].rect, outcome > 0 ? "OK" : "Cancel");
-    form.close();
+    FormRunner(form, controls, {.arrows_move_focus = true, .values_linked = true}).run(labels);
 }
 
 void threshold_combine_dialog()
 {
-    OptionSet& options = current_options;
-    const OptionSet opened = options;
-    Form form;
+    const Form form;
     const int w = form.w(), h = form.h();
     const Rect window = form.open(20, 12, form.frame(), "Threshold/Combine", storage_threshold_combine);
     const int T = window.top, L = window.left;
-
-    Control controls[4] = {};
-    controls[0] = {ControlKind::group, {T + 2 * h + 2, L + w, 3 * h + 9, 16 * w}, 'D'};
-    const Rect& group = controls[0].rect;
-    const Rect range_field{group.top + 2 * h + 5, L + 15 * w, h + 3, 2 * w + 3};
-    const Rect label{group.top + 5 * h, L + w, h, 18 * w};
-    controls[1] = {ControlKind::field, {label.top - 1, L + 17 * w, h + 3, 2 * w + 3}, 'T'};
-    controls[2] = {ControlKind::button, {label.top + 2 * h + 3, L + (20 * w - 13 * w) / 2, h + 3, 4 * w}, 'O'};
-    controls[3] = {ControlKind::button, {controls[2].rect.top, controls[2].rect.left + 5 * w, h + 3, 8 * w}, 'C'};
-
-    static constexpr const char* rows[3] = {"( ) Don't Combine", "( ) Auto Combine", "( ) Combine \xF1"};
-    static constexpr int hot_indices[3] = {4, 4, 6};
-    auto row_top = [&](int i) { return group.top + i * (h + 3); };
-    for (int i = 0; i < 3; ++i)
-        form.draw_label(row_top(i) + 1, group.left, rows[i], hot_indices[i]);
-    form.draw_label(label.top, label.left, "Black Threshold", 6);
-    form.draw_button(controls[2].rect, "OK");
-    form.draw_button(controls[3].rect, "Cancel");
-
-    int marked = std::clamp<int>(options.combine_mode, 0, 2);
-    int focus = 0;
-    auto draw_range = [&] {
-        const bool hot = focus == 0 && marked == 2;
-        form.draw_field(range_field, options.combine_range, 2, hot ? form.hot() : form.text());
+    const Rect choices{T + 2 * h + 2, L + w, 3 * h + 9, 16 * w};
+    const Rect range{choices.top + 2 * h + 5, L + 15 * w, h + 3, 2 * w + 3};
+    const Rect label{choices.top + 5 * h, L + w, h, 18 * w};
+    const Rect threshold{label.top - 1, L + 17 * w, h + 3, 2 * w + 3};
+    const Rect ok{label.top + 2 * h + 3, L + (20 * w - 13 * w) / 2, h + 3, 4 * w};
+    const Rect cancel{ok.top, ok.left + 5 * w, h + 3, 8 * w};
+    const Control controls[] = {
+        group(choices, "DAM", &OptionSet::combine_mode, {range, &OptionSet::combine_range, 2, store_combine_range}),
+        field({threshold, &OptionSet::black_threshold, 2, store_black_threshold}, "T"),
+        button(ok, "O", "OK", 1),
+        button(cancel, "C", "Cancel", -1),
     };
-    auto draw_marks = [&] {
-        for (int i = 0; i < 3; ++i)
-            form.draw_mark(row_top(i) + 1, group.left, i == marked);
-        draw_range();
+    const int pitch = h + 3;
+    const Label labels[] = {
+        {choices.top + 1, choices.left, "( ) Don't Combine", 4},
+        {choices.top + pitch + 1, choices.left, "( ) Auto Combine", 4},
+        {choices.top + 2 * pitch + 1, choices.left, "( ) Combine \xF1", 6},
+        {label.top, label.left, "Black Threshold", 6},
     };
-    draw_marks();
-    form.draw_field(controls[1].rect, options.black_threshold, 2, form.text());
-    form.draw_focus(controls[focus], true);
-    ui_show_cursor();
-
-    auto move_focus = [&](int to) {
-        if (focus == 0)
-            options.combine_mode = static_cast<std::int16_t>(marked);
-        form.draw_focus(controls[focus], false);
-        focus = (to + 4) % 4;
-        form.draw_focus(controls[focus], true);
-        draw_range();
-    };
-    auto mark = [&](int row) {
-        if (focus != 0)
-            move_focus(0);
-        marked = (row + 3) % 3;
-        draw_marks();
-    };
-    auto act_on_letter = [&](int letter) {
-        switch (letter) {
-        case 'D': mark(0); return 0;
-        case 'A': mark(1); return 0;
-        case 'M': mark(2); return 0;
-        case 'T': move_focus(1); return 0;
-        case 'O': move_focus(2); return 1;
-        case 'C': move_focus(3); return -1;
-        default: return 0;
-        }
-    };
-
-    int outcome = 0;
-    while (outcome == 0) {
-        if (ui_key_ready()) {
-            const KeyCode key = ui_read_modal_key();
-            if (key == key_esc)
-                outcome = -1;
-            else if (key == key_tab)
-                move_focus(focus + 1);
-            else if (key == key_shift_tab)
-                move_focus(focus - 1);
-            else if (focus == 0 && key == key_up)
-                mark(marked - 1);
-            else if (focus == 0 && key == key_down)
-                mark(marked + 1);
-            else if (focus == 0 && is_digit(key)) {
-                const int value = form.edit_number(range_field, key & 0xFF, 2);
-                if (value >= 0)
-                    options.combine_range = static_cast<std::int16_t>(std::min(value, 31));
-                draw_range();
-                if (value >= 0)
-                    move_focus(2);
-            } else if (focus == 1 && is_digit(key)) {
-                const int value = form.edit_number(controls[1].rect, key & 0xFF, 2);
-                if (value >= 0)
-                    options.black_threshold = static_cast<std::int16_t>(std::min(value, 31));
-                form.draw_field(controls[1].rect, options.black_threshold, 2, form.text());
-                if (value >= 0)
-                    move_focus(2);
-            } else if (focus >= 2 && (key == key_enter || key == key_space))
-                outcome = focus == 2 ? 1 : -1;
-            else
-                outcome = act_on_letter(ui_key_letter(key));
-        } else {
-            int x = 0, y = 0;
-            const int letter = Form::mouse_letter(controls, 4, x, y);
-            if (letter == 'D')
-                mark(std::clamp((y - group.top) / (h + 3), 0, 2));
-            else if (letter != 0)
-                outcome = act_on_letter(letter);
-        }
-    }
-    if (focus == 0)
-        options.combine_mode = static_cast<std::int16_t>(marked);
-    if (outcome < 0) {
-        options.combine_mode = opened.combine_mode;
-        options.combine_range = opened.combine_range;
-        options.black_threshold = opened.black_threshold;
-    }
-    form.draw_pressed(controls[outcome > 0 ? 2 : 3].rect, outcome > 0 ? "OK" : "Cancel");
-    form.close();
+    FormRunner(form, controls, {}).run(labels);
 }

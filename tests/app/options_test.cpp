@@ -16,6 +16,7 @@
 #include "tests/app/nuvek_runs.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <deque>
@@ -503,16 +504,22 @@ TEST_F(OptionsProgram, PresetsAndBackgroundByTheirCommands)
     EXPECT_EQ(current_options.target_size, 256);
 }
 
-// The text in the interface's text colour on a snapshot, cell by cell of
-// the font, from (row, column) for `count` characters; '?' for a cell
-// that is no glyph.
-std::string read_text(const Snapshot& shot, int row, int column, int count)
+// The pixel of an interface colour as a snapshot shows it.
+std::array<int, 3> shown_color(int ui_color)
 {
     Palette palette;
     gfx_get_palette(palette);
-    const RgbTriple ink = palette[static_cast<std::size_t>(program.ui_colors[ui_color_text])];
+    const RgbTriple ink = palette[static_cast<std::size_t>(program.ui_colors[static_cast<std::size_t>(ui_color)])];
     auto shown = [](std::uint8_t value) { return ((value >> 2) << 2) | ((value >> 2) >> 4); };
-    const std::array<int, 3> ink_rgb{shown(ink.red), shown(ink.green), shown(ink.blue)};
+    return {shown(ink.red), shown(ink.green), shown(ink.blue)};
+}
+
+// The text in an interface colour (the text colour unless told) on a
+// snapshot, cell by cell of the font, from (row, column) for `count`
+// characters; '?' for a cell that is no glyph.
+std::string read_text(const Snapshot& shot, int row, int column, int count, int ui_color = ui_color_text)
+{
+    const std::array<int, 3> ink_rgb = shown_color(ui_color);
     const GfxFont& font = program.font;
     std::string text;
     for (int n = 0; n < count; ++n) {
@@ -675,6 +682,92 @@ TEST_F(OptionsProgram, ThresholdCombineByKeys)
         EXPECT_EQ(current_options.black_threshold, row.want_threshold) << row.what;
         EXPECT_FALSE(key_ready()) << row.what << ": the dialog ended before its last key";
     }
+}
+
+// Where the two forms put their texts, values, marks and focus, worked out
+// by hand from the window's place, the font's cell and the forms' layout.
+TEST_F(OptionsProgram, FormsDrawTheirTextsAndValuesInPlace)
+{
+    const int w = program.font.glyph_width, h = program.font.glyph_height;
+    const int width = program.driver.width, height = program.driver.height;
+    const std::string shot_path = dir().file("form.ppm");
+    struct Text {
+        int row, column; // cells from the window's top left, and pixels more
+        int row_pixels, column_pixels;
+        const char* text;
+        int color;
+    };
+    auto check = [&](const char* form, int columns, const std::vector<Text>& texts, int focus_top, int focus_left) {
+        const Snapshot shot = read_snapshot(shot_path);
+        ASSERT_GT(shot.width, 0) << form;
+        const int top = (height - 12 * h) / 2, left = (width - columns * w) / 2;
+        for (const Text& t : texts) {
+            const int count = static_cast<int>(std::strlen(t.text));
+            EXPECT_EQ(read_text(shot, top + t.row * h + t.row_pixels, left + t.column * w + t.column_pixels, count,
+                                t.color),
+                      t.text)
+                << form << " at " << t.row << "h+" << t.row_pixels << ", " << t.column << "w+" << t.column_pixels;
+        }
+        // The focus outline: 2 pixels outside control 0, in the hot colour.
+        EXPECT_EQ(shot.at(left + focus_left - 2, top + focus_top - 2), shown_color(ui_color_hot)) << form;
+        EXPECT_EQ(shot.at(left + focus_left + 3, top + focus_top - 2), shown_color(ui_color_hot)) << form;
+    };
+
+    current_options = colorspace(0, 240, 16, 1);
+    run(command_target_colorspace, "snapshot " + shot_path + "\nkey Esc\n");
+    const char bullet[] = "\x07";
+    check("Target Colorspace", 19,
+          {
+              {0, 1, 1, 0, "Target Colorspace", ui_color_text},
+              {2, 2, 4, 0, "T", ui_color_hot},
+              {2, 3, 4, 0, "arget Size", ui_color_text},
+              {2, 14, 4, 2, "240", ui_color_text},
+              {3, 1, 10, 0, "Target", ui_color_text},
+              {3, 8, 10, 0, "S", ui_color_hot},
+              {3, 9, 10, 0, "tart", ui_color_text},
+              {3, 14, 12, 2, " 16", ui_color_text},
+              {5, 1, 10, 0, "(", ui_color_text},
+              {5, 2, 10, 0, bullet, ui_color_text},
+              {5, 3, 10, 0, ")", ui_color_text},
+              {5, 5, 10, 0, "F", ui_color_hot},
+              {5, 6, 10, 0, "ill First 16", ui_color_text},
+              {6, 5, 12, 0, "D", ui_color_hot},
+              {6, 6, 12, 0, "igital Color", ui_color_text},
+              {8, 4, 17, 0, "O", ui_color_hot},
+              {8, 5, 17, 0, "K", ui_color_text},
+              {8, 9, 17, 0, "C", ui_color_hot},
+              {8, 10, 17, 0, "ancel", ui_color_text},
+          },
+          2 * h + 2, 14 * w);
+
+    current_options.combine_mode = 2;
+    current_options.combine_range = 12;
+    current_options.black_threshold = 5;
+    run(command_threshold_combine, "snapshot " + shot_path + "\nkey Esc\n");
+    // The group's rows are h + 3 apart from 2h + 2; OK is centred at 3.5w.
+    // The focus outline round the group, 16w wide, crosses the last letter
+    // of "Don't Combine", so that one is not read.
+    check("Threshold/Combine", 20,
+          {
+              {0, 1, 1, w / 2, "Threshold/Combine", ui_color_text},
+              {2, 5, 3, 0, "D", ui_color_hot},
+              {2, 6, 3, 0, "on't Combin", ui_color_text},
+              {3, 5, 6, 0, "A", ui_color_hot},
+              {3, 6, 6, 0, "uto Combine", ui_color_text},
+              {4, 2, 9, 0, bullet, ui_color_text},
+              {4, 5, 9, 0, "Co", ui_color_text},
+              {4, 7, 9, 0, "m", ui_color_hot},
+              {4, 8, 9, 0, "bine \xF1", ui_color_text},
+              {4, 15, 9, 2, "12", ui_color_text},
+              {7, 1, 2, 0, "Black ", ui_color_text},
+              {7, 7, 2, 0, "T", ui_color_hot},
+              {7, 8, 2, 0, "hreshold", ui_color_text},
+              {7, 17, 3, 2, " 5", ui_color_text},
+              {9, 4, 7, w / 2, "O", ui_color_hot},
+              {9, 9, 7, w / 2, "C", ui_color_hot},
+          },
+          2 * h + 2, w);
+    EXPECT_EQ(current_options.combine_mode, 2) << "Esc keeps what the form opened with";
 }
 
 std::string click_at(int x, int y, const char* button = "left")
