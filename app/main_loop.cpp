@@ -127,8 +127,8 @@ void main_loop_event(const MenuEvent& event)
         if (view.h_shown || view.v_shown)
             scrollbars_draw();
         break;
-    case MenuEventKind::Key: dispatch_key(static_cast<KeyCode>(event.a)); break;
-    case MenuEventKind::Mouse: view_mouse(event.a, event.b, event.c); break;
+    case MenuEventKind::Key: dispatch_key(event.key()); break;
+    case MenuEventKind::Mouse: view_mouse(event.x(), event.y(), event.buttons()); break;
     case MenuEventKind::FileDropped:
         if (const auto path = drop_take())
             load_dropped_image(path->c_str());

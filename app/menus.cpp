@@ -152,7 +152,8 @@ Menu menus[] = {
 
 } // namespace
 
-MenuBar menu_bar{0, 3, 4, 4, 3, 0, 0x3D00, 0x3D00, menus};
+MenuBar menu_bar{.text_color = 0, .fill_color = 3, .hot_color = 4, .frame_color = 4, .select_text_color = 3,
+                  .select_fill_color = 0, .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
 
 void menus_adapt(int display_colors, bool capture_board)
 {

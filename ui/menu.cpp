@@ -280,7 +280,7 @@ Outcome pull_down_mouse(const UiState& s, const Menu& menu, int m, int& highligh
 // then runs the chosen item.
 void run_pull_down(UiState& s, int m, MenuEvent& event)
 {
-    event = {MenuEventKind::MenuChoice, -1, 0, 0};
+    event = MenuEvent::no_choice();
     for (;;) {
         Menu& menu = s.bar->menus[m];
         if (!ui_draw_pull_down(m))
@@ -301,8 +301,7 @@ void run_pull_down(UiState& s, int m, MenuEvent& event)
             continue;
         }
         if (outcome.step == Step::Choose) {
-            event.a = static_cast<std::int16_t>(m);
-            event.b = static_cast<std::int16_t>(outcome.target);
+            event = MenuEvent::choice(m, outcome.target);
             run_item(menu.items[outcome.target]);
         }
         return;
@@ -327,7 +326,7 @@ bool toggle_bar(UiState& s, MenuEvent& event)
 bool key_event(UiState& s, KeyCode key, MenuEvent& event)
 {
     const MenuBar& bar = *s.bar;
-    event = {MenuEventKind::Key, static_cast<std::int16_t>(key), 0, 0};
+    event = MenuEvent::key_press(key);
     if (key == bar.hide_key && bar.hide_key == bar.show_key)
         return toggle_bar(s, event);
     if (key == bar.hide_key) {
@@ -347,7 +346,7 @@ bool key_event(UiState& s, KeyCode key, MenuEvent& event)
         for (int i = 0; menu.items != nullptr && menu.items[i].kind != MenuItemKind::End; ++i) {
             if (menu.items[i].key != key)
                 continue;
-            event = {MenuEventKind::MenuChoice, static_cast<std::int16_t>(m), static_cast<std::int16_t>(i), 0};
+            event = MenuEvent::choice(m, i);
             run_item(menu.items[i]);
             return true;
         }
@@ -398,12 +397,12 @@ void ui_get_event(MenuEvent& event)
     UiState& s = ui_state();
     for (;;) {
         if (drop_waiting()) {
-            event = {MenuEventKind::FileDropped, 0, 0, 0};
+            event = MenuEvent::file_dropped();
             return;
         }
         if (ui_key_ready()) {
             if (s.bar == nullptr) {
-                event = {MenuEventKind::Key, static_cast<std::int16_t>(ui_read_key()), 0, 0};
+                event = MenuEvent::key_press(ui_read_key());
                 return;
             }
             if (key_event(s, ui_read_key(), event))
@@ -434,14 +433,12 @@ void ui_get_event(MenuEvent& event)
                 run_pull_down(s, m, event);
                 return;
             }
-            event = {MenuEventKind::Mouse, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                     static_cast<std::int16_t>(held | mouse_left)};
+            event = MenuEvent::mouse_down(x, y, held | mouse_left);
             return;
         }
         if (right_button_down()) {
             ui_mouse_position(held, x, y);
-            event = {MenuEventKind::Mouse, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                     static_cast<std::int16_t>(held | mouse_right)};
+            event = MenuEvent::mouse_down(x, y, held | mouse_right);
             return;
         }
     }

@@ -30,9 +30,9 @@ enum class MenuItemKind : std::int16_t {
 };
 
 enum class MenuEventKind : std::int16_t {
-    Key = 0,        // a = the key no menu consumed
-    Mouse = 1,      // a button went down outside the menus: a = x, b = y, c = buttons
-    MenuChoice = 2, // a = menu index (-1 when cancelled), b = item index; the action has run
+    Key = 0,        // a key no menu consumed
+    Mouse = 1,      // a button went down outside the menus
+    MenuChoice = 2, // an item was chosen (its action has run) or a pull-down cancelled
     BarHidden = 3,
     BarShown = 4,
     FileDropped = 5, // a file was dropped onto the window: drop_take gives its path
@@ -78,11 +78,41 @@ struct MenuBar {
     Menu* menus = nullptr;         // ended by a menu of kind End; at most 20 menus
 };
 
+// What the event call reports: a kind and three words whose meaning the
+// kind gives. Made and read by name, never by word.
 struct MenuEvent {
     MenuEventKind kind = MenuEventKind::Key;
     std::int16_t a = 0;
     std::int16_t b = 0;
     std::int16_t c = 0;
+
+    static constexpr MenuEvent key_press(KeyCode code)
+    {
+        return {MenuEventKind::Key, static_cast<std::int16_t>(code), 0, 0};
+    }
+    static constexpr MenuEvent mouse_down(int x, int y, int buttons)
+    {
+        return {MenuEventKind::Mouse, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                static_cast<std::int16_t>(buttons)};
+    }
+    static constexpr MenuEvent choice(int menu, int item)
+    {
+        return {MenuEventKind::MenuChoice, static_cast<std::int16_t>(menu), static_cast<std::int16_t>(item), 0};
+    }
+    // A pull-down closed without a choice.
+    static constexpr MenuEvent no_choice() { return choice(-1, 0); }
+    static constexpr MenuEvent file_dropped() { return {MenuEventKind::FileDropped, 0, 0, 0}; }
+
+    // Key; also BarHidden and BarShown when a key toggled the bar.
+    KeyCode key() const { return static_cast<KeyCode>(a); }
+    // Mouse: where the button went down and the buttons held (bit 0 left,
+    // bit 1 right, bit 2 middle).
+    int x() const { return a; }
+    int y() const { return b; }
+    int buttons() const { return c; }
+    // MenuChoice: the menu (-1 when the pull-down was cancelled) and its item.
+    int menu() const { return a; }
+    int item() const { return b; }
 };
 
 // Called when a screen area can't be saved (25 areas open, or no memory for

@@ -27,7 +27,7 @@ protected:
         MenuEvent event;
         ui_get_event(event);
         ASSERT_EQ(event.kind, MenuEventKind::Mouse);
-        view_mouse(event.a, event.b, event.c);
+        view_mouse(event.x(), event.y(), event.buttons());
     }
     // Presses the left button at (x, y), moves to (to_x, to_y) and lets go.
     static void drag(int x, int y, int to_x, int to_y)

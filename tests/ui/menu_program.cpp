@@ -44,7 +44,8 @@ Menu menus[] = {
     {MenuKind::Menu, " Help ", 1, 'H', help_items},
     {},
 };
-MenuBar bar = {0, 7, 4, 0, 15, 1, 0x3D00, 0x3D00, menus};
+MenuBar bar = {.text_color = 0, .fill_color = 7, .hot_color = 4, .frame_color = 0, .select_text_color = 15,
+               .select_fill_color = 1, .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
 
 } // namespace
 
@@ -71,17 +72,17 @@ int main(int argc, char** argv)
         ui_get_event(event);
         switch (event.kind) {
         case MenuEventKind::Key:
-            std::printf("key %04X\n", static_cast<unsigned>(static_cast<std::uint16_t>(event.a)));
-            if (static_cast<KeyCode>(event.a) == key_close_request)
+            std::printf("key %04X\n", static_cast<unsigned>(event.key()));
+            if (event.key() == key_close_request)
                 quit = true;
-            if ((event.a & 0xFF) == 'p' || (event.a & 0xFF) == 'P') {
+            if ((event.key() & 0xFF) == 'p' || (event.key() & 0xFF) == 'P') {
                 int buttons = 0, x = 0, y = 0;
                 ui_mouse_position(buttons, x, y);
                 std::printf("at %d %d\n", x, y);
             }
             break;
-        case MenuEventKind::Mouse: std::printf("mouse %d %d %d\n", event.a, event.b, event.c); break;
-        case MenuEventKind::MenuChoice: std::printf("choice %d %d\n", event.a, event.b); break;
+        case MenuEventKind::Mouse: std::printf("mouse %d %d %d\n", event.x(), event.y(), event.buttons()); break;
+        case MenuEventKind::MenuChoice: std::printf("choice %d %d\n", event.menu(), event.item()); break;
         case MenuEventKind::BarHidden: std::printf("hidden\n"); break;
         case MenuEventKind::BarShown: std::printf("shown\n"); break;
         case MenuEventKind::FileDropped: std::printf("dropped %s\n", drop_take().value_or("").c_str()); break;

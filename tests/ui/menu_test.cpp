@@ -133,11 +133,13 @@ TEST(UiEvents, KeysThatTheMenusConsumeOrPassOn)
 {
     TestMenus program;
     start_menus(program, 8);
+    // A key the menus pass on, or the one that toggled the bar, comes back
+    // as the event's key; a choice names its menu and item.
     struct Case {
         const char* keys;
         MenuEventKind kind;
-        int a;
-        int b;
+        int key_or_menu;
+        int item;
     };
     const Case cases[] = {
         {"key F3", MenuEventKind::BarHidden, key_f3, 0},
@@ -153,8 +155,12 @@ TEST(UiEvents, KeysThatTheMenusConsumeOrPassOn)
         SCOPED_TRACE(c.keys);
         const MenuEvent e = event_after(std::string(c.keys) + "\n");
         EXPECT_EQ(e.kind, c.kind);
-        EXPECT_EQ(e.a, static_cast<std::int16_t>(c.a));
-        EXPECT_EQ(e.b, c.b);
+        if (c.kind == MenuEventKind::MenuChoice) {
+            EXPECT_EQ(e.menu(), c.key_or_menu);
+            EXPECT_EQ(e.item(), c.item);
+        } else {
+            EXPECT_EQ(e.key(), c.key_or_menu);
+        }
     }
     EXPECT_EQ(calls.load, 1);
     EXPECT_EQ(calls.about, 1);
@@ -227,7 +233,7 @@ TEST(UiMenuBar, ShownForGoodIsTheRecordTheProgramReads)
 
     const MenuEvent e = event_after("key Alt-O\nkey Enter\n");
     EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
-    EXPECT_EQ(e.a, 1);
+    EXPECT_EQ(e.menu(), 1);
     EXPECT_FALSE(shown_in_action) << "the bar drawn for the menu is not shown for good";
     EXPECT_EQ(ui_state().bar_visible, 0) << "and is taken away after it";
     EXPECT_FALSE(ui_menu_bar_shown());

@@ -30,9 +30,9 @@ template <std::size_t N> void expect_choices(const Choice (&cases)[N])
         SCOPED_TRACE(c.script);
         const MenuEvent e = event_after(std::string(c.script) + "\n");
         EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
-        EXPECT_EQ(e.a, c.menu);
+        EXPECT_EQ(e.menu(), c.menu);
         if (c.menu >= 0) {
-            EXPECT_EQ(e.b, c.item);
+            EXPECT_EQ(e.item(), c.item);
         }
         EXPECT_EQ(save_under_depth(), 1);
     }
@@ -76,7 +76,7 @@ TEST(PullDown, DrawsTitleHighlightCheckMarkAndLineAndPutsTheScreenBack)
     testkit::TempDir dir;
     const std::string shot = dir.file("open.ppm");
     const MenuEvent e = event_after("key Alt-O\nwait 30\nsnapshot " + shot + "\nkey Esc\n");
-    EXPECT_EQ(e.a, -1);
+    EXPECT_EQ(e.menu(), -1);
     const Snapshot s = read_snapshot(shot);
     ASSERT_EQ(s.width, 640);
     // Options: title at x 48, 72 wide; the box 18 cells of 8 wide and 3 rows
@@ -139,7 +139,7 @@ TEST(PullDown, RightmostMenuStaysOnTheScreen)
         testkit::TempDir dir;
         const std::string shot = dir.file("help.ppm");
         const MenuEvent e = event_after("key Alt-H\nwait 30\nsnapshot " + shot + "\nkey Enter\n");
-        EXPECT_EQ(e.a, 2);
+        EXPECT_EQ(e.menu(), 2);
         const UiState& s = ui_state();
         EXPECT_EQ(s.pull_down.x, c.expected_x);
         EXPECT_LE(s.pull_down.x + s.pull_down.width, driver.width);
@@ -166,8 +166,8 @@ TEST(PullDown, LargerThanTheScreenIsPlacedTopLeftAndCut)
     const std::vector<std::uint8_t> before = frame_copy();
     // Down to items past the bottom edge, then back up over the top.
     const MenuEvent e = event_after("key Alt-H End Up Up Down Down Down Enter\n");
-    EXPECT_EQ(e.a, 2);
-    EXPECT_EQ(e.b, 0);
+    EXPECT_EQ(e.menu(), 2);
+    EXPECT_EQ(e.item(), 0);
     const UiState& s = ui_state();
     EXPECT_EQ(s.pull_down.x, 0);
     EXPECT_EQ(s.pull_down.width, 320);
@@ -185,8 +185,8 @@ TEST(PullDown, AltLetterWithTheBarHiddenShowsItForTheTimeBeing)
     driver.fill_rect(0, 0, 14, 640, 4);
     const MenuEvent e = event_after("key Alt-F Down Enter\n");
     EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
-    EXPECT_EQ(e.a, 0);
-    EXPECT_EQ(e.b, 1);
+    EXPECT_EQ(e.menu(), 0);
+    EXPECT_EQ(e.item(), 1);
     EXPECT_EQ(ui_state().bar_visible, 0);
     EXPECT_EQ(shown_pixel(3, 600), 4) << "the bar went again";
     EXPECT_EQ(save_under_depth(), 0);
@@ -204,7 +204,7 @@ TEST(PullDown, AreaThatCannotBeSavedGoesToTheProgramsHandler)
     EXPECT_EQ(calls.exhausted, 1);
     EXPECT_EQ(calls.exhausted_code, ui_storage_pull_down);
     EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
-    EXPECT_EQ(e.a, -1) << "a handler that returns leaves the menu unopened";
+    EXPECT_EQ(e.menu(), -1) << "a handler that returns leaves the menu unopened";
     EXPECT_EQ(calls.load, 0);
     EXPECT_EQ(frame_copy(), before);
     EXPECT_EQ(save_under_depth(), save_under_depth_limit);
@@ -270,7 +270,7 @@ TEST(PullDownMouse, AQuickClickIsServedAtThePollThatTookItIn)
         ui_get_event(e);
         EXPECT_EQ(host_milliseconds() - before, 0U);
         EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
-        EXPECT_EQ(e.a, -1);
+        EXPECT_EQ(e.menu(), -1);
     }
     ui_shutdown();
 }
@@ -282,7 +282,7 @@ TEST(PullDownMouse, ClicksOutsideTheMenusAndBothButtons)
     struct Case {
         const char* script;
         MenuEventKind kind;
-        int a, b, c;
+        int x, y, buttons;
     };
     const Case cases[] = {
         {"moveto 300 200\nclick left", MenuEventKind::Mouse, 300, 200, 1},
@@ -302,9 +302,9 @@ TEST(PullDownMouse, ClicksOutsideTheMenusAndBothButtons)
         const MenuEvent e = event_after(std::string(c.script) + "\n");
         EXPECT_EQ(e.kind, c.kind);
         if (c.kind == MenuEventKind::Mouse) {
-            EXPECT_EQ(e.a, c.a);
-            EXPECT_EQ(e.b, c.b);
-            EXPECT_EQ(e.c, c.c);
+            EXPECT_EQ(e.x(), c.x);
+            EXPECT_EQ(e.y(), c.y);
+            EXPECT_EQ(e.buttons(), c.buttons);
         }
     }
     // Two quick clicks of different buttons between polls: two clicks, not
@@ -319,9 +319,9 @@ TEST(PullDownMouse, ClicksOutsideTheMenusAndBothButtons)
     ui_get_event(first);
     ui_get_event(second);
     EXPECT_EQ(first.kind, MenuEventKind::Mouse);
-    EXPECT_EQ(first.c, 1);
+    EXPECT_EQ(first.buttons(), 1);
     EXPECT_EQ(second.kind, MenuEventKind::Mouse);
-    EXPECT_EQ(second.c, 2);
+    EXPECT_EQ(second.buttons(), 2);
     EXPECT_EQ(ui_state().bar_visible, 1);
     ui_shutdown();
 }
