@@ -77,52 +77,40 @@ void fill(int top, int left, int height, int width, int color)
         gfx_driver().fill_rect(coord(top), coord(left), coord(height), coord(width), coord(color));
 }
 
-// The thumb positions that put the scroll position at its end: the bottom
-// (right) of the track exactly, whatever the rounding of the scale.
-std::int32_t h_thumb_end(const Layout& l)
+// A bar's thumb: drawn anew where the scroll position puts it along the
+// track. At the end of the picture it sits at the bottom (right) of the
+// track exactly, whatever the rounding of the scale.
+void draw_thumb(const Layout& l, bool vertical)
 {
-    return l.W - 6 * l.cw - 1 + (view.v_shown ? 0 : l.cw);
-}
+    const int start = vertical ? l.bar : 0;
+    const int box = vertical ? l.ch : l.cw;
+    const std::int32_t screen = vertical ? l.H : l.W;
+    const std::int32_t picture = vertical ? l.h : l.w;
+    const std::int32_t offset = vertical ? view.view_y : view.view_x;
+    const std::int32_t scale = vertical ? view.v_scale : view.h_scale;
+    const bool other_shown = vertical ? view.h_shown != 0 : view.v_shown != 0;
+    std::int32_t& thumb = vertical ? view.v_thumb : view.h_thumb;
+    // The thumb's cell: its row on the vertical bar, its column on the horizontal one.
+    auto cell = [&] { return start + 2 * box + static_cast<int>(thumb) + 1; };
+    auto row = [&] { return vertical ? cell() : l.horizontal_row; };
+    auto column = [&] { return vertical ? l.vertical_column : cell(); };
 
-std::int32_t v_thumb_end(const Layout& l)
-{
-    return l.H - 6 * l.ch - 1 - l.bar + (view.h_shown ? 0 : l.ch);
-}
-
-void draw_h_thumb(const Layout& l)
-{
-    const int row = l.horizontal_row;
-    fill(row, 2 * l.cw + static_cast<int>(view.h_thumb) + 1, l.ch, l.cw, fill_color());
-    const std::int32_t end = h_thumb_end(l);
-    if (view.view_x >= l.w - l.W)
-        view.h_thumb = end;
+    fill(row(), column(), l.ch, l.cw, fill_color());
+    const std::int32_t end = screen - 6 * box - 1 - start + (other_shown ? 0 : box);
+    if (offset >= picture - screen)
+        thumb = end;
     else
-        view.h_thumb = std::min<std::int32_t>(
-            static_cast<std::int32_t>(std::int64_t{view.view_x} * 1000 / std::max(view.h_scale, 1)), end);
-    gfx_draw_char(row, 2 * l.cw + static_cast<int>(view.h_thumb) + 1, text_color(), program.font, thumb_char);
-}
-
-void draw_v_thumb(const Layout& l)
-{
-    const int column = l.vertical_column;
-    fill(2 * l.ch + static_cast<int>(view.v_thumb) + l.bar + 1, column, l.ch, l.cw, fill_color());
-    const std::int32_t end = v_thumb_end(l);
-    if (view.view_y >= l.h - l.H)
-        view.v_thumb = end;
-    else
-        view.v_thumb = std::min<std::int32_t>(
-            static_cast<std::int32_t>(std::int64_t{view.view_y} * 1000 / std::max(view.v_scale, 1)), end);
-    gfx_draw_char(2 * l.ch + static_cast<int>(view.v_thumb) + l.bar + 1, column, text_color(), program.font,
-                  thumb_char);
+        thumb = std::min<std::int32_t>(static_cast<std::int32_t>(std::int64_t{offset} * 1000 / std::max(scale, 1)), end);
+    gfx_draw_char(row(), column(), text_color(), program.font, thumb_char);
 }
 
 void draw_thumbs()
 {
     const Layout l = layout();
     if (view.h_shown)
-        draw_h_thumb(l);
+        draw_thumb(l, false);
     if (view.v_shown)
-        draw_v_thumb(l);
+        draw_thumb(l, true);
 }
 
 void draw_h_bar(const Layout& l)
