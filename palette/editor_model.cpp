@@ -39,9 +39,10 @@ std::int32_t ramp_entry(std::int32_t from, std::int32_t to, int n, int k)
     return static_cast<std::int32_t>((std::int64_t{1000} * from + k * step) / 1000);
 }
 
-// The group's entries, or entry_a alone; false (and the tone) for a group
-// that is empty or reversed.
-bool slider_entries(const EditorState& state, const EditorPalette& target, int& first, int& last)
+// The entries a slider changes: the group's, or entry_a alone. False (and
+// the tone) for a group that is empty or reversed; otherwise the palette is
+// kept for Undo before the change.
+bool begin_slider_change(const EditorState& state, const EditorPalette& target, int& first, int& last)
 {
     first = state.entry_a;
     last = state.group_mode != 0 ? state.entry_b : state.entry_a;
@@ -49,23 +50,26 @@ bool slider_entries(const EditorState& state, const EditorPalette& target, int& 
         refuse(target);
         return false;
     }
+    push_undo(target);
     return true;
 }
 
-// Negate and Greys: the group (which may be one entry) or the whole palette.
-bool button_entries(const EditorState& state, const EditorPalette& target, int& first, int& last)
+// The same for Negate and Greys: the group (which may be one entry) or the
+// whole palette.
+bool begin_button_change(const EditorState& state, const EditorPalette& target, int& first, int& last)
 {
     if (state.group_mode == 0) {
         first = 0;
         last = target.colors - 1;
-        return true;
+    } else {
+        first = state.entry_a;
+        last = state.entry_b;
+        if (last < first) {
+            refuse(target);
+            return false;
+        }
     }
-    first = state.entry_a;
-    last = state.entry_b;
-    if (last < first) {
-        refuse(target);
-        return false;
-    }
+    push_undo(target);
     return true;
 }
 
@@ -187,9 +191,8 @@ int slider_bar_color(const Palette& palette, int colors, int slider)
 bool step_channel(EditorState& state, const EditorPalette& target, int slider, bool raise)
 {
     int first = 0, last = 0;
-    if (!slider_entries(state, target, first, last))
+    if (!begin_slider_change(state, target, first, last))
         return false;
-    push_undo(target);
     Palette& palette = *target.palette;
     if (state.color_model != model_hsv) {
         int step = target.ega ? 85 : 4;
@@ -224,9 +227,8 @@ bool step_channel(EditorState& state, const EditorPalette& target, int slider, b
 bool drag_begin(EditorState& state, const EditorPalette& target, DragStart& start)
 {
     int first = 0, last = 0;
-    if (!slider_entries(state, target, first, last))
+    if (!begin_slider_change(state, target, first, last))
         return false;
-    push_undo(target);
     start.palette = *target.palette;
     start.hsv = state.hsv_table;
     return true;
@@ -329,9 +331,8 @@ bool button_spread(EditorState& state, const EditorPalette& target)
 bool button_negate(EditorState& state, const EditorPalette& target)
 {
     int first = 0, last = 0;
-    if (!button_entries(state, target, first, last))
+    if (!begin_button_change(state, target, first, last))
         return false;
-    push_undo(target);
     negate_entries(*target.palette, first, last);
     follow_in_hsv(state, target, first, last);
     return true;
@@ -350,9 +351,8 @@ bool button_undo(EditorState& state, const EditorPalette& target)
 bool button_greys(EditorState& state, const EditorPalette& target)
 {
     int first = 0, last = 0;
-    if (!button_entries(state, target, first, last))
+    if (!begin_button_change(state, target, first, last))
         return false;
-    push_undo(target);
     for (int i = first; i <= last; ++i) {
         RgbTriple& c = at(*target.palette, i);
         const auto y = static_cast<std::uint8_t>(std::min(brightness(c.red, c.green, c.blue), 255));

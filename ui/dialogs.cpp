@@ -106,7 +106,6 @@ constexpr int no_result = -2;
 // first button.
 int run_buttons(const WindowSpec& spec, const Button* buttons, int count)
 {
-    const UiState& s = ui_state();
     int focus = 0;
     auto move_focus = [&](int to) {
         ui_hide_cursor();
@@ -117,13 +116,12 @@ int run_buttons(const WindowSpec& spec, const Button* buttons, int count)
     };
     for (;;) {
         int result = no_result;
-        if (ui_key_ready()) {
-            const KeyCode key = ui_read_modal_key();
-            if (key == key_esc) {
-                result = -1;
-            } else if (count == 0) {
-                continue;
-            } else if (key == key_tab) {
+        const WindowInput input = window_poll();
+        const KeyCode key = input.code;
+        if (input.cancels()) {
+            result = -1;
+        } else if (input.kind == WindowInput::key && count > 0) {
+            if (key == key_tab) {
                 move_focus((focus + 1) % count);
             } else if (key == key_shift_tab) {
                 move_focus((focus + count - 1) % count);
@@ -135,16 +133,12 @@ int run_buttons(const WindowSpec& spec, const Button* buttons, int count)
                     if (letter != 0 && letter == buttons[i].letter)
                         result = i;
             }
-        } else if (s.has_mouse != 0) {
-            if (left_button_down()) {
-                int held = 0, x = 0, y = 0;
-                ui_mouse_position(held, x, y);
-                for (int i = 0; i < count && result == no_result; ++i)
-                    if (inside(buttons[i], x, y))
-                        result = i;
-            } else if (right_button_down()) {
-                result = -1;
-            }
+        } else if (input.kind == WindowInput::left_press) {
+            int held = 0, x = 0, y = 0;
+            ui_mouse_position(held, x, y);
+            for (int i = 0; i < count && result == no_result; ++i)
+                if (inside(buttons[i], x, y))
+                    result = i;
         }
         if (result == no_result)
             continue;
@@ -299,13 +293,12 @@ int run_choices(const WindowSpec& spec, const ChoiceColumn& column, int current)
     int taken = -1;
     bool cancelled = false;
     while (taken < 0 && !cancelled) {
-        if (ui_key_ready()) {
-            const KeyCode key = ui_read_modal_key();
-            if (key == key_esc) {
-                cancelled = true;
-            } else if (m == 0) {
-                continue;
-            } else if (key == key_up || key == key_shift_tab) {
+        const WindowInput input = window_poll();
+        const KeyCode key = input.code;
+        if (input.cancels()) {
+            cancelled = true;
+        } else if (input.kind == WindowInput::key && m > 0) {
+            if (key == key_up || key == key_shift_tab) {
                 move_mark((marked + m - 1) % m);
             } else if (key == key_down || key == key_tab) {
                 move_mark((marked + 1) % m);
@@ -317,25 +310,21 @@ int run_choices(const WindowSpec& spec, const ChoiceColumn& column, int current)
                     if (letter != 0 && column.hot_letters[static_cast<std::size_t>(i)] == letter)
                         taken = i;
             }
-        } else if (s.has_mouse != 0) {
-            if (left_button_down()) {
-                window_wait_release();
-                int held = 0, x = 0, y = 0;
-                ui_mouse_position(held, x, y);
-                if (x < column.left || x >= column.left + column.width || y < column.top
-                    || y >= column.top + m * s.cell_height())
-                    continue;
-                const int r = (y - column.top) / s.cell_height();
-                const std::uint64_t now = ui_milliseconds();
-                if (r == marked && clicked_before && now - last_click <= ui_double_click_ms) {
-                    taken = r;
-                } else {
-                    move_mark(r);
-                    clicked_before = true;
-                    last_click = now;
-                }
-            } else if (right_button_down()) {
-                cancelled = true;
+        } else if (input.kind == WindowInput::left_press) {
+            window_wait_release();
+            int held = 0, x = 0, y = 0;
+            ui_mouse_position(held, x, y);
+            if (x < column.left || x >= column.left + column.width || y < column.top
+                || y >= column.top + m * s.cell_height())
+                continue;
+            const int r = (y - column.top) / s.cell_height();
+            const std::uint64_t now = ui_milliseconds();
+            if (r == marked && clicked_before && now - last_click <= ui_double_click_ms) {
+                taken = r;
+            } else {
+                move_mark(r);
+                clicked_before = true;
+                last_click = now;
             }
         }
     }

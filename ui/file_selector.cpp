@@ -129,6 +129,7 @@ private:
     int name_key(KeyCode key);
     int list_key(KeyCode key);
     int types_key(KeyCode key);
+    int field_key(KeyCode key);
     int list_click(int x, int y);
     int types_click(int x, int y);
     std::int16_t finish(int result);
@@ -463,6 +464,44 @@ std::int16_t FileSelector::finish(int result)
     return 1;
 }
 
+// A key other than Esc: Tab and Shift-Tab move the focus, any other goes to
+// the field that has it.
+int FileSelector::field_key(KeyCode key)
+{
+    if (key == key_tab) {
+        set_focus((focus_ + 1) % field_count);
+        return carry_on;
+    }
+    if (key == key_shift_tab) {
+        set_focus((focus_ + field_count - 1) % field_count);
+        return carry_on;
+    }
+    // The list and type fields redraw without waiting: the cursor stays off
+    // until they are done.
+    int result = carry_on;
+    switch (focus_) {
+    case field_path: result = path_key(key); break;
+    case field_name: result = name_key(key); break;
+    case field_list:
+        ui_hide_cursor();
+        result = list_key(key);
+        ui_show_cursor();
+        break;
+    case field_types:
+        ui_hide_cursor();
+        result = types_key(key);
+        ui_show_cursor();
+        break;
+    case field_accept:
+    case field_cancel:
+        if (key == key_enter || key == key_space)
+            result = focus_ == field_accept ? accepted : cancelled;
+        break;
+    default: break;
+    }
+    return result;
+}
+
 std::int16_t FileSelector::run()
 {
     const int height = 11 * h() + 57;
@@ -477,63 +516,32 @@ std::int16_t FileSelector::run()
     ui_show_cursor();
     for (;;) {
         int result = carry_on;
-        if (ui_key_ready()) {
-            const KeyCode key = ui_read_modal_key();
-            if (key == key_esc) {
+        const WindowInput input = window_poll();
+        if (input.cancels()) {
+            result = cancelled;
+        } else if (input.kind == WindowInput::key) {
+            result = field_key(input.code);
+        } else if (input.kind == WindowInput::left_press) {
+            int buttons = 0, x = 0, y = 0;
+            ui_mouse_position(buttons, x, y);
+            int clicked = -1;
+            for (int i = 0; i < field_count && clicked < 0; ++i)
+                if (fields_[static_cast<std::size_t>(i)].holds(x, y, 2))
+                    clicked = i;
+            ui_hide_cursor();
+            if (clicked >= 0)
+                set_focus(clicked);
+            if (clicked == field_accept)
+                result = accepted;
+            else if (clicked == field_cancel)
                 result = cancelled;
-            } else if (key == key_tab) {
-                set_focus((focus_ + 1) % field_count);
-            } else if (key == key_shift_tab) {
-                set_focus((focus_ + field_count - 1) % field_count);
-            } else {
-                // The list and type fields redraw without waiting: the
-                // cursor stays off until they are done.
-                switch (focus_) {
-                case field_path: result = path_key(key); break;
-                case field_name: result = name_key(key); break;
-                case field_list:
-                    ui_hide_cursor();
-                    result = list_key(key);
-                    ui_show_cursor();
-                    break;
-                case field_types:
-                    ui_hide_cursor();
-                    result = types_key(key);
-                    ui_show_cursor();
-                    break;
-                case field_accept:
-                case field_cancel:
-                    if (key == key_enter || key == key_space)
-                        result = focus_ == field_accept ? accepted : cancelled;
-                    break;
-                default: break;
-                }
-            }
-        } else if (ui_has_mouse()) {
-            if (left_button_down()) {
-                int buttons = 0, x = 0, y = 0;
-                ui_mouse_position(buttons, x, y);
-                int clicked = -1;
-                for (int i = 0; i < field_count && clicked < 0; ++i)
-                    if (fields_[static_cast<std::size_t>(i)].holds(x, y, 2))
-                        clicked = i;
-                ui_hide_cursor();
-                if (clicked >= 0)
-                    set_focus(clicked);
-                if (clicked == field_accept)
-                    result = accepted;
-                else if (clicked == field_cancel)
-                    result = cancelled;
-                else if (clicked == field_list)
-                    result = list_click(x, y);
-                else if (clicked == field_types)
-                    result = types_click(x, y);
-                ui_show_cursor();
-                if (result == carry_on)
-                    window_wait_release();
-            } else if (right_button_down()) {
-                result = cancelled;
-            }
+            else if (clicked == field_list)
+                result = list_click(x, y);
+            else if (clicked == field_types)
+                result = types_click(x, y);
+            ui_show_cursor();
+            if (result == carry_on)
+                window_wait_release();
         }
         if (result != carry_on)
             return finish(result);

@@ -116,30 +116,25 @@ std::optional<std::string> LineField::edit(char first) const
     draw_editor();
     std::optional<bool> accepted;
     while (!accepted) {
-        if (ui_key_ready()) {
-            const KeyCode key = ui_read_modal_key();
-            const int character = key & 0xFF;
-            if (key == key_esc) {
-                accepted = false;
-            } else if (key == key_enter) {
-                accepted = true;
-            } else if (character == backspace) {
-                editor.backspace();
-                draw_editor();
-            } else if (character != 0 && !refused(ui_upper(character))) {
-                editor.type(static_cast<char>(character));
-                draw_editor();
-            } else if (character != 0 && kind_ == LineKind::name) {
-                ui_error_beep();
-            }
-        } else if (ui_has_mouse()) {
-            if (left_button_down())
-                accepted = true;
-            else if (right_button_down())
-                accepted = false;
-            if (accepted)
-                window_wait_release();
+        const WindowInput input = window_poll();
+        const bool key = input.kind == WindowInput::key;
+        const int character = input.code & 0xFF;
+        if (input.cancels()) {
+            accepted = false;
+        } else if (input.kind == WindowInput::left_press || (key && input.code == key_enter)) {
+            accepted = true;
+        } else if (key && character == backspace) {
+            editor.backspace();
+            draw_editor();
+        } else if (key && character != 0 && !refused(ui_upper(character))) {
+            editor.type(static_cast<char>(character));
+            draw_editor();
+        } else if (key && character != 0 && kind_ == LineKind::name) {
+            ui_error_beep();
         }
+        // A button ends the edit once it is up again.
+        if (accepted && !key)
+            window_wait_release();
     }
     if (!*accepted || editor.text().empty())
         return std::nullopt;

@@ -87,3 +87,16 @@ void window_wait_release()
     if (ui_state().has_mouse != 0)
         wait_buttons_released();
 }
+
+WindowInput window_poll()
+{
+    if (ui_key_ready())
+        return {WindowInput::key, ui_read_modal_key()};
+    if (!ui_has_mouse())
+        return {};
+    if (left_button_down())
+        return {WindowInput::left_press};
+    if (right_button_down())
+        return {WindowInput::right_press};
+    return {};
+}

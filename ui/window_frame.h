@@ -3,7 +3,9 @@
 // it again. Internal to ui/.
 #pragma once
 
+#include "platform/devices/keyboard.h"
 #include "ui/dialogs.h"
+#include "ui/keys.h"
 
 #include <string_view>
 
@@ -46,3 +48,14 @@ void window_frame(int row, int column, int height, int width, int colour);
 
 // With a mouse, waits until every button is up.
 void window_wait_release();
+
+// What a modal window's loop takes in at one poll: a key (read, the window's
+// close request as Esc) or else, with a mouse, a press of the left or the
+// right button, or nothing yet.
+struct WindowInput {
+    enum Kind { nothing, key, left_press, right_press } kind = nothing;
+    KeyCode code = 0;
+    // Esc and the right button cancel every modal window.
+    bool cancels() const { return kind == right_press || (kind == key && code == key_esc); }
+};
+WindowInput window_poll();
