@@ -70,6 +70,11 @@ Module['nuvekHost'] = (function () {
 
   function buttonBit(button) { return button === 0 ? 1 : button === 2 ? 2 : button === 1 ? 4 : 0; }
 
+  // The grab ends with the picture: the pointer is the browser's again.
+  function releasePointer() {
+    if (document.pointerLockElement === canvas && document.exitPointerLock) document.exitPointerLock();
+  }
+
   function startAudio() {
     if (!audio && (window.AudioContext || window.webkitAudioContext)) {
       try { audio = new (window.AudioContext || window.webkitAudioContext)(); } catch (e) { audio = null; }
@@ -267,8 +272,14 @@ Module['nuvekHost'] = (function () {
       canvas.hidden = false;
     },
     setTitle: function (title) { document.title = title; },
-    setGrab: function (on) { grab = on; },
-    textMode: function () { canvas.hidden = true; },
+    setGrab: function (on) {
+      grab = on;
+      if (!on) releasePointer();
+    },
+    textMode: function () {
+      releasePointer();
+      canvas.hidden = true;
+    },
     tone: function (frequency, milliseconds) {
       if (!audio || audio.state !== 'running') return;
       var oscillator = audio.createOscillator();
@@ -284,6 +295,10 @@ Module['nuvekHost'] = (function () {
     // A picture already in the working directory, loaded as a dropped one.
     openPath: function (path) { if (FS.analyzePath(path).exists) push(6, 0, 0, path); },
     // The program ended: nothing waits for events any more.
-    ended: function () { ended = true; events = []; }
+    ended: function () {
+      ended = true;
+      events = [];
+      releasePointer();
+    }
   };
 })();
