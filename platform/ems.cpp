@@ -423,6 +423,16 @@ int ems_move_from_pages(std::uint16_t handle, int logical_page, int offset, std:
     });
 }
 
+void ems_prepare_memory(std::size_t bytes)
+{
+    if (!ems_present())
+        return;
+    bytes = std::min(bytes, static_cast<std::size_t>(pool_pages()) * ems_page_bytes);
+    EmsHandle prepared;
+    if (bytes > 0 && map_pages(prepared, bytes))
+        keep_spare(prepared.view, bytes);
+}
+
 int ems_release(std::uint16_t handle)
 {
     EmsHandle* owner = find_handle(handle);

@@ -48,3 +48,8 @@ std::uint16_t ems_frame_segment();
 [[nodiscard]] int ems_move_from_pages(std::uint16_t handle, int logical_page, int offset, std::uint8_t* destination,
                                       std::size_t bytes);
 int ems_release(std::uint16_t handle);
+// Makes `bytes` of host memory (at most the pool's size) ready now as spare
+// memory for the next allocations, for a host whose memory costs a fault per
+// small page the first time it is written: a moment when the program waits
+// for input pays for it instead of the next picture's load.
+void ems_prepare_memory(std::size_t bytes);

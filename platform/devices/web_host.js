@@ -167,17 +167,26 @@ Module['nuvekHost'] = (function () {
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
   }
 
-  // The working directory goes to IndexedDB shortly after a change.
+  // The working directory goes to IndexedDB shortly after a change, once
+  // the program waits for input: a sync copies every changed file (a dropped
+  // picture of many megabytes) on the page's own thread, and at work the
+  // program would stand still for it at its next look at the browser.
   function scheduleSync() {
     if (syncTimer) clearTimeout(syncTimer);
-    syncTimer = setTimeout(function () {
-      syncTimer = null;
-      syncing = true;
-      FS.syncfs(false, function (error) {
-        syncing = false;
-        if (error) console.log('nuvek: the files could not be kept: ' + error);
-      });
-    }, 100);
+    syncTimer = setTimeout(syncWhenWaiting, 100);
+  }
+
+  function syncWhenWaiting() {
+    if (!waiting && !ended) {
+      syncTimer = setTimeout(syncWhenWaiting, 100);
+      return;
+    }
+    syncTimer = null;
+    syncing = true;
+    FS.syncfs(false, function (error) {
+      syncing = false;
+      if (error) console.log('nuvek: the files could not be kept: ' + error);
+    });
   }
 
   function inWorkingDirectory(path) { return path.indexOf(workingDirectory + '/') === 0; }

@@ -12,11 +12,13 @@
 #include "platform/devices/video.h"
 #include "platform/devices/window_fit.h"
 #include "platform/devices/frame_file.h"
+#include "platform/ems.h"
 #include "platform/settings.h"
 
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,6 +51,10 @@ namespace {
     return 0;
 }();
 
+// Expanded memory made ready while the program first waits for input: the
+// row stores of a 3840 x 2160 photograph (53 MB) and some to spare.
+constexpr std::size_t prepared_memory_bytes = std::size_t{64} << 20;
+
 // The page's events, as web_host.js hands them over.
 enum WebEvent : int {
     event_none = 0,
@@ -69,6 +75,7 @@ struct WebMonitor {
     int bios_mode = -1;
     ShownFrame shown_frame;
     std::uint64_t last_yield = 0;
+    int input_waits = 0;
     std::string program = "NUVEK";
     FramePixels frame;
 };
@@ -135,6 +142,22 @@ void present()
     web_show_frame(m.frame.pixels.data(), m.width, m.height, fit.width, fit.height, fit.filtered ? 1 : 0);
 }
 
+// The browser paints the canvas only while the program waits, so the frame
+// is put there once, as the program lets go, and not at every update between
+// (a whole frame converted each time for nothing). Nor is it held back as a
+// busy loop's updates are: what the program drew last is what the browser
+// paints during the wait.
+void show_changes()
+{
+    screen_update();
+    WebMonitor& m = monitor();
+    if (!m.shown)
+        return;
+    m.shown_frame.milliseconds = 0;
+    if (frame_due(m.shown_frame, false))
+        present();
+}
+
 } // namespace
 
 void screen_pump_events()
@@ -155,8 +178,16 @@ void screen_pump_events()
 
 bool screen_wait_event(int milliseconds)
 {
+    show_changes();
+    // The page's memory costs a fault per 4 KiB page the first time it is
+    // written (about 20 ms for the row stores of a 3840 x 2160 photograph).
+    // The program's second wait for input (the first frame is shown by then)
+    // makes memory for them ready, so the first picture's load finds it.
+    WebMonitor& m = monitor();
+    if (milliseconds > 0 && ++m.input_waits == 2)
+        ems_prepare_memory(prepared_memory_bytes);
     web_wait(milliseconds);
-    monitor().last_yield = host_milliseconds();
+    m.last_yield = host_milliseconds();
     return true;
 }
 
@@ -187,9 +218,6 @@ void screen_update()
             web_set_grab(1);
         m.grab_asked = true;
     }
-    if (!frame_due(m.shown_frame, false))
-        return;
-    present();
 }
 
 void screen_present_now()

@@ -2,6 +2,7 @@
 // shows the mapped pages themselves.
 #include "platform/ems.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -195,6 +196,34 @@ TEST(Ems, PagesGivenOutAgainAfterAReleaseNeverOverlap)
         }
     for (std::uint16_t handle : handles)
         EXPECT_EQ(ems_release(handle), 0);
+}
+
+TEST(Ems, MemoryPreparedAheadIsNoAllocationAndServesTheNextOnes)
+{
+    setenv("NUVEK_EMS_PAGES", "10", 1);
+    // Asked for more than the pool, it prepares the pool's size.
+    ems_prepare_memory(std::size_t{64} << 20);
+    EXPECT_EQ(ems_free_pages(), 10);
+    std::uint16_t handles[2] = {};
+    ASSERT_EQ(ems_allocate(6, &handles[0]), 0);
+    ASSERT_EQ(ems_allocate(4, &handles[1]), 0);
+    EXPECT_EQ(ems_free_pages(), 0);
+    for (int h = 0; h < 2; ++h) {
+        const std::vector<std::uint8_t> page_bytes(ems_page_bytes, static_cast<std::uint8_t>('A' + h));
+        ASSERT_EQ(ems_move_to_pages(handles[h], 0, 0, page_bytes.data(), page_bytes.size()), 0);
+    }
+    for (int h = 0; h < 2; ++h) {
+        std::vector<std::uint8_t> page_bytes(ems_page_bytes);
+        ASSERT_EQ(ems_move_from_pages(handles[h], 0, 0, page_bytes.data(), page_bytes.size()), 0);
+        EXPECT_EQ(std::count(page_bytes.begin(), page_bytes.end(), 'A' + h), ems_page_bytes) << h;
+        EXPECT_EQ(ems_release(handles[h]), 0);
+    }
+    EXPECT_EQ(ems_free_pages(), 10);
+
+    setenv("NUVEK_EMS_PAGES", "0", 1);
+    ems_prepare_memory(std::size_t{1} << 20); // no manager: nothing to prepare
+    EXPECT_EQ(ems_free_pages(), -1);
+    unsetenv("NUVEK_EMS_PAGES");
 }
 
 TEST(Ems, FrameSegment)
