@@ -3,8 +3,8 @@
 // is read back from NUVEK.CFG after Update Default Options. Options changed
 // in the dialogs and a reload give what a fresh load with them gives.
 #include "app/options.h"
-#include "formats/targa.h"
 #include "tests/app/nuvek_runs.h"
+#include "tests/app/plain_targa.h"
 #include "tests/app_files/selector_runs.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +23,22 @@ OptionSet options_of(int method, int target, int begin, int fill)
     return options;
 }
 
+// Each run in a directory of its own, which starts with the configuration
+// nvsetup writes.
+class NuvekOptionFiles : public ::testing::Test {
+protected:
+    void SetUp() override { write_config_file(dir, standard_config()); }
+    testkit::TempDir dir;
+};
+
 void write_option_file(const testkit::TempDir& dir, const std::string& name, const OptionSet& options)
 {
     const auto image = option_file_image(options);
     testkit::write_file(dir.file(name), std::vector<std::uint8_t>(image.begin(), image.end()));
 }
 
-TEST(NuvekOptionFiles, SavedAndLoadedThroughTheSelector)
+TEST_F(NuvekOptionFiles, SavedAndLoadedThroughTheSelector)
 {
-    testkit::TempDir dir;
-    write_config_file(dir, standard_config());
     // KessaDither saved as kessa.po, VGA 256 chosen, the file loaded again.
     const NuvekRun run = run_nuvek(dir,
                                    "key Enter\n"
@@ -57,10 +63,8 @@ TEST(NuvekOptionFiles, SavedAndLoadedThroughTheSelector)
     EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal), kessa);
 }
 
-TEST(NuvekOptionFiles, RefusedFileShowsItsErrorAndKeepsTheOptions)
+TEST_F(NuvekOptionFiles, RefusedFileShowsItsErrorAndKeepsTheOptions)
 {
-    testkit::TempDir dir;
-    write_config_file(dir, standard_config());
     OptionSet broken = options_of(1, 200, 100, 0); // 300 entries
     write_option_file(dir, "broken.po", broken);
     const NuvekRun run = run_nuvek(dir,
@@ -73,10 +77,8 @@ TEST(NuvekOptionFiles, RefusedFileShowsItsErrorAndKeepsTheOptions)
     EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal), standard_config().options(DisplayProfile::normal));
 }
 
-TEST(NuvekOptionFiles, OptionFileOfTheCommandLine)
+TEST_F(NuvekOptionFiles, OptionFileOfTheCommandLine)
 {
-    testkit::TempDir dir;
-    write_config_file(dir, standard_config());
     // Saved under 256 colours, loaded under 16: 16 colours from entry 0.
     write_option_file(dir, "Big.Po", options_of(1, 240, 16, 1));
     NuvekRun run = run_nuvek(dir, "key Enter Alt-U Ctrl-X\n", {"/1", "/fbig.PO"});
@@ -102,10 +104,8 @@ TEST(NuvekOptionFiles, OptionFileOfTheCommandLine)
     }
 }
 
-TEST(NuvekOptionFiles, ChoicesByTheMenuAreWhatUpdateDefaultOptionsWrites)
+TEST_F(NuvekOptionFiles, ChoicesByTheMenuAreWhatUpdateDefaultOptionsWrites)
 {
-    testkit::TempDir dir;
-    write_config_file(dir, standard_config());
     const NuvekRun run = run_nuvek(dir,
                                    "key Enter\nkey Alt-O P s\nkey Alt-O D J\nkey Alt-O E s\nkey Alt-O Y 2\n"
                                    "key Alt-O R C\nkey Alt-O B\nkey Alt-O H\nkey M\ntype 12\nkey Enter Enter\n"
@@ -124,9 +124,8 @@ TEST(NuvekOptionFiles, ChoicesByTheMenuAreWhatUpdateDefaultOptionsWrites)
     EXPECT_EQ(read_config_file(dir).options(DisplayProfile::normal), want);
 }
 
-TEST(NuvekOptionFiles, ProfileOutOfRangeIsClampedInTheOptionsOnly)
+TEST_F(NuvekOptionFiles, ProfileOutOfRangeIsClampedInTheOptionsOnly)
 {
-    testkit::TempDir dir;
     ConfigRecord record = standard_config();
     OptionSet wild = record.options(DisplayProfile::normal);
     wild.method = 99;
@@ -159,30 +158,22 @@ TEST(NuvekOptionFiles, ProfileOutOfRangeIsClampedInTheOptionsOnly)
 // dither show in the result.
 std::vector<std::uint8_t> gradient_targa()
 {
-    TargaHeader header;
-    header.image_type = targa_true_color;
-    header.width = 32;
-    header.height = 16;
-    header.pixel_depth = 24;
-    ByteWriter writer;
-    write_targa_header_fields(writer, header);
+    std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x) {
-            writer.u8(static_cast<std::uint8_t>(x * 8));
-            writer.u8(static_cast<std::uint8_t>(y * 16));
-            writer.u8(static_cast<std::uint8_t>((x + y) * 5));
+            pixels.push_back(static_cast<std::uint8_t>(x * 8));
+            pixels.push_back(static_cast<std::uint8_t>(y * 16));
+            pixels.push_back(static_cast<std::uint8_t>((x + y) * 5));
         }
-    return writer.data();
+    return true_color_targa(32, 16, 3, pixels, targa_bottom_up);
 }
 
 // The load selector starts on its file list, the save selector on Save;
 // both reach the name field by Shift-Tab.
 const std::string load_photo = "key Alt-L Shift-Tab\ntype PHOTO.TGA\nkey Enter\n";
-TEST(NuvekOptionFiles, ReloadAfterAnOptionChangeIsAFreshLoad)
+TEST_F(NuvekOptionFiles, ReloadAfterAnOptionChangeIsAFreshLoad)
 {
-    testkit::TempDir dir;
     testkit::write_file(dir.file("PHOTO.TGA"), gradient_targa());
-    write_config_file(dir, standard_config());
     // Median cut, 6 colours, Floyd-Steinberg, then Reload.
     NuvekRun run = run_nuvek(dir,
                              "key Enter\n" + load_photo + "key Alt-R M\nkey Alt-C\ntype 6\nkey Enter Enter\n"
@@ -223,24 +214,14 @@ std::vector<RgbTriple> pcx_palette(const std::vector<std::uint8_t>& file)
     return palette;
 }
 
-TEST(NuvekOptionFiles, FineColoursToggleReducesOnReloadAndIsKeptPerProfile)
+TEST_F(NuvekOptionFiles, FineColoursToggleReducesOnReloadAndIsKeptPerProfile)
 {
-    testkit::TempDir dir;
     // One colour off the 5-bit grid: the described palette holds the bottom
     // of its key, Fine Colours the colour itself.
-    TargaHeader header;
-    header.image_type = targa_true_color;
-    header.width = 8;
-    header.height = 4;
-    header.pixel_depth = 24;
-    ByteWriter writer;
-    write_targa_header_fields(writer, header);
-    for (int i = 0; i < 32; ++i) {
-        writer.u8(203);
-        writer.u8(150);
-        writer.u8(101);
-    }
-    testkit::write_file(dir.file("PHOTO.TGA"), writer.data());
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 32; ++i)
+        pixels.insert(pixels.end(), {203, 150, 101});
+    testkit::write_file(dir.file("PHOTO.TGA"), true_color_targa(8, 4, 3, pixels, targa_bottom_up));
     ConfigRecord record = standard_config();
     record.bytes[config_fine_colors_offset] = 0xF4; // the 2-colour profile on, and bits nobody reads
     write_config_file(dir, record);

@@ -8,6 +8,7 @@
 #include "formats/pcx.h"
 #include "formats/targa.h"
 #include "platform/dos_files.h"
+#include "tests/app/plain_targa.h"
 #include "tests/testkit/recording_status.h"
 #include "tests/testkit/testkit.h"
 
@@ -84,23 +85,15 @@ struct Rgb {
 };
 
 // A TARGA 24 file, bottom row first, of a picture given top row first.
-Bytes targa_file(int width, int height, const std::vector<Rgb>& pixels, int image_type = targa_true_color)
+Bytes targa_file(int width, int height, const std::vector<Rgb>& pixels)
 {
-    TargaHeader header;
-    header.image_type = static_cast<std::uint8_t>(image_type);
-    header.width = static_cast<std::uint16_t>(width);
-    header.height = static_cast<std::uint16_t>(height);
-    header.pixel_depth = 24;
-    ByteWriter writer;
-    write_targa_header_fields(writer, header);
+    Bytes data;
     for (int y = height - 1; y >= 0; --y)
         for (int x = 0; x < width; ++x) {
             const Rgb& p = pixels[static_cast<std::size_t>(y * width + x)];
-            writer.u8(p.b);
-            writer.u8(p.g);
-            writer.u8(p.r);
+            data.insert(data.end(), {p.b, p.g, p.r});
         }
-    return writer.data();
+    return true_color_targa(width, height, 3, data, targa_bottom_up);
 }
 
 // Three colours in a 6 x 4 picture: quadrants the saved files must keep.
@@ -213,15 +206,7 @@ TEST_F(FileCommandsTest, CancelledSelectorsChangeNothing)
 TEST_F(FileCommandsTest, FailedLoadKeepsThePreviousImageForReloadAndSave)
 {
     // Each bad file shows its error once; the loaded image stays usable.
-    TargaHeader lying;
-    lying.image_type = targa_true_color;
-    lying.width = 4000;
-    lying.height = 3000;
-    lying.pixel_depth = 24;
-    ByteWriter lie;
-    write_targa_header_fields(lie, lying);
-    lie.bytes(Bytes(300, 7).data(), 300);
-    testkit::write_file(dir.file("lying.tga"), lie.data());
+    testkit::write_file(dir.file("lying.tga"), true_color_targa(4000, 3000, 3, Bytes(300, 7), targa_bottom_up));
     Bytes truncated = targa_file(6, 4, three_colours(6, 4));
     truncated.resize(40);
     testkit::write_file(dir.file("short.tga"), truncated);
@@ -488,20 +473,10 @@ TEST_F(FileCommandsTest, PreviewPutsTheOptionsBack)
 TEST_F(FileCommandsTest, CompressedFilesAreUncompressedWithProgress)
 {
     // One run packet per row of the 6 x 4 picture, bottom row first.
-    TargaHeader header;
-    header.image_type = targa_true_color_rle;
-    header.width = 6;
-    header.height = 4;
-    header.pixel_depth = 24;
-    ByteWriter writer;
-    write_targa_header_fields(writer, header);
-    for (int row = 0; row < 4; ++row) {
-        writer.u8(0x85);
-        writer.u8(static_cast<std::uint8_t>(row * 60));
-        writer.u8(0);
-        writer.u8(0);
-    }
-    testkit::write_file(dir.file("RUNS.TGA"), writer.data());
+    Bytes packets;
+    for (int row = 0; row < 4; ++row)
+        packets.insert(packets.end(), {0x85, static_cast<std::uint8_t>(row * 60), 0, 0});
+    testkit::write_file(dir.file("RUNS.TGA"), true_color_targa(6, 4, 3, packets, targa_bottom_up, targa_true_color_rle));
     load("RUNS.TGA");
     ASSERT_TRUE(screen.errors.empty());
     const std::vector<std::string> texts = screen.status.texts();
