@@ -343,19 +343,23 @@ int cache_uncompressed(SourceImage& image, const SourceLoadSettings& settings, S
     return result;
 }
 
-// A photograph has no rows to read from its file: it is decoded once into
-// the row store, which every pass of the engine then reads.
-int decode_photo(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status)
+// The row store that a decoded picture's rows go to, in expanded memory
+// first when it may be used. False when memory is short.
+bool create_decoded_store(SourceImage& image, const SourceLoadSettings& settings)
 {
     image.packed_cached = 0;
-    const int use_ems = settings.use_ems ? 1 : 0;
-    if (vm_create(image.pixels, static_cast<std::int32_t>(image.row_bytes()), image.height(), use_ems,
-                  settings.swap_drive, vm_reserve_images) != 0)
-        return result_out_of_memory;
+    return vm_create(image.pixels, static_cast<std::int32_t>(image.row_bytes()), image.height(),
+                     settings.use_ems ? 1 : 0, settings.swap_drive, vm_reserve_images) == 0;
+}
+
+// Runs decode(progress) into the decoded store under "Uncompressing
+// image..." and its percentages; a failed decoding lets the store go.
+template <typename Decode>
+int uncompress_rows(SourceImage& image, StatusSink& status, Decode decode)
+{
     status.status_line("Uncompressing image...", true);
-    const int result = decode_photo_rows(image, use_ems, settings.swap_drive, [&](int percent) {
-        status.status_line(std::to_string(percent) + "% complete", false);
-    });
+    const int result =
+        decode([&](int percent) { status.status_line(std::to_string(percent) + "% complete", false); });
     if (result != result_ok) {
         image.rows_cached = 0;
         vm_release(image.pixels);
@@ -363,11 +367,20 @@ int decode_photo(SourceImage& image, const SourceLoadSettings& settings, StatusS
     return result;
 }
 
+// A photograph has no rows to read from its file: it is decoded once into
+// the row store, which every pass of the engine then reads.
+int decode_photo(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status)
+{
+    if (!create_decoded_store(image, settings))
+        return result_out_of_memory;
+    return uncompress_rows(image, status, [&](const DecodeProgress& progress) {
+        return decode_photo_rows(image, settings.use_ems ? 1 : 0, settings.swap_drive, progress);
+    });
+}
+
 int decode_compressed(SourceImage& image, const SourceLoadSettings& settings, StatusSink& status)
 {
-    image.packed_cached = 0;
-    if (vm_create(image.pixels, static_cast<std::int32_t>(image.row_bytes()), image.height(), settings.use_ems ? 1 : 0,
-                  settings.swap_drive, vm_reserve_images) != 0)
+    if (!create_decoded_store(image, settings))
         return result_out_of_memory;
     if (settings.use_ems) {
         std::int64_t blocks = (image.file_length + packed_block_bytes - 1) / packed_block_bytes;
@@ -387,17 +400,11 @@ int decode_compressed(SourceImage& image, const SourceLoadSettings& settings, St
             }
         }
     }
-    status.status_line("Uncompressing image...", true);
-    int result = decode_targa_rle(image, [&](int percent) {
-        status.status_line(std::to_string(percent) + "% complete", false);
-    });
+    const int result =
+        uncompress_rows(image, status, [&](const DecodeProgress& progress) { return decode_targa_rle(image, progress); });
     if (image.packed_cached) {
         vm_release(image.packed);
         image.packed_cached = 0;
-    }
-    if (result != result_ok) {
-        image.rows_cached = 0;
-        vm_release(image.pixels);
     }
     return result;
 }
