@@ -59,3 +59,12 @@ bool frame_due(ShownFrame& shown, bool exposed)
     shown.milliseconds = now;
     return true;
 }
+
+bool frame_to_show(FramePixels& out, ShownFrame& shown)
+{
+    if (!frame_pixels(video_frame(), out))
+        return false;
+    shown.cursor_column = out.cursor_column;
+    shown.cursor_row = out.cursor_row;
+    return true;
+}

@@ -30,5 +30,8 @@ struct ShownFrame {
 // arrow changed since it was last shown, or `exposed` (the window must be
 // drawn again); at most about 60 times a second, except the first picture of
 // a window and an exposed one. When it is, `shown` takes the frame's
-// generation and the time; the monitor notes the arrow as it draws it.
+// generation and the time.
 bool frame_due(ShownFrame& shown, bool exposed);
+// The frame's pixels for the monitor to show (frame_pixels), with where the
+// driver's arrow is drawn noted in `shown`; false in text mode.
+bool frame_to_show(FramePixels& out, ShownFrame& shown);

@@ -184,10 +184,8 @@ bool open_window(const VideoMode& mode)
 void present()
 {
     Monitor& m = monitor();
-    if (!frame_pixels(video_frame(), m.frame))
+    if (!frame_to_show(m.frame, m.shown))
         return;
-    m.shown.cursor_column = m.frame.cursor_column;
-    m.shown.cursor_row = m.frame.cursor_row;
     SDL_UpdateTexture(m.texture, nullptr, m.frame.pixels.data(), m.width * 4);
     if (m.enlarged != nullptr && SDL_SetRenderTarget(m.renderer, m.enlarged) == 0) {
         SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);

@@ -130,10 +130,8 @@ void handle(int type, const double* numbers, const char* text)
 void present()
 {
     WebMonitor& m = monitor();
-    if (!frame_pixels(video_frame(), m.frame))
+    if (!frame_to_show(m.frame, m.shown_frame))
         return;
-    m.shown_frame.cursor_column = m.frame.cursor_column;
-    m.shown_frame.cursor_row = m.frame.cursor_row;
     for (std::uint32_t& pixel : m.frame.pixels)
         pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
     int area_width = 0, area_height = 0;

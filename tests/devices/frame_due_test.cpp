@@ -1,7 +1,8 @@
 // When the monitors (the desktop window and the browser's canvas) show the
 // frame again: on a change of the picture or of the driver's arrow, at most
-// every 16 ms, at once for a new or exposed window. The clock is held, so no
-// test waits on the machine's speed.
+// every 16 ms, at once for a new or exposed window; and what they note of the
+// frame they show. The clock is held, so no test waits on the machine's
+// speed.
 #include "platform/devices/frame_pixels.h"
 #include "platform/devices/host.h"
 #include "platform/devices/video.h"
@@ -15,9 +16,21 @@ const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 
 void change_picture() { video_place_hardware_cursor(1, 2); }
 
+void enter_320x200()
+{
+    VideoMode mode;
+    mode.layout = VideoLayout::linear;
+    mode.width = 320;
+    mode.height = 200;
+    mode.bytes_per_line = 320;
+    mode.colours = 256;
+    video_set_mode(mode);
+}
+
 TEST(FrameDue, ChangesAreShownAtMostEvery16MillisecondsAndAtOnceWhenExposed)
 {
     const HostClockHeld held;
+    enter_320x200();
     ShownFrame shown;
     int column = 0, row = 0;
     ASSERT_FALSE(mouse_driver_cursor(column, row)) << "the driver's arrow is hidden";
@@ -42,7 +55,10 @@ TEST(FrameDue, ChangesAreShownAtMostEvery16MillisecondsAndAtOnceWhenExposed)
     shown.cursor_column = 10;
     shown.cursor_row = 20;
     EXPECT_TRUE(frame_due(shown, false));
-    shown.cursor_column = shown.cursor_row = -1; // as the monitor notes it
+    FramePixels frame;
+    ASSERT_TRUE(frame_to_show(frame, shown));
+    EXPECT_EQ(frame.pixels.size(), 320u * 200u);
+    EXPECT_EQ(shown.cursor_column, -1) << "the hidden arrow is noted";
     host_wait(16);
     EXPECT_FALSE(frame_due(shown, false));
 }
