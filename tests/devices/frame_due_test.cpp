@@ -6,31 +6,18 @@
 #include "platform/devices/frame_pixels.h"
 #include "platform/devices/host.h"
 #include "platform/devices/video.h"
+#include "tests/devices/device_modes.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
 
-const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
-
 void change_picture() { video_place_hardware_cursor(1, 2); }
-
-void enter_320x200()
-{
-    VideoMode mode;
-    mode.layout = VideoLayout::linear;
-    mode.width = 320;
-    mode.height = 200;
-    mode.bytes_per_line = 320;
-    mode.colours = 256;
-    video_set_mode(mode);
-}
 
 TEST(FrameDue, ChangesAreShownAtMostEvery16MillisecondsAndAtOnceWhenExposed)
 {
     const HostClockHeld held;
-    enter_320x200();
+    enter_256_colour_mode(320, 200);
     ShownFrame shown;
     int column = 0, row = 0;
     ASSERT_FALSE(mouse_driver_cursor(column, row)) << "the driver's arrow is hidden";

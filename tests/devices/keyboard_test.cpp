@@ -3,13 +3,11 @@
 #include "platform/devices/key_table.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/script.h"
+#include "tests/devices/device_modes.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
-
-const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 
 TEST(Keyboard, CodesByName)
 {

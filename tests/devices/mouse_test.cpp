@@ -5,25 +5,14 @@
 #include "platform/devices/mouse.h"
 #include "platform/devices/script.h"
 #include "platform/devices/video.h"
+#include "tests/devices/device_modes.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
 
-const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
-
-void enter_640x480()
-{
-    VideoMode mode;
-    mode.layout = VideoLayout::banked;
-    mode.width = 640;
-    mode.height = 480;
-    mode.bytes_per_line = 640;
-    mode.colours = 256;
-    mode.bank_unit = 65536;
-    video_set_mode(mode);
-}
+void enter_640x480() { enter_256_colour_mode(640, 480, VideoLayout::banked); }
 
 // Runs the script to its end through poll points.
 void run_script(const std::string& text)

@@ -3,6 +3,7 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/script.h"
 #include "platform/devices/video.h"
+#include "tests/devices/device_modes.h"
 #include "tests/testkit/testkit.h"
 
 #include <cstdlib>
@@ -10,17 +11,9 @@
 
 namespace {
 
-const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
-
 void draw_picture()
 {
-    VideoMode mode;
-    mode.layout = VideoLayout::linear;
-    mode.width = 320;
-    mode.height = 200;
-    mode.bytes_per_line = 320;
-    mode.colours = 256;
-    video_set_mode(mode);
+    enter_256_colour_mode(320, 200);
     const std::uint8_t colours[] = {63, 0, 0, 0, 63, 0, 10, 20, 30};
     video_set_dac(1, 3, colours);
     std::uint8_t* window = video_window();
