@@ -14,9 +14,10 @@ build=${1:-build}
 picture=${2:-}
 runs=${RUNS:-3}
 source_kind=${SOURCE:-plasma}
-for tool in convert compare tgatoppm pnmcolormap pnmremap pngquant; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)" >&2; exit 1; }
-done
+# shellcheck source=bench/peers_common.sh
+. "$(dirname "$0")/peers_common.sh"
+psnr_format='%s\n' # the figures as compare gives them
+need_tools convert compare tgatoppm pnmcolormap pnmremap pngquant
 for program in "$build/bench/nvreduce" "$build/bench/nvfloor" "$build/bin/nvsample"; do
   [ -x "$program" ] || { echo "missing $program: build with -DNUVEK_BENCH=ON" >&2; exit 1; }
 done
@@ -42,26 +43,6 @@ convert "$work/in.ppm" "$work/ref.png"
 convert "$work/ref.png" -gaussian-blur 0x1 "$work/ref_blur.png"
 cores=$(nproc)
 
-# best_time NAME COMMAND...: the shortest wall time of $runs runs, in seconds.
-best_time() {
-  local best="" start end elapsed
-  for _ in $(seq "$runs"); do
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
-    if [ -z "$best" ] || awk -v e="$elapsed" -v b="$best" 'BEGIN { exit !(e < b) }'; then best=$elapsed; fi
-  done
-  echo "$best"
-}
-
-# compare exits 1 when the images differ, which they do.
-psnr() { { compare -metric PSNR "$1" "$2" null: 2>&1 || true; } | awk '{print $1}'; }
-blurred_psnr() {
-  convert "$2" -gaussian-blur 0x1 "$work/blur_result.png"
-  psnr "$1" "$work/blur_result.png"
-}
-
 netpbm_reduce() { # netpbm_reduce OUTPUT -floyd|-nofloyd
   pnmcolormap 256 "$work/in.ppm" >"$work/map.ppm"
   pnmremap -mapfile="$work/map.ppm" "$2" "$work/in.ppm" >"$1"
@@ -71,7 +52,7 @@ declare -A seconds result dithered
 run() { # run NAME DITHERED OUTPUT COMMAND...
   local name=$1 is_dithered=$2 output=$3
   shift 3
-  seconds[$name]=$(best_time "$@")
+  seconds[$name]=$(best "$@")
   echo "$name: ${seconds[$name]} s" >&2
   result[$name]=$output
   dithered[$name]=$is_dithered

@@ -26,9 +26,9 @@ build=$(cd "${1:-build}" && pwd)
 runs=${RUNS:-3}
 photos=${PHOTOS:-Autumn BytheWater ColorfulCups DarkestHour EveningGlow FallenLeaf Kite Path}
 cache=${WALLPAPERS:-${TMPDIR:-/tmp}/nuvek-wallpapers}
-for tool in convert compare identify pngquant ppmtotga tgatoppm apt-get dpkg-deb; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)" >&2; exit 1; }
-done
+# shellcheck source=bench/peers_common.sh
+. "$(dirname "$0")/peers_common.sh"
+need_tools convert compare identify pngquant ppmtotga tgatoppm apt-get dpkg-deb
 for program in bin/nuvekq bench/nvreduce bench/app_bench; do
     [ -x "$build/$program" ] || { echo "missing $build/$program: build with -DNUVEK_BENCH=ON" >&2; exit 1; }
 done
@@ -48,19 +48,6 @@ trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 export NUVEK= TGAEXT=
 
-# best COMMAND...: the shortest wall time of $runs runs, in seconds.
-best() {
-    local best_time="" start end
-    for _ in $(seq "$runs"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        best_time=$(awk -v a="$start" -v b="$end" -v t="${best_time:-999999}" 'BEGIN { d = b - a; printf "%.4f", d < t ? d : t }')
-    done
-    echo "$best_time"
-}
-# compare exits 1 when the images differ, which they do.
-psnr() { { compare -metric PSNR "$1" "$2" null: 2>&1 || true; } | awk '{ printf "%.2f", $1 }'; }
 means() { convert "$1" -format '%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]' info:; }
 
 # One line per result; the figures also go to results.txt for the summary.
@@ -69,10 +56,7 @@ printf '%-13s %-24s %8s %7s %7s %7s %s\n' picture program seconds "/pq" PSNR blu
 row() { # row PICTURE NAME SECONDS RESULT DITHERED PNGQUANT_SECONDS
     local blurred="" p shift
     p=$(psnr ref.ppm "$4")
-    if [ "$5" = 1 ]; then
-        convert "$4" -gaussian-blur 0x1 blur.png
-        blurred=$(psnr ref_blur.png blur.png)
-    fi
+    [ "$5" = 1 ] && blurred=$(blurred_psnr ref_blur.png "$4")
     shift=$(means "$4" | awk -v r="$ref_means" 'BEGIN { split(r, m, " ") } { printf "%+.2f %+.2f %+.2f", $1 - m[1], $2 - m[2], $3 - m[3] }')
     printf '%-13s %-24s %8s %7.3f %7s %7s %s\n' "$1" "$2" "$3" "$(awk -v a="$3" -v b="$6" 'BEGIN { print a / b }')" \
         "$p" "${blurred:--}" "$shift"

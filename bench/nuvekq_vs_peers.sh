@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Times nuvekq /Z end to end (read a TARGA picture, reduce it to 256 colours,
 # write a PCX file) against ImageMagick and, when given, the floor program,
 # on the same 3840 x 2160 picture, and measures the PSNR of each method
@@ -12,6 +12,9 @@
 # RUNS (default 5) sets how many runs each timing takes its best of;
 # WIDTH and HEIGHT change the picture.
 set -e
+# shellcheck source=bench/peers_common.sh
+. "$(dirname "$0")/peers_common.sh"
+psnr_format='%s\n' # the figures as compare gives them
 cd "$(dirname "$0")/.."
 build=${1:-build}
 floor=${2:-}
@@ -21,29 +24,13 @@ width=${WIDTH:-3840}
 height=${HEIGHT:-2160}
 bin=$(cd "$build/bin" && pwd)
 [ -x "$bin/nuvekq" ] && [ -x "$bin/nvsample" ] || { echo "build nuvekq and nvsample in $build first" >&2; exit 1; }
-command -v convert >/dev/null || { echo "ImageMagick (convert) is needed" >&2; exit 1; }
+need_tools convert compare
 [ -z "$floor" ] || floor=$(cd "$(dirname "$floor")" && pwd)/$(basename "$floor")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nuvekq-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 "$bin/nvsample" -w "$width" -h "$height" -d 24 -s 1 pic.tga
-
-now() { date +%s.%N; }
-# best TIME_OF_COMMAND...: the shortest wall time of $runs runs, in seconds.
-best() {
-    best_time=""
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        start=$(now)
-        "$@" >/dev/null 2>&1
-        end=$(now)
-        best_time=$(echo "$start $end ${best_time:-999999}" | awk '{ t = $2 - $1; print (t < $3) ? t : $3 }')
-        i=$((i + 1))
-    done
-    echo "$best_time"
-}
-psnr() { compare -metric PSNR pic.tga "$1" null: 2>&1 | awk '{ print $1 }'; }
 
 export NUVEK= TGAEXT=
 echo "picture: ${width} x ${height}, 24 bits, $(ls -l pic.tga | awk '{ print $5 }') bytes; best of $runs runs"
@@ -64,9 +51,9 @@ echo "$t_magick $t_nuvekq" | awk '{ printf "ImageMagick / nuvekq: %.1f times (go
 echo "PSNR against the picture (dB):"
 for method in /Ap /Am /Ab; do
     "$bin/nuvekq" /Z "$method" pic >/dev/null
-    printf '  nuvekq %-4s %s\n' "$method" "$(psnr PIC.PCX)"
+    printf '  nuvekq %-4s %s\n' "$method" "$(psnr pic.tga PIC.PCX)"
 done
-printf '  %-11s %s\n' "ImageMagick" "$(psnr magick.pcx)"
+printf '  %-11s %s\n' "ImageMagick" "$(psnr pic.tga magick.pcx)"
 for method in /Ap /Am /Ab; do
     printf '%-34s %8.3f s\n' "nuvekq /Z $method" "$(best "$bin/nuvekq" /Z "$method" pic)"
 done

@@ -14,9 +14,9 @@ set -euo pipefail
 build=${1:-build}
 runs=${RUNS:-3}
 seeds=${SEEDS:-1 7}
-for tool in convert compare tgatoppm pngquant; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)" >&2; exit 1; }
-done
+# shellcheck source=bench/peers_common.sh
+. "$(dirname "$0")/peers_common.sh"
+need_tools convert compare tgatoppm pngquant
 bin=$(cd "$build/bin" && pwd)
 [ -x "$bin/nuvekq" ] && [ -x "$bin/nvsample" ] || { echo "build nuvekq and nvsample in $build first" >&2; exit 1; }
 
@@ -24,24 +24,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/refine-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 export NUVEK= TGAEXT=
-
-# best COMMAND...: the shortest wall time of $runs runs, in seconds.
-best() {
-    local best_time="" start end
-    for _ in $(seq "$runs"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        best_time=$(awk -v a="$start" -v b="$end" -v t="${best_time:-999999}" 'BEGIN { d = b - a; printf "%.4f", d < t ? d : t }')
-    done
-    echo "$best_time"
-}
-# compare exits 1 when the images differ, which they do.
-psnr() { { compare -metric PSNR "$1" "$2" null: 2>&1 || true; } | awk '{ printf "%.2f", $1 }'; }
-blurred_psnr() {
-    convert "$1" -gaussian-blur 0x1 blur.png
-    psnr ref_blur.png blur.png
-}
 
 printf '%-10s %-4s %-34s %9s %8s %8s\n' picture seed program seconds PSNR blurred
 for size in 3840x2160 1920x1080; do
@@ -54,7 +36,7 @@ for size in 3840x2160 1920x1080; do
         convert ref.ppm -gaussian-blur 0x1 ref_blur.png
         row() { # row NAME SECONDS RESULT DITHERED
             local blurred=""
-            [ "$4" = 1 ] && blurred=$(blurred_psnr "$3")
+            [ "$4" = 1 ] && blurred=$(blurred_psnr ref_blur.png "$3")
             printf '%-10s %-4s %-34s %9s %8s %8s\n' "$size" "$seed" "$1" "$2" "$(psnr ref.ppm "$3")" "$blurred"
         }
         for options in "" "/Am" "/R" "/Am /R"; do
