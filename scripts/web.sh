@@ -5,8 +5,9 @@
 #   scripts/web.sh                builds (offline once the sources are there)
 #   scripts/web.sh serve [PORT]   serves build-web/ on 127.0.0.1 (8080)
 #   scripts/web.sh test           builds, then runs the WebAssembly test
-#                                 suites under Node and the browser test
-#                                 (headless Chromium beside the native
+#                                 suites under Node, nuvekq under Node
+#                                 against the native one, and the browser
+#                                 test (headless Chromium beside the native
 #                                 programs of NATIVE_BIN, build-asan/bin
 #                                 unless set)
 # zlib, libpng, libjpeg-turbo and libtiff are built from Debian's source
@@ -142,6 +143,7 @@ case "${1:-}" in
     cd "$out"
     ctest --output-on-failure -j"$jobs" --timeout 600
     cd "$root"
+    web/test/tools_test.sh "$out/node" "${NATIVE_BIN:-$root/build-asan/bin}" "$out/tools-test"
     browser_test
     ;;
   *) echo "usage: scripts/web.sh [serve [PORT] | test]" >&2; exit 2 ;;

@@ -6,6 +6,7 @@ list(FILTER devices_sources EXCLUDE REGEX "/(screen|timer)\\.cpp$")
 add_library(nuvek_devices STATIC ${devices_sources})
 target_include_directories(nuvek_devices PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(nuvek_devices PUBLIC nuvek_platform)
-# The waits hand the program's stack back to the browser (asyncify).
-target_link_options(nuvek_devices INTERFACE -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait] -sASYNCIFY_STACK_SIZE=131072
-                    "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web_host.js")
+# The page's program links the page side (web_host.js) and the asyncify
+# waits that hand the program's stack back to the browser
+# (web/CMakeLists.txt); a program run under Node is headless and calls
+# neither.
