@@ -33,6 +33,16 @@ Bytes save_with_code(const std::string& path, int code, int colors, int& result)
     return testkit::read_file(path);
 }
 
+// The board's picture saved with a save-buffer code: the writer's result.
+int save_buffer_with_code(const std::string& path, int code, BufferImage& board)
+{
+    int handle = dos_create(path);
+    EXPECT_GE(handle, 0);
+    const int result = write_save_buffer(code, handle, board);
+    dos_close(handle);
+    return result;
+}
+
 class StripesBoard : public BufferImage {
 public:
     int buffer_width() const override { return 5; }
@@ -131,10 +141,7 @@ TEST(FileDispatch, EachSaveBufferCodeWritesItsFormat)
     StripesBoard board;
     for (int code = 0; code < file_type_count(save_buffer_types); ++code) {
         SCOPED_TRACE(save_buffer_types[code].label);
-        int handle = dos_create(dir.file("b.out"));
-        ASSERT_GE(handle, 0);
-        ASSERT_EQ(write_save_buffer(code, handle, board), result_ok);
-        dos_close(handle);
+        ASSERT_EQ(save_buffer_with_code(dir.file("b.out"), code, board), result_ok);
         Bytes file = testkit::read_file(dir.file("b.out"));
         if (code == buffer_tiff_rgb) {
             EXPECT_EQ(start_of(file, 2), "II");
@@ -148,9 +155,7 @@ TEST(FileDispatch, EachSaveBufferCodeWritesItsFormat)
             EXPECT_EQ(file[16], 16 + 8 * (k / 2));
         }
     }
-    int handle = dos_create(dir.file("b.out"));
-    EXPECT_EQ(write_save_buffer(9, handle, board), result_not_supported);
-    dos_close(handle);
+    EXPECT_EQ(save_buffer_with_code(dir.file("b.out"), 9, board), result_not_supported);
 }
 
 TEST(FileDispatch, ABoardRowThatCannotBeReadIsAnIoErrorForEverySaveBufferCode)
@@ -160,10 +165,7 @@ TEST(FileDispatch, ABoardRowThatCannotBeReadIsAnIoErrorForEverySaveBufferCode)
     board.failing_row = 1;
     for (int code = 0; code < file_type_count(save_buffer_types); ++code) {
         SCOPED_TRACE(save_buffer_types[code].label);
-        int handle = dos_create(dir.file("b.out"));
-        ASSERT_GE(handle, 0);
-        EXPECT_EQ(write_save_buffer(code, handle, board), result_io_error);
-        dos_close(handle);
+        EXPECT_EQ(save_buffer_with_code(dir.file("b.out"), code, board), result_io_error);
     }
 }
 
