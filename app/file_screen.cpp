@@ -28,11 +28,11 @@ public:
     }
     StatusSink& status_open(int columns, int rows, std::string_view title) override
     {
-        ::status_open(columns, rows, 0, title);
+        ::status_open(columns, rows, false, title);
         return status_window();
     }
     void status_close() override { ::status_close(); }
-    void show_new_image(int keep_view) override { view_show_new_image(keep_view); }
+    void show_new_image(bool keep_view) override { view_show_new_image(keep_view); }
     void erase_spot_outlines() override { spot_erase_all(); }
     int display_colors() const override { return ::display_colors(); }
     int screen_width() const override { return program.driver.width; }

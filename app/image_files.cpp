@@ -106,7 +106,7 @@ int abandon_load(int code)
 }
 
 // The pipeline over the loaded image, into a palette_image created here.
-int run_reduction(StatusSink& status, int preview)
+int run_reduction(StatusSink& status, bool preview)
 {
     FileCommands& s = state();
     ColorEngine& engine = program.engine;
@@ -117,7 +117,7 @@ int run_reduction(StatusSink& status, int preview)
     engine.palette_loaded = s.palette_loaded;
     engine.use_ems = program.use_ems;
     engine.swap_drive = program.swap_drive;
-    int result = reduce_image(engine, preview != 0);
+    int result = reduce_image(engine, preview);
     program.image_colors = engine.color_count;
     engine.source = nullptr;
     engine.status = nullptr;
@@ -133,7 +133,7 @@ int create_palette_image()
         : result_out_of_memory;
 }
 
-int load_chosen(int code, int preview, const FileRequest* choice)
+int load_chosen(int code, bool preview, const FileRequest* choice)
 {
     FileCommands& s = state();
     SourceImage& image = *s.source;
@@ -179,7 +179,7 @@ int load_chosen(int code, int preview, const FileRequest* choice)
     return result_ok;
 }
 
-int load_with_selector(int preview)
+int load_with_selector(bool preview)
 {
     FileCommands& s = state();
     FileRequest choice{s.paths.load_directory, "", s.paths.load_image_code};
@@ -192,14 +192,14 @@ int load_with_selector(int preview)
 
 } // namespace
 
-void show_reduced(int keep_view)
+void show_reduced(bool keep_view)
 {
     state().screen->show_new_image(keep_view);
     program.image_reduced = true;
     program.image_changed = true;
 }
 
-int load_image_choice(const FileRequest& choice, int preview)
+int load_image_choice(const FileRequest& choice, bool preview)
 {
     FileCommands& s = state();
     int result = load_chosen(choice.type, preview, &choice);
@@ -207,7 +207,7 @@ int load_image_choice(const FileRequest& choice, int preview)
         s.screen->show_error(result);
         return result;
     }
-    show_reduced(0);
+    show_reduced(false);
     return result_ok;
 }
 
@@ -263,9 +263,9 @@ int finish_target(int handle, int result)
 
 } // namespace
 
-int load_source(int code, int preview) { return load_chosen(code, preview, nullptr); }
+int load_source(int code, bool preview) { return load_chosen(code, preview, nullptr); }
 
-int cmd_load_image(int preview) { return load_with_selector(preview); }
+int cmd_load_image(bool preview) { return load_with_selector(preview); }
 
 void cmd_preview_image()
 {
@@ -276,7 +276,7 @@ void cmd_preview_image()
     options.begin_location = 0;
     options.fill_first_16 = 1;
     options.dither = 0;
-    cmd_load_image(1);
+    cmd_load_image(true);
     options.method = kept.method;
     options.target_size = kept.target_size;
     options.begin_location = kept.begin_location;
@@ -288,7 +288,7 @@ void cmd_reload()
 {
     FileCommands& s = state();
     if (!image_reduced()) {
-        cmd_load_image(0);
+        cmd_load_image(false);
         return;
     }
     std::string title =
@@ -296,14 +296,14 @@ void cmd_reload()
     int result;
     {
         CommandStatus status = open_status(30, 11, title);
-        result = run_reduction(status, 0);
+        result = run_reduction(status, false);
     }
     if (result != result_ok) {
         // As after a failed load: no reduction, no source, no stores.
         s.screen->show_error(abandon_load(result));
         return;
     }
-    show_reduced(1);
+    show_reduced(true);
 }
 
 int cmd_save_as()
@@ -321,23 +321,23 @@ int cmd_save_as()
     s.paths.save_directory = choice.path;
     s.paths.save_path = join_path(choice.path, choice.name);
     s.paths.save_image_code = choice.type;
-    return save_to_file(choice.type, 1);
+    return save_to_file(choice.type, true);
 }
 
 int cmd_save()
 {
     FileCommands& s = state();
     if (!s.paths.save_name.empty() && image_reduced())
-        return save_to_file(s.paths.save_image_code, 0);
+        return save_to_file(s.paths.save_image_code, false);
     return cmd_save_as();
 }
 
-int save_to_file(int code, int confirm)
+int save_to_file(int code, bool confirm)
 {
     FileCommands& s = state();
     if (const int refused = refuse_save(); refused != result_ok)
         return refused;
-    int handle = create_target(s.paths.save_path, confirm != 0);
+    int handle = create_target(s.paths.save_path, confirm);
     if (handle == result_cancelled)
         return result_cancelled;
     if (handle < 0) {

@@ -53,9 +53,9 @@ public:
     virtual StatusSink& status_open(int columns, int rows, std::string_view title) = 0;
     virtual void status_close() = 0;
     // Shows the newly reduced image with its palette and sets the menu
-    // colours from it; keep_view 1 keeps the scroll position and the spot
+    // colours from it; keep_view keeps the scroll position and the spot
     // areas (a reload of the same image).
-    virtual void show_new_image(int keep_view) = 0;
+    virtual void show_new_image(bool keep_view) = 0;
     // Takes the spot-area outlines off the screen before the list is reset.
     virtual void erase_spot_outlines() {}
     // The display mode: its colours (256, 16 or 2), its size, the adapter.
@@ -86,28 +86,28 @@ extern FileCommands file_commands;
 // the configuration's directories).
 void file_commands_start(FileCommandScreen& screen);
 
-// Load image (preview 0) and Preview image (1): the file selector, then
+// Load image and, with preview, Preview image: the file selector, then
 // load_image_choice.
-int cmd_load_image(int preview);
+int cmd_load_image(bool preview);
 // The load of a chosen file: load_source, then the error window on failure
 // or the new image on success. The paths take the choice only once the
 // file's reader has accepted it.
-int load_image_choice(const FileRequest& choice, int preview);
+int load_image_choice(const FileRequest& choice, bool preview);
 // The Preview Image command: the load with the preview palette (grey
 // ramp, display colours from entry 0, no dither), the options put back after.
 void cmd_preview_image();
 // Reads the file of the load path (or the board for load_frame_buffer) and
 // runs the reduction. Shows no message; the caller shows the code.
-[[nodiscard]] int load_source(int code, int preview);
+[[nodiscard]] int load_source(int code, bool preview);
 // The image just reduced is shown (the view kept where it was, or placed
 // anew) and becomes the one to save: reduced, and changed since saved.
-void show_reduced(int keep_view);
+void show_reduced(bool keep_view);
 void cmd_reload();
 int cmd_save_as();
 int cmd_save();
 // Writes the reduced image to the save path; confirm asks before replacing
 // an existing file. Shows the error window itself.
-int save_to_file(int code, int confirm);
+int save_to_file(int code, bool confirm);
 int cmd_save_buffer();
 int save_buffer_to_file(int code);
 // Fills the loaded palette from a picture's palette; shows no message.

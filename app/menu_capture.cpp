@@ -39,8 +39,8 @@ void board_update(int c0, int r0)
     if (live_video)
         set_live(false);
     ui_hide_cursor();
-    status_open(24, 1, 0, "Wait");
-    status_line(" Updating Frame Buffer", 1);
+    status_open(24, 1, false, "Wait");
+    status_line(" Updating Frame Buffer", true);
     SourceImageRows rows(source_image);
     const int result = fb_update_rows(rows, c0, r0);
     status_close();
@@ -61,7 +61,7 @@ void send_adjustments(const FbAdjustments& a)
     char line[64];
     std::snprintf(line, sizeof line, " H=%d, S=%d, C=%d, O=%d, G=%d", a.hue, a.saturation, a.contrast, a.offset,
                   a.gain);
-    status_line(line, 0);
+    status_line(line, false);
     fb_adjust(a.hue, a.saturation, a.contrast, a.offset, a.gain);
 }
 
@@ -81,9 +81,9 @@ int* adjusted_value(FbAdjustments& a, KeyCode key, int& step)
 // corner, false when the right button (or Esc) cancelled.
 bool pick_corner(std::int32_t& column, std::int32_t& row)
 {
-    status_open(32, 2, 0, "Scroll Frame Buffer");
-    status_line(" Click LB on upper-left corner", 1);
-    status_line(" for frame buffer. RB cancels.", 1);
+    status_open(32, 2, false, "Scroll Frame Buffer");
+    status_line(" Click LB on upper-left corner", true);
+    status_line(" for frame buffer. RB cancels.", true);
     bool cancelled = false;
     bool left = false;
     for (;;) {
@@ -118,7 +118,7 @@ bool pick_corner(std::int32_t& column, std::int32_t& row)
 void capture_start()
 {
     live_video = false;
-    if (program.board_present == 0)
+    if (!program.board_present)
         return;
     view_show_on_board = show_on_board;
     if (capture_board())
@@ -151,9 +151,9 @@ void command_adjust_image_parameters()
         "   F1/F2  = Incr/Decr Hue", "   F3/F4  = Incr/Decr Sat.", "   F5/F6  = Incr/Decr Cont",
         "   F7/F8  = Incr/Decr Offs", "   F9/F10 = Incr/Decr Gain", "", "    'R' resets parameters",
         "   Press Esc when finished"};
-    status_open(32, 9, 0, "Adjust Buffer");
+    status_open(32, 9, false, "Adjust Buffer");
     for (const char* line : lines)
-        status_line(line, 1);
+        status_line(line, true);
     const FbAdjustments start = board_adjustments();
     FbAdjustments values = start;
     send_adjustments(values);
@@ -185,12 +185,12 @@ void command_adjust_image_parameters()
 void command_reduce_buffer_image()
 {
     command_trace("Reduce Buffer Image");
-    const int result = load_source(load_frame_buffer, 0);
+    const int result = load_source(load_frame_buffer, false);
     if (result != result_ok) {
         command_error(result);
         return;
     }
-    show_reduced(0);
+    show_reduced(false);
 }
 
 void command_save_buffer_image()
@@ -204,7 +204,7 @@ void command_scroll_frame_buffer()
     command_trace("Scroll Frame Buffer");
     // The buffer image is the board's own picture: copying it back would
     // clear the board before reading it.
-    if (program.board_present == 0 || !program.image_loaded || program.image_from_board) {
+    if (!program.board_present || !program.image_loaded || program.image_from_board) {
         error_beep();
         return;
     }

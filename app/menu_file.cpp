@@ -31,7 +31,7 @@ int file_type_of(std::string_view name)
 void command_load_image()
 {
     command_trace("Load image");
-    cmd_load_image(0);
+    cmd_load_image(false);
 }
 
 void command_reload_current()
@@ -82,7 +82,7 @@ void load_image_path(const char* path)
     choice.path = slash == std::string::npos ? std::string() : text.substr(0, slash == 0 ? 1 : slash);
     choice.name = slash == std::string::npos ? text : text.substr(slash + 1);
     choice.type = static_cast<std::int16_t>(type);
-    load_image_choice(choice, 0);
+    load_image_choice(choice, false);
 }
 
 } // namespace

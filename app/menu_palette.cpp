@@ -109,8 +109,8 @@ void command_edit_palette()
     context.error_tone = refusal_tone;
     context.show_error = command_error;
     context.wait_open = [](const char* title, const char* line) {
-        status_open(static_cast<int>(std::strlen(line)), 1, 0, title);
-        status_line(line, 1);
+        status_open(static_cast<int>(std::strlen(line)), 1, false, title);
+        status_line(line, true);
     };
     context.wait_close = status_close;
     context.redraw_image = view_draw;

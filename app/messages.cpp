@@ -125,7 +125,7 @@ void show_error(int code, const char* const* lines)
     ui_message_box(interface_window(window_ok, "Error!"), lines != nullptr ? lines : error_message_lines(code));
 }
 
-void status_open(int columns, int rows, int at_corner, std::string_view title)
+void status_open(int columns, int rows, bool at_corner, std::string_view title)
 {
     StatusState& s = status_state();
     if (s.open)
@@ -134,7 +134,7 @@ void status_open(int columns, int rows, int at_corner, std::string_view title)
     const GfxFont& font = program.font;
     s.width = columns * font.glyph_width + 3;
     s.height = (rows + 2) * font.glyph_height + 3;
-    if (at_corner == 0) {
+    if (!at_corner) {
         s.top = d.height / 2 - s.height / 2;
         s.left = d.width / 2 - s.width / 2;
     } else {
@@ -155,7 +155,7 @@ void status_open(int columns, int rows, int at_corner, std::string_view title)
     ui_show_cursor();
 }
 
-void status_line(std::string_view text, int advance)
+void status_line(std::string_view text, bool advance)
 {
     StatusState& s = status_state();
     if (!s.open)
@@ -178,8 +178,8 @@ void status_line(std::string_view text, int advance)
     const std::string shown(text.substr(0, static_cast<std::size_t>(room)));
     gfx_draw_text(row, s.left + 3, program.ui_colors[ui_color_text], font, shown.c_str());
     ui_show_cursor();
-    s.last_advanced = advance != 0;
-    if (advance != 0)
+    s.last_advanced = advance;
+    if (advance)
         ++s.line;
 }
 
@@ -195,7 +195,7 @@ int percent_complete(std::int64_t done, std::int64_t total)
 
 void status_percent(std::int64_t done, std::int64_t total)
 {
-    status_line(std::to_string(percent_complete(done, total)) + "% complete", 0);
+    status_line(std::to_string(percent_complete(done, total)) + "% complete", false);
 }
 
 void status_close()
@@ -216,7 +216,7 @@ bool status_is_open()
 
 void StatusWindow::status_line(std::string_view text, bool advance)
 {
-    ::status_line(text, advance ? 1 : 0);
+    ::status_line(text, advance);
 }
 
 void StatusWindow::status_close()

@@ -21,12 +21,12 @@ void show_error(int code, const char* const* lines = nullptr);
 
 // The status window, one at a time: columns x rows of text under a title,
 // centred, or with at_corner 5 pixels from the bottom right corner.
-void status_open(int columns, int rows, int at_corner, std::string_view title);
-// Writes a line; advance 1 moves on to the next line (steps), advance 0
+void status_open(int columns, int rows, bool at_corner, std::string_view title);
+// Writes a line; advance moves on to the next line (steps), without it
 // leaves the next text to replace this one (progress counters). Lines past
 // the window's last row replace the last row; text is cut at its right edge.
-void status_line(std::string_view text, int advance);
-// "n% complete" (advance 0) for done of total, n = percent_complete.
+void status_line(std::string_view text, bool advance);
+// "n% complete" (not advancing) for done of total, n = percent_complete.
 void status_percent(std::int64_t done, std::int64_t total);
 // 0 ... 100, in 64 bits so that pixel counts of large pictures can't
 // overflow; 100 when there is nothing to do.

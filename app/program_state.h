@@ -43,7 +43,7 @@ struct ProgramState {
     // commands, Save), never by the drawing of the view.
     bool image_reduced = false;       // a reduced image is displayed
     bool image_changed = false;       // ... and not saved since
-    std::int16_t board_present = 0;   // a frame-buffer board answered
+    bool board_present = false;       // a frame-buffer board answered
     std::int16_t board_error = 0;     // the detection's failure, shown once start-up is done
 
     std::array<std::int16_t, 7> ui_colors{};
@@ -75,8 +75,8 @@ struct ProgramState {
 struct ViewState {
     std::int32_t place_x = 0, place_y = 0;   // top left of a picture smaller than the screen
     std::int32_t view_x = 0, view_y = 0;     // picture pixel at the left (top) edge when larger
-    std::int16_t h_needed = 0, v_needed = 0;
-    std::int16_t h_shown = 0, v_shown = 0;
+    bool h_needed = false, v_needed = false; // the picture is wider (taller) than the screen
+    bool h_shown = false, v_shown = false;
     std::int32_t h_scale = 0, v_scale = 0;   // scroll pixels per 1000 track pixels
     std::int32_t h_thumb = 0, v_thumb = 0;   // thumb positions in track pixels
 };

@@ -142,7 +142,7 @@ void SpotMarking::open_area(std::int32_t y, std::int32_t x, SpotPointer& pointer
         ++list.spot_area_count;
     if (list.spot_area_count > spot_area_max - 1) {
         list.spot_area_count = spot_area_max;
-        list.spot_list_full = 1;
+        list.spot_list_full = true;
     }
 }
 
@@ -159,7 +159,7 @@ void SpotMarking::delete_last()
             whole.height = view.image_height;
         }
     }
-    list.spot_list_full = 0;
+    list.spot_list_full = false;
 }
 
 void SpotMarking::shift(std::int32_t dy, std::int32_t dx)

@@ -47,14 +47,14 @@ void prepare_palette_stacks()
 
 void detect_board()
 {
-    program.board_present = 0;
+    program.board_present = false;
     program.board_error = 0;
     if (program.config.frame_buffer() == 0)
         return;
     fb_load_board_files();
     const int result = fb_detect();
     if (result == 0)
-        program.board_present = 1;
+        program.board_present = true;
     else if (result != fb_no_board)
         program.board_error = static_cast<std::int16_t>(result);
 }

@@ -88,7 +88,7 @@ void draw_thumb(const Layout& l, bool vertical)
     const std::int32_t picture = vertical ? l.h : l.w;
     const std::int32_t offset = vertical ? view.view_y : view.view_x;
     const std::int32_t scale = vertical ? view.v_scale : view.h_scale;
-    const bool other_shown = vertical ? view.h_shown != 0 : view.v_shown != 0;
+    const bool other_shown = vertical ? view.h_shown : view.v_shown;
     std::int32_t& thumb = vertical ? view.v_thumb : view.h_thumb;
     // The thumb's cell: its row on the vertical bar, its column on the horizontal one.
     auto cell = [&] { return start + 2 * box + static_cast<int>(thumb) + 1; };
@@ -311,19 +311,19 @@ void scrollbars_setup()
 {
     const Layout l = layout();
     if (l.W < l.w) {
-        view.h_needed = view.h_shown = 1;
+        view.h_needed = view.h_shown = true;
         view.h_scale = static_cast<std::int32_t>(std::int64_t{l.w - l.W} * 1000 / std::max(l.W - 6 * l.cw, 1));
         view.h_thumb = 0;
     } else {
-        view.h_needed = view.h_shown = 0;
+        view.h_needed = view.h_shown = false;
     }
     if (l.H < l.h) {
         const int track = l.H - l.ch * (ui_menu_bar_shown() ? 7 : 6);
-        view.v_needed = view.v_shown = 1;
+        view.v_needed = view.v_shown = true;
         view.v_scale = static_cast<std::int32_t>(std::int64_t{l.h - l.H} * 1000 / std::max(track, 1));
         view.v_thumb = 0;
     } else {
-        view.v_needed = view.v_shown = 0;
+        view.v_needed = view.v_shown = false;
     }
     set_scrollbars_item_state(view.h_shown || view.v_shown ? 1 : 0);
 }
@@ -359,20 +359,20 @@ void scrollbars_toggle()
     ui_hide_cursor();
     if (view.v_shown) {
         view_background(l.bar, l.vertical_column, l.view_bottom - l.bar, l.cw);
-        view.v_shown = 0;
+        view.v_shown = false;
     }
     if (view.h_shown) {
         view_background(l.horizontal_row, 0, l.ch, l.W);
-        view.h_shown = 0;
+        view.h_shown = false;
     }
     if (l.W - l.cw < l.w || l.H - l.ch < l.h)
         view_draw();
     ui_show_cursor();
 }
 
-void view_show_new_image(int keep_view)
+void view_show_new_image(bool keep_view)
 {
-    if (keep_view == 0) {
+    if (!keep_view) {
         view.view_x = view.view_y = 0;
         view_place();
     }
@@ -383,7 +383,7 @@ void view_show_new_image(int keep_view)
     scrollbars_draw();
     view_clear();
     view_draw();
-    if (program.board_present && keep_view == 0 && !program.image_from_board && view_show_on_board != nullptr)
+    if (program.board_present && !keep_view && !program.image_from_board && view_show_on_board != nullptr)
         view_show_on_board();
 }
 

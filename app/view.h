@@ -30,10 +30,10 @@ void scrollbars_draw();
 // The Scrollbars Visible item's action, after the item flipped its state.
 void scrollbars_toggle();
 
-// The display step after a picture has been reduced: keep_view 0 starts
-// from the top left (the load has already cleared the spot areas), 1 keeps
-// the position (Reload).
-void view_show_new_image(int keep_view);
+// The display step after a picture has been reduced: it starts from the
+// top left (the load has already cleared the spot areas), or with keep_view
+// keeps the position (Reload).
+void view_show_new_image(bool keep_view);
 
 // A mouse press that the menus did not take, at screen pixel (x, y) with the
 // buttons held (bit 0 left, bit 1 right).

@@ -24,17 +24,17 @@ void targa_control(std::uint8_t value)
 
 } // namespace
 
-int fb_converted_pixel_bytes(int source_format, int destination_format, int file_flag)
+int fb_converted_pixel_bytes(int source_format, int destination_format, bool file_flag)
 {
     if (destination_format == fb_format_16)
         return 2;
-    if (destination_format == fb_format_24 && file_flag != 0 && source_format != fb_format_24)
+    if (destination_format == fb_format_24 && file_flag && source_format != fb_format_24)
         return 3;
     return 4;
 }
 
 void fb_convert_pixels(const std::uint8_t* source, std::uint8_t* destination, int source_format,
-                       int destination_format, int file_flag, int count)
+                       int destination_format, bool file_flag, int count)
 {
     const int in_bytes = source_bytes(source_format);
     const int out_bytes = fb_converted_pixel_bytes(source_format, destination_format, file_flag);
@@ -62,7 +62,7 @@ int fb_update_rows(RowSource& image, int c0, int r0)
     const int width = image.width();
     const int image_format = image.pixel_bytes() == 2 ? fb_format_16 : image.pixel_bytes() == 3 ? fb_format_24 : fb_format_32;
     const int board_format = fb_board.pixel_format;
-    const int board_bytes = fb_converted_pixel_bytes(image_format, board_format, 0);
+    const int board_bytes = fb_converted_pixel_bytes(image_format, board_format, false);
     auto image_row = allocate_buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(image.pixel_bytes()));
     auto board_row = allocate_buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(board_bytes));
     if (!image_row || !board_row)
@@ -78,7 +78,7 @@ int fb_update_rows(RowSource& image, int c0, int r0)
         result = image.read_source_row(r0 + i, image_row.get());
         if (result != result_ok)
             break;
-        fb_convert_pixels(image_row.get(), board_row.get(), image_format, board_format, 0, width);
+        fb_convert_pixels(image_row.get(), board_row.get(), image_format, board_format, false, width);
         if (count > 0)
             fb_write_row(targa ? 480 - i : i, count, board_row.get() + static_cast<std::size_t>(c0) * static_cast<std::size_t>(board_bytes));
     }

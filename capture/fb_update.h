@@ -9,14 +9,14 @@
 #include <cstdint>
 
 // Converts count pixels between the formats fb_format_16/24/32. A 24-bit
-// destination gets 4 bytes per pixel (the fourth 0) when file_flag is 0, as
-// the TARGA 24 board keeps them, and 3 bytes when file_flag is 1 (a file),
-// except from a 24-bit source, which always gives 4.
+// destination gets 4 bytes per pixel (the fourth 0) without file_flag, as
+// the TARGA 24 board keeps them, and 3 bytes with it (a file), except from
+// a 24-bit source, which always gives 4.
 void fb_convert_pixels(const std::uint8_t* source, std::uint8_t* destination, int source_format,
-                       int destination_format, int file_flag, int count);
+                       int destination_format, bool file_flag, int count);
 
 // Bytes a converted pixel takes.
-int fb_converted_pixel_bytes(int source_format, int destination_format, int file_flag);
+int fb_converted_pixel_bytes(int source_format, int destination_format, bool file_flag);
 
 // Copies the image to the board from image column c0 and row r0: the board
 // is cleared, then image row r0 + i goes to board row i (EV boards, 486

@@ -5,13 +5,13 @@ void spot_init(SpotList& list)
 {
     list.spot_areas[0] = SpotArea{};
     list.spot_area_count = 0;
-    list.spot_list_full = 0;
+    list.spot_list_full = false;
 }
 
 void spot_reset(SpotList& list, int image_width, int image_height)
 {
     list.spot_area_count = 0;
-    list.spot_list_full = 0;
+    list.spot_list_full = false;
     SpotArea& whole = list.spot_areas[0];
     whole.x = 0;
     whole.y = 0;

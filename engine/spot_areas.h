@@ -24,7 +24,7 @@ constexpr int spot_area_max = 5;
 struct SpotList {
     std::array<SpotArea, spot_area_max> spot_areas{};
     std::int16_t spot_area_count = 0;
-    std::int16_t spot_list_full = 0;
+    bool spot_list_full = false; // a fifth area has been stored
 };
 
 // Program start: entry 0 becomes (0, 0, 0, 0), no areas.

@@ -305,7 +305,7 @@ EditorRect Editor::button_rect(int b) const { return editor_button(l_, b); }
 void Editor::draw_button(int b)
 {
     const EditorRect r = button_rect(b);
-    const bool lit = b == group && s_.group_mode != 0;
+    const bool lit = b == group && s_.group_mode;
     fill(r.top, r.left, r.height, r.width, colour(lit ? 5 : 1));
     frame(r.top, r.left, r.height, r.width, colour(3));
     const char* label = l_.small ? short_labels[b] : long_labels[b];
@@ -367,7 +367,7 @@ bool Editor::press(int b)
     case undo: changed = button_undo(s_, target_); break;
     case greys: changed = button_greys(s_, target_); break;
     case group:
-        s_.group_mode = static_cast<std::int16_t>(s_.group_mode == 0 ? 1 : 0);
+        s_.group_mode = !s_.group_mode;
         ui_hide_cursor();
         draw_button(group);
         ui_show_cursor();
@@ -583,7 +583,7 @@ bool Editor::run()
             target_.error_tone();
         return false;
     }
-    const bool has_mouse = ui_state().has_mouse != 0;
+    const bool has_mouse = ui_has_mouse();
     for (bool done = false; !done;) {
         if (ui_key_ready()) {
             done = key(ui_read_modal_key());

@@ -45,8 +45,8 @@ std::int32_t ramp_entry(std::int32_t from, std::int32_t to, int n, int k)
 bool begin_slider_change(const EditorState& state, const EditorPalette& target, int& first, int& last)
 {
     first = state.entry_a;
-    last = state.group_mode != 0 ? state.entry_b : state.entry_a;
-    if (state.group_mode != 0 && state.entry_a >= state.entry_b) {
+    last = state.group_mode ? state.entry_b : state.entry_a;
+    if (state.group_mode && state.entry_a >= state.entry_b) {
         refuse(target);
         return false;
     }
@@ -58,7 +58,7 @@ bool begin_slider_change(const EditorState& state, const EditorPalette& target, 
 // whole palette.
 bool begin_button_change(const EditorState& state, const EditorPalette& target, int& first, int& last)
 {
-    if (state.group_mode == 0) {
+    if (!state.group_mode) {
         first = 0;
         last = target.colors - 1;
     } else {
@@ -241,7 +241,7 @@ void drag_to(EditorState& state, const EditorPalette& target, const DragStart& s
     if (target.ega && !hsv)
         position = position / 21 * 21;
     const int first = state.entry_a;
-    const int last = state.group_mode != 0 ? state.entry_b : state.entry_a;
+    const int last = state.group_mode ? state.entry_b : state.entry_a;
     Palette& palette = *target.palette;
     if (!hsv) {
         int value = rgb_value_of_position(position, target.ega);

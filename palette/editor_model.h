@@ -19,7 +19,7 @@ struct EditorState {
     std::int16_t entry_a = 0;
     std::int16_t entry_b = 15;
     std::int16_t moving_end = 0;     // 0: the grid keys move entry_a, 1: entry_b
-    std::int16_t group_mode = 0;
+    bool group_mode = false;         // the Group button: changes act on entry_a ... entry_b
     std::int16_t color_model = model_rgb;
     std::int16_t focus = focus_grid;
     std::int16_t window_place = 4;   // bottom-right, bottom-left, top-left, top-right, centre

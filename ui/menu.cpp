@@ -261,7 +261,7 @@ Outcome pull_down_mouse(const UiState& s, const Menu& menu, int m, int& highligh
         if (!inside_box(s, x, y)) {
             if (y >= s.cell_height())
                 return {Step::Cancel, 0};
-            const int k = s.bar_visible != 0 ? title_under(s, x) : -1;
+            const int k = s.bar_visible ? title_under(s, x) : -1;
             return k >= 0 && k != m ? Outcome{Step::Switch, k} : Outcome{};
         }
         const int under = item_under(s, menu, x, y);
@@ -292,7 +292,7 @@ void run_pull_down(UiState& s, int m, MenuEvent& event)
             // waiting, so that the event call then runs Exit.
             if (ui_key_ready())
                 outcome = pull_down_key(s, menu, m, highlighted, ui_read_modal_key());
-            else if (s.has_mouse != 0)
+            else if (s.has_mouse)
                 outcome = pull_down_mouse(s, menu, m, highlighted);
         }
         ui_close_pull_down(m);
@@ -310,14 +310,14 @@ void run_pull_down(UiState& s, int m, MenuEvent& event)
 
 bool toggle_bar(UiState& s, MenuEvent& event)
 {
-    if (s.bar_visible != 0) {
+    if (s.bar_visible) {
         ui_hide_menu_bar();
         event.kind = MenuEventKind::BarHidden;
     } else {
         ui_show_menu_bar();
         // A bar that could not be saved is not there (should the program's
         // handler for that return).
-        event.kind = s.bar_visible != 0 ? MenuEventKind::BarShown : MenuEventKind::BarHidden;
+        event.kind = s.bar_visible ? MenuEventKind::BarShown : MenuEventKind::BarHidden;
     }
     return true;
 }
@@ -330,12 +330,12 @@ bool key_event(UiState& s, KeyCode key, MenuEvent& event)
     if (key == bar.hide_key && bar.hide_key == bar.show_key)
         return toggle_bar(s, event);
     if (key == bar.hide_key) {
-        if (s.bar_visible == 0)
+        if (!s.bar_visible)
             return false;
         return toggle_bar(s, event);
     }
     if (key == bar.show_key) {
-        if (s.bar_visible != 0)
+        if (s.bar_visible)
             return false;
         return toggle_bar(s, event);
     }
@@ -353,16 +353,16 @@ bool key_event(UiState& s, KeyCode key, MenuEvent& event)
     }
     if (const int letter = alt_letter(key)) {
         // A hidden bar is drawn afresh, which counts the menus again.
-        const int limit = s.bar_visible != 0 ? s.menu_count : ui_menu_limit;
+        const int limit = s.bar_visible ? s.menu_count : ui_menu_limit;
         for (int m = 0; m < limit && bar.menus != nullptr && bar.menus[m].kind != MenuKind::End; ++m) {
             if (ui_upper(bar.menus[m].hot_letter) != letter)
                 continue;
-            const bool shown_for_now = s.bar_visible == 0;
+            const bool shown_for_now = !s.bar_visible;
             if (shown_for_now) {
                 ui_show_menu_bar();
-                s.bar_for_now = s.bar_visible != 0;
+                s.bar_for_now = s.bar_visible;
             }
-            if (s.bar_visible != 0 && m < s.menu_count)
+            if (s.bar_visible && m < s.menu_count)
                 run_pull_down(s, m, event);
             if (shown_for_now)
                 ui_hide_menu_bar();
@@ -413,7 +413,7 @@ void ui_get_event(MenuEvent& event)
         // could take in more.
         if (drop_waiting())
             continue;
-        if (s.has_mouse == 0)
+        if (!s.has_mouse)
             continue;
         int held = 0, x = 0, y = 0;
         ui_mouse_position(held, x, y);
@@ -428,7 +428,7 @@ void ui_get_event(MenuEvent& event)
         }
         if (left_button_down()) {
             ui_mouse_position(held, x, y);
-            const int m = s.bar != nullptr && s.bar_visible != 0 && y <= s.cell_height() ? title_under(s, x) : -1;
+            const int m = s.bar != nullptr && s.bar_visible && y <= s.cell_height() ? title_under(s, x) : -1;
             if (m >= 0) {
                 run_pull_down(s, m, event);
                 return;

@@ -88,7 +88,7 @@ std::int16_t ui_init(const UiSettings& settings)
 
     int buttons = 0;
     if (settings.want_mouse && mdrv_reset(buttons) == mdrv_installed) {
-        s.has_mouse = 1;
+        s.has_mouse = true;
         s.cursor_level = 0;
         choose_cursor(s, settings.adapter_id);
     }
@@ -98,20 +98,20 @@ std::int16_t ui_init(const UiSettings& settings)
     s.font = settings.font;
     if (settings.draw_bar && s.bar != nullptr)
         ui_show_menu_bar();
-    return static_cast<std::int16_t>(s.has_mouse);
+    return static_cast<std::int16_t>(s.has_mouse ? 1 : 0);
 }
 
-bool ui_has_mouse() { return ui_state().has_mouse != 0; }
+bool ui_has_mouse() { return ui_state().has_mouse; }
 
 void ui_shutdown()
 {
     UiState& s = ui_state();
     ui_hide_cursor();
-    if (s.bar_visible != 0)
+    if (s.bar_visible)
         ui_hide_menu_bar();
     int buttons = 0;
     mdrv_reset(buttons);
-    if (s.has_mouse != 0 && s.handler_installed) {
+    if (s.has_mouse && s.handler_installed) {
         mdrv_swap_handler(s.previous_handler);
         s.handler_installed = false;
     }
@@ -120,7 +120,7 @@ void ui_shutdown()
 void ui_show_menu_bar()
 {
     UiState& s = ui_state();
-    if (s.bar == nullptr || s.bar_visible != 0)
+    if (s.bar == nullptr || s.bar_visible)
         return;
     ui_hide_cursor();
     int row = 0, column = 0, height = s.cell_height(), width = s.display_width();
@@ -131,7 +131,7 @@ void ui_show_menu_bar()
         return;
     }
     draw_titles(s);
-    s.bar_visible = 1;
+    s.bar_visible = true;
     ui_show_cursor();
 }
 
@@ -139,18 +139,18 @@ void ui_hide_menu_bar()
 {
     UiState& s = ui_state();
     s.bar_for_now = false;
-    if (s.bar_visible == 0)
+    if (!s.bar_visible)
         return;
     ui_hide_cursor();
     save_under_close();
-    s.bar_visible = 0;
+    s.bar_visible = false;
     ui_show_cursor();
 }
 
 bool ui_menu_bar_shown()
 {
     const UiState& s = ui_state();
-    return s.bar_visible != 0 && !s.bar_for_now;
+    return s.bar_visible && !s.bar_for_now;
 }
 
 void ui_set_menu_colors(int text, int fill, int hot, int frame, int select_text, int select_fill)
@@ -164,7 +164,7 @@ void ui_set_menu_colors(int text, int fill, int hot, int frame, int select_text,
     s.bar->frame_color = static_cast<std::int16_t>(frame);
     s.bar->select_text_color = static_cast<std::int16_t>(select_text);
     s.bar->select_fill_color = static_cast<std::int16_t>(select_fill);
-    if (s.bar_visible != 0) {
+    if (s.bar_visible) {
         ui_hide_menu_bar();
         ui_show_menu_bar();
     }
@@ -173,14 +173,14 @@ void ui_set_menu_colors(int text, int fill, int hot, int frame, int select_text,
 void ui_set_cursor_color(int color)
 {
     UiState& s = ui_state();
-    if (s.has_mouse != 0 && s.cursor_set_color != nullptr)
+    if (s.has_mouse && s.cursor_set_color != nullptr)
         s.cursor_set_color(color);
 }
 
 void ui_hide_cursor()
 {
     UiState& s = ui_state();
-    if (s.has_mouse == 0)
+    if (!s.has_mouse)
         return;
     if (s.cursor_level > 0 && s.cursor_hide != nullptr)
         s.cursor_hide();
@@ -190,7 +190,7 @@ void ui_hide_cursor()
 void ui_show_cursor()
 {
     UiState& s = ui_state();
-    if (s.has_mouse == 0)
+    if (!s.has_mouse)
         return;
     if (s.cursor_level == 0 && s.cursor_show != nullptr)
         s.cursor_show();

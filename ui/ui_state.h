@@ -13,9 +13,9 @@
 #include <cstdint>
 
 struct UiState {
-    int has_mouse = 0;      // the mouse driver answered the reset at set-up
+    bool has_mouse = false; // the mouse driver answered the reset at set-up
     int cursor_level = 0;   // 1 = cursor visible; see ui_hide_cursor
-    int bar_visible = 0;
+    bool bar_visible = false;
     bool bar_for_now = false; // drawn only while a menu its Alt key opened is in use
     int menu_count = 0;     // menus counted when the bar was last drawn
     std::array<int, ui_menu_limit> title_x{};

@@ -84,7 +84,7 @@ void window_frame(int row, int column, int height, int width, int colour)
 
 void window_wait_release()
 {
-    if (ui_state().has_mouse != 0)
+    if (ui_state().has_mouse)
         wait_buttons_released();
 }
 

@@ -97,7 +97,7 @@ int load_picture()
     FileRequest choice;
     choice.name = picture_path();
     choice.type = load_tga;
-    return load_image_choice(choice, 0);
+    return load_image_choice(choice, false);
 }
 
 void EngineReduction(benchmark::State& state)
@@ -241,7 +241,7 @@ void PhotoLoad(benchmark::State& state)
     choice.name = photo_path(jpeg);
     choice.type = static_cast<std::int16_t>(jpeg ? load_jpeg : load_tga);
     for (auto _ : state) {
-        if (load_image_choice(choice, 0) != 0) {
+        if (load_image_choice(choice, false) != 0) {
             state.SkipWithError("Load image failed");
             return;
         }
@@ -287,7 +287,7 @@ void FineColorsLoadReduceDisplay(benchmark::State& state)
     current_options = bench_options();
     set_fine_colors(state.range(0) == 1);
     for (auto _ : state) {
-        if (load_image_choice(choice, 0) != 0) {
+        if (load_image_choice(choice, false) != 0) {
             state.SkipWithError("Load image failed");
             break;
         }

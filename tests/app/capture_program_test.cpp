@@ -127,7 +127,7 @@ protected:
 
 TEST_F(CaptureProgram, TheBoardAnsweredAsAWideEv683)
 {
-    ASSERT_EQ(program.board_present, 1);
+    ASSERT_TRUE(program.board_present);
     ASSERT_EQ(fb_board.kind, FbKind::ev683);
     EXPECT_EQ(fb_board.width, 646);
 }
@@ -257,8 +257,8 @@ TEST_F(CaptureProgram, ScrollWithoutAMouseStartsTheBoardAtTheViewOrigin)
         }
     write_targa(dir().file("large.tga"), 800, 600, 2, pixels);
     traced("", [&] { load_image_argument(dir().file("large.tga").c_str()); });
-    const int mouse = ui_state().has_mouse;
-    ui_state().has_mouse = 0;
+    const bool mouse = ui_state().has_mouse;
+    ui_state().has_mouse = false;
     struct Case {
         std::int32_t view_x, view_y;
         int c0, r0;

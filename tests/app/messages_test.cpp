@@ -109,7 +109,7 @@ TEST_F(Messages, StatusWindowCentredAndInTheCorner)
 {
     const std::vector<int> before = screen_rows(100, 380);
     // 30 columns, 12 rows: 243 x 199, centred at (141, 199).
-    status_open(30, 12, 0, "Loading File");
+    status_open(30, 12, false, "Loading File");
     EXPECT_TRUE(status_is_open());
     EXPECT_EQ(pixel(141, 199), hot_color) << "frame";
     EXPECT_EQ(pixel(339, 441), hot_color);
@@ -125,7 +125,7 @@ TEST_F(Messages, StatusWindowCentredAndInTheCorner)
     EXPECT_EQ(save_under_depth(), 0);
 
     // 25 columns, 2 rows: 203 x 59, 5 pixels from the bottom right corner.
-    status_open(25, 2, 1, "Saving File");
+    status_open(25, 2, true, "Saving File");
     EXPECT_EQ(pixel(416, 432), hot_color);
     EXPECT_EQ(pixel(474, 634), hot_color);
     EXPECT_EQ(pixel(475, 634), clear_color);
@@ -134,23 +134,23 @@ TEST_F(Messages, StatusWindowCentredAndInTheCorner)
 
 TEST_F(Messages, StatusLinesReplaceOrStack)
 {
-    status_open(20, 4, 0, "Working"); // 163 x 87 at (197, 239)
+    status_open(20, 4, false, "Working"); // 163 x 87 at (197, 239)
     const int top = 197, left = 239;
     const int line0 = top + 2 * ch + 3, line1 = line0 + ch;
-    status_line("MMMMMMMMMM", 0);
+    status_line("MMMMMMMMMM", false);
     EXPECT_TRUE(has_ink(line0, left + 3 + 5 * cw, cw, ch));
-    status_line("M", 0);
-    EXPECT_FALSE(has_ink(line0, left + 3 + cw, 9 * cw, ch)) << "advance 0 twice: the second replaces the first";
+    status_line("M", false);
+    EXPECT_FALSE(has_ink(line0, left + 3 + cw, 9 * cw, ch)) << "neither advances: the second replaces the first";
     EXPECT_TRUE(has_ink(line0, left + 3, cw, ch));
 
-    // After a line with advance 1 the next one is written without clearing.
+    // After a line that advances the next one is written without clearing.
     gfx_driver().fill_rect(static_cast<GfxCoord>(line1), static_cast<GfxCoord>(left + 3), ch, 150, 9);
-    status_line("Step one", 1);
-    status_line("M", 0);
+    status_line("Step one", true);
+    status_line("M", false);
     EXPECT_EQ(pixel(line1, left + 3 + 5 * cw), 9);
     EXPECT_TRUE(has_ink(line0, left + 3 + 5 * cw, cw, ch)) << "the step stays";
-    status_line("M", 0);
-    EXPECT_EQ(pixel(line1, left + 3 + 5 * cw), fill_color) << "after advance 0 the line is cleared";
+    status_line("M", false);
+    EXPECT_EQ(pixel(line1, left + 3 + 5 * cw), fill_color) << "after one that does not advance, the line is cleared";
 
     // The sink of the reduction writes the same lines and closes the window.
     StatusSink& sink = status_window();
@@ -159,18 +159,18 @@ TEST_F(Messages, StatusLinesReplaceOrStack)
     EXPECT_TRUE(has_ink(line1 + ch, left + 3 + 3 * cw, cw, ch));
     sink.status_close();
     EXPECT_FALSE(status_is_open());
-    status_line("after", 1); // nothing is written into a closed window
+    status_line("after", true); // nothing is written into a closed window
 }
 
 TEST_F(Messages, StatusTextStaysInsideTheWindow)
 {
-    status_open(10, 2, 0, "A title longer than the window");
+    status_open(10, 2, false, "A title longer than the window");
     const int top = 240 - 59 / 2, left = 320 - 83 / 2, width = 83, height = 59;
     EXPECT_FALSE(has_ink(top, left - cw, cw, height));
     EXPECT_FALSE(has_ink(top, left + width, cw, height));
-    status_line(std::string(60, 'M'), 1);
-    status_line("second", 1);
-    status_line("third, past the last row", 1);
+    status_line(std::string(60, 'M'), true);
+    status_line("second", true);
+    status_line("third, past the last row", true);
     EXPECT_FALSE(has_ink(top, left + width, cw, height)) << "nothing right of the window";
     EXPECT_FALSE(has_ink(top + height, left, width, ch)) << "nothing below it";
     EXPECT_TRUE(has_ink(top + 3 * ch + 3, left + 3, cw, ch)) << "the last row took the third line";

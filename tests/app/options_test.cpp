@@ -355,7 +355,7 @@ public:
     bool confirm_overwrite() override { return true; }
     StatusSink& status_open(int, int, std::string_view) override { std::abort(); }
     void status_close() override {}
-    void show_new_image(int) override {}
+    void show_new_image(bool) override {}
     int display_colors() const override { return ::display_colors(); }
     int screen_width() const override { return program.driver.width; }
     int screen_height() const override { return program.driver.height; }

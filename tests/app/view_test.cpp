@@ -77,7 +77,7 @@ TEST_F(View, SmallPictureCentredOnTheBackground)
 {
     load_picture(320, 200);
     program.image_changed = false;
-    view_show_new_image(0);
+    view_show_new_image(false);
     EXPECT_EQ(view.place_x, 160);
     EXPECT_EQ(view.place_y, 140);
     EXPECT_EQ(pixel(140, 160), picture_pixel(0, 0));
@@ -87,7 +87,7 @@ TEST_F(View, SmallPictureCentredOnTheBackground)
     EXPECT_EQ(pixel(ch + 1, 0), fill_color);
     EXPECT_EQ(pixel(H - 1, W - 1), fill_color);
     EXPECT_EQ(pixel(ch - 2, 0), fill_color) << "the bar's fill, not a stripe";
-    EXPECT_EQ(view.h_shown + view.v_shown, 0);
+    EXPECT_FALSE(view.h_shown || view.v_shown);
     EXPECT_FALSE(program.image_changed) << "drawing leaves the image's flags to the commands";
     Palette shown{};
     gfx_get_palette(shown);
@@ -105,7 +105,7 @@ TEST_F(View, PlainBackgroundFramesThePicture)
 {
     current_options.background = 1;
     load_picture(320, 200);
-    view_show_new_image(0);
+    view_show_new_image(false);
     struct Case {
         int row, column, color;
     };
@@ -132,7 +132,7 @@ TEST_F(View, BackgroundDrawsOnlyItsArea)
 TEST_F(View, RowsUnderTheMenuBarAreSkipped)
 {
     load_picture(320, 470); // centred 5 rows down: 9 of its rows lie under the bar
-    view_show_new_image(0);
+    view_show_new_image(false);
     EXPECT_EQ(view.place_y, 5);
     EXPECT_EQ(pixel(ch, 160), picture_pixel(9, 0));
     EXPECT_EQ(pixel(ch - 1, 160), fill_color) << "the bar's, not the picture's";
@@ -146,9 +146,9 @@ TEST_F(View, RowsUnderTheMenuBarAreSkipped)
 TEST_F(View, TallPictureVerticalBar)
 {
     load_picture(300, 1000);
-    view_show_new_image(0);
-    ASSERT_EQ(view.v_shown, 1);
-    EXPECT_EQ(view.h_shown, 0);
+    view_show_new_image(false);
+    ASSERT_TRUE(view.v_shown);
+    EXPECT_FALSE(view.h_shown);
     EXPECT_EQ(scrollbars_item_state(), 1);
     EXPECT_EQ(view.v_scale, (1000 - H) * 1000 / (H - 7 * ch));
     EXPECT_EQ(view.place_x, 170);
@@ -207,9 +207,9 @@ TEST_F(View, TallPictureVerticalBar)
 TEST_F(View, WidePictureHorizontalBar)
 {
     load_picture(1000, 200);
-    view_show_new_image(0);
-    ASSERT_EQ(view.h_shown, 1);
-    EXPECT_EQ(view.v_shown, 0);
+    view_show_new_image(false);
+    ASSERT_TRUE(view.h_shown);
+    EXPECT_FALSE(view.v_shown);
     EXPECT_EQ(view.h_scale, (1000 - W) * 1000 / (W - 6 * cw));
     EXPECT_EQ(view.place_y, 140);
     EXPECT_EQ(pixel(140, 0), picture_pixel(0, 0));
@@ -244,7 +244,7 @@ TEST_F(View, WidePictureHorizontalBar)
     // Hidden: the bar's row becomes background.
     set_scrollbars_item_state(0);
     scrollbars_toggle();
-    EXPECT_EQ(view.h_shown, 0);
+    EXPECT_FALSE(view.h_shown);
     EXPECT_EQ(pixel(466, 300), text_color);
     EXPECT_EQ(pixel(467, 300), fill_color);
     click(630, 470);
@@ -254,8 +254,8 @@ TEST_F(View, WidePictureHorizontalBar)
 TEST_F(View, BothBarsAndTheCorner)
 {
     load_picture(800, 600);
-    view_show_new_image(0);
-    ASSERT_EQ(view.h_shown + view.v_shown, 2);
+    view_show_new_image(false);
+    ASSERT_TRUE(view.h_shown && view.v_shown);
     // The horizontal bar ends one cell before the edge: track 16...615,
     // right box 616...631.
     EXPECT_TRUE(column_is(466, 616, ch, text_color));
@@ -305,14 +305,14 @@ TEST_F(View, PictureStopsAtTheBars)
     // horizontal bar from row 466; 630 columns beside the vertical bar of a
     // tall picture likewise.
     load_picture(1000, 460);
-    view_show_new_image(0);
+    view_show_new_image(false);
     EXPECT_EQ(pixel(465, 300), picture_pixel(455, 300));
     EXPECT_TRUE(row_is(466, 16, 1, text_color)) << "the track's line";
     EXPECT_TRUE(row_is(468, 100, 400, fill_color)) << "the track, not the picture";
     vm_release(program.palette_image);
 
     load_picture(630, 1000);
-    view_show_new_image(0);
+    view_show_new_image(false);
     EXPECT_EQ(view.place_x, 5);
     EXPECT_EQ(pixel(300, 631), picture_pixel(300, 626));
     EXPECT_TRUE(column_is(100, 632, 300, fill_color)) << "the track, not the picture";
@@ -322,7 +322,7 @@ TEST_F(View, MenuBarChangesTheVerticalScale)
 {
     load_picture(300, 1000);
     ui_hide_menu_bar();
-    view_show_new_image(0);
+    view_show_new_image(false);
     EXPECT_EQ(view.v_scale, (1000 - H) * 1000 / (H - 6 * ch));
     EXPECT_EQ(pixel(0, 632), hot_color) << "the up box starts at the top";
     EXPECT_TRUE(row_is(2 * ch, 632, cw, text_color));
@@ -341,7 +341,7 @@ TEST_F(View, TheBarAndTheViewShareTheProgramsFontAndMode)
     gfx_font_init(program.font, gfx_glyphs_8x8, 8, 8, 0, 256);
     ui_show_menu_bar();
     load_picture(320, 470); // centred 5 rows down: 3 of its rows under the bar
-    view_show_new_image(0);
+    view_show_new_image(false);
     EXPECT_EQ(pixel(7, 160), fill_color) << "the bar is one cell of the new font high";
     EXPECT_EQ(pixel(8, 160), picture_pixel(3, 0));
     // Hiding gives back the bar's rows and the view repaints the same rows.

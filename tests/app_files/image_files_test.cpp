@@ -70,10 +70,10 @@ public:
         return status;
     }
     void status_close() override { --open_windows; }
-    void show_new_image(int keep_view) override
+    void show_new_image(bool keep_view) override
     {
         ++shown;
-        kept_views += keep_view;
+        kept_views += keep_view ? 1 : 0;
     }
     int display_colors() const override { return colors; }
     int screen_width() const override { return 640; }
@@ -135,7 +135,7 @@ protected:
     void load(const std::string& name, int type = load_tga)
     {
         answer(name, type);
-        cmd_load_image(0);
+        cmd_load_image(false);
     }
     // Files of the directory, so a stray temporary file shows.
     std::vector<std::string> names() const
@@ -184,7 +184,7 @@ TEST_F(FileCommandsTest, CancelledSelectorsChangeNothing)
     load("photo.tga");
     const FilePaths before = file_commands.paths;
     screen.answers.push_back({});
-    EXPECT_EQ(cmd_load_image(0), result_cancelled);
+    EXPECT_EQ(cmd_load_image(false), result_cancelled);
     screen.answers.push_back({});
     EXPECT_EQ(cmd_save_as(), result_cancelled);
     screen.answers.push_back({});
@@ -422,7 +422,7 @@ TEST_F(FileCommandsTest, SaveBufferClearsTheSaveName)
     EXPECT_EQ(screen.selections.back().title, "Save Image");
 
     // The board loads as the image to reduce.
-    ASSERT_EQ(load_source(load_frame_buffer, 0), result_ok);
+    ASSERT_EQ(load_source(load_frame_buffer, false), result_ok);
     EXPECT_EQ(screen.status_titles.back(), "Loading Buffer");
     EXPECT_EQ(source_image.width(), 4);
 }

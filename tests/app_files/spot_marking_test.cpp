@@ -154,7 +154,7 @@ TEST_F(SpotMarkingTest, TheSixthReplacesTheFifthAndTheRightButtonRemovesLastFirs
     for (int i = 0; i < 5; ++i)
         drag(12 + 6 * i, 7, {{20 + 6 * i, 20 + i}}); // each crossing the one before
     EXPECT_EQ(list.spot_area_count, 5);
-    EXPECT_EQ(list.spot_list_full, 1);
+    EXPECT_TRUE(list.spot_list_full);
     const SpotArea first_four_end = list.spot_areas[3];
     drag(40, 28, {{45, 31}});
     EXPECT_EQ(list.spot_area_count, 5);
@@ -164,7 +164,7 @@ TEST_F(SpotMarkingTest, TheSixthReplacesTheFifthAndTheRightButtonRemovesLastFirs
 
     marking.delete_last();
     EXPECT_EQ(list.spot_area_count, 4);
-    EXPECT_EQ(list.spot_list_full, 0);
+    EXPECT_FALSE(list.spot_list_full);
     expect_screen(); // crossing outlines of the others are whole again
     drag(41, 29, {{46, 33}});
     EXPECT_EQ(list.spot_area_count, 5);

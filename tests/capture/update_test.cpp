@@ -57,7 +57,8 @@ TEST(FbConvertPixels, EveryPairOfFormats)
     const std::vector<std::uint8_t> p16{0x43, 0x7D}, p24{0x18, 0x50, 0xF8}, p32{0x18, 0x50, 0xF8, 0x99};
     struct Case {
         const std::vector<std::uint8_t>* source;
-        int from, to, file_flag;
+        int from, to;
+        bool file_flag;
         std::vector<std::uint8_t> want;
     };
     const Case cases[] = {

@@ -30,7 +30,7 @@ TEST(SpotList, ResetInitAndMarkedAreas)
     SpotList list;
     list.spot_areas[0] = SpotArea{5, 5, 5, 5};
     list.spot_area_count = 3;
-    list.spot_list_full = 1;
+    list.spot_list_full = true;
     spot_init(list);
     EXPECT_EQ(list.spot_area_count, 0);
     EXPECT_EQ(list.spot_areas[0].width, 0);
@@ -38,7 +38,7 @@ TEST(SpotList, ResetInitAndMarkedAreas)
 
     spot_reset(list, 10, 20);
     EXPECT_FALSE(has_spot_areas(list, 10, 20));
-    EXPECT_EQ(list.spot_list_full, 0);
+    EXPECT_FALSE(list.spot_list_full);
 
     const SpotArea changed[] = {{1, 0, 10, 20}, {0, 1, 10, 20}, {0, 0, 9, 20}, {0, 0, 10, 19}};
     for (const SpotArea& area : changed) {

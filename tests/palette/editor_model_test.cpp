@@ -43,7 +43,7 @@ TEST_F(EditorModel, RgbAndCmyStepsLeaveAnEntryThatWouldGoOutOfRange)
     palette[1] = RgbTriple{100, 4, 0};
     state.entry_a = 0;
     state.entry_b = 1;
-    state.group_mode = 1;
+    state.group_mode = true;
     ASSERT_TRUE(step_channel(state, target, 0, true));
     EXPECT_EQ(palette[0].red, 254);
     EXPECT_EQ(palette[1].red, 104);
@@ -55,12 +55,12 @@ TEST_F(EditorModel, RgbAndCmyStepsLeaveAnEntryThatWouldGoOutOfRange)
     // The EGA display steps by 85.
     target.ega = true;
     state.color_model = model_rgb;
-    state.group_mode = 0;
+    state.group_mode = false;
     ASSERT_TRUE(step_channel(state, target, 2, true));
     EXPECT_EQ(palette[0].blue, 85);
     EXPECT_EQ(tones, 0);
     // A reversed or one-entry group refuses.
-    state.group_mode = 1;
+    state.group_mode = true;
     state.entry_b = 0;
     const Palette before = palette;
     EXPECT_FALSE(step_channel(state, target, 0, true));
@@ -182,7 +182,7 @@ TEST_F(EditorModel, DragsSetEntryAAndMoveTheGroupFromWhereTheyBegan)
     }
     target.ega = false;
     state.color_model = model_rgb;
-    state.group_mode = 1;
+    state.group_mode = true;
     drag_to(state, target, start, 0, 40); // +60: 250 clamps at 255
     EXPECT_EQ(palette[3].red, 255);
     drag_to(state, target, start, 0, 25); // back to where it began
@@ -191,7 +191,7 @@ TEST_F(EditorModel, DragsSetEntryAAndMoveTheGroupFromWhereTheyBegan)
     // Hue: p x 5699 clamped to 359000.
     use_model(model_hsv);
     ASSERT_TRUE(drag_begin(state, target, start));
-    state.group_mode = 0;
+    state.group_mode = false;
     drag_to(state, target, start, 0, 63);
     EXPECT_EQ(state.hsv_table[2].hue, 359000);
     // One push a drag.
@@ -287,12 +287,12 @@ TEST_F(EditorModel, ButtonsGreysNegateCopyOrigAndUndo)
     state.entry_b = 2;
     const Palette start = palette;
     // Greys in group mode: entries 1 and 2 only.
-    state.group_mode = 1;
+    state.group_mode = true;
     ASSERT_TRUE(button_greys(state, target));
     EXPECT_EQ(palette[0], (RgbTriple{255, 0, 0}));
     EXPECT_EQ(palette[2], (RgbTriple{29, 29, 29}));
     // Without: the whole palette.
-    state.group_mode = 0;
+    state.group_mode = false;
     ASSERT_TRUE(button_greys(state, target));
     EXPECT_EQ(palette[0], (RgbTriple{76, 76, 76}));
     ASSERT_TRUE(button_negate(state, target));
@@ -324,7 +324,7 @@ TEST_F(EditorModel, ButtonsGreysNegateCopyOrigAndUndo)
     EXPECT_EQ(tones, 3);
     palette = start;
     // A reversed group refuses Negate and Greys.
-    state.group_mode = 1;
+    state.group_mode = true;
     state.entry_b = 0;
     EXPECT_FALSE(button_negate(state, target));
     EXPECT_FALSE(button_greys(state, target));

@@ -12,7 +12,7 @@ TEST(UiSetUp, MouseAndCursorLevels)
     TestMenus program;
     start_menus(program, 8);
     UiState& s = ui_state();
-    EXPECT_EQ(s.has_mouse, 1);
+    EXPECT_TRUE(s.has_mouse);
     EXPECT_EQ(s.cursor_level, 1) << "shown at set-up";
     EXPECT_EQ(s.cell_height(), 14);
     EXPECT_EQ(s.display_width(), 640);
@@ -33,7 +33,7 @@ TEST(UiSetUp, MouseAndCursorLevels)
 
     setenv("NUVEK_MOUSE", "0", 1);
     EXPECT_EQ(start_menus(program, 8).adapter_id, 8);
-    EXPECT_EQ(ui_state().has_mouse, 0);
+    EXPECT_FALSE(ui_state().has_mouse);
     ui_hide_cursor();
     EXPECT_EQ(ui_state().cursor_level, 0) << "without a mouse the cursor calls do nothing";
     ui_shutdown();
@@ -103,7 +103,7 @@ TEST(UiMenuBar, DrawnOverTheScreenAndTakenAway)
     driver.fill_rect(0, 0, 30, 640, 4);
     ui_show_menu_bar();
     const UiState& s = ui_state();
-    EXPECT_EQ(s.bar_visible, 1);
+    EXPECT_TRUE(s.bar_visible);
     EXPECT_EQ(s.menu_count, 3);
     EXPECT_EQ(s.title_x[1], 6 * 8);
     EXPECT_EQ(s.title_width[1], 9 * 8);
@@ -124,7 +124,7 @@ TEST(UiMenuBar, DrawnOverTheScreenAndTakenAway)
     EXPECT_EQ(shown_pixel(0, 639), 3) << "new colours drawn at once";
     EXPECT_EQ(save_under_depth(), 1) << "the bar was put back before it was drawn again";
     ui_hide_menu_bar();
-    EXPECT_EQ(s.bar_visible, 0);
+    EXPECT_FALSE(s.bar_visible);
     EXPECT_EQ(shown_pixel(0, 639), 4) << "what was under the bar is back";
     ui_shutdown();
 }
@@ -166,7 +166,7 @@ TEST(UiEvents, KeysThatTheMenusConsumeOrPassOn)
     EXPECT_EQ(calls.about, 1);
     EXPECT_EQ(calls.grid, 1);
     EXPECT_EQ(program.options[0].state, 1) << "a toggle's key flips it once";
-    EXPECT_EQ(ui_state().bar_visible, 1);
+    EXPECT_TRUE(ui_state().bar_visible);
     ui_shutdown();
 }
 
@@ -235,7 +235,7 @@ TEST(UiMenuBar, ShownForGoodIsTheRecordTheProgramReads)
     EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
     EXPECT_EQ(e.menu(), 1);
     EXPECT_FALSE(shown_in_action) << "the bar drawn for the menu is not shown for good";
-    EXPECT_EQ(ui_state().bar_visible, 0) << "and is taken away after it";
+    EXPECT_FALSE(ui_state().bar_visible) << "and is taken away after it";
     EXPECT_FALSE(ui_menu_bar_shown());
     EXPECT_EQ(program.options[0].state, 0) << "a bound toggle leaves its state alone";
 

@@ -187,7 +187,7 @@ TEST(PullDown, AltLetterWithTheBarHiddenShowsItForTheTimeBeing)
     EXPECT_EQ(e.kind, MenuEventKind::MenuChoice);
     EXPECT_EQ(e.menu(), 0);
     EXPECT_EQ(e.item(), 1);
-    EXPECT_EQ(ui_state().bar_visible, 0);
+    EXPECT_FALSE(ui_state().bar_visible);
     EXPECT_EQ(shown_pixel(3, 600), 4) << "the bar went again";
     EXPECT_EQ(save_under_depth(), 0);
     ui_shutdown();
@@ -322,7 +322,7 @@ TEST(PullDownMouse, ClicksOutsideTheMenusAndBothButtons)
     EXPECT_EQ(first.buttons(), 1);
     EXPECT_EQ(second.kind, MenuEventKind::Mouse);
     EXPECT_EQ(second.buttons(), 2);
-    EXPECT_EQ(ui_state().bar_visible, 1);
+    EXPECT_TRUE(ui_state().bar_visible);
     ui_shutdown();
 }
 
