@@ -68,36 +68,36 @@ void setting_refused(const char* name, const std::string& text, const char* expe
     std::exit(EXIT_FAILURE);
 }
 
-std::int64_t setting_bytes(const char* name, std::int64_t default_value)
+namespace {
+
+// A number setting as parse_number reads it, of at least `least`; any other
+// text is refused with what was expected.
+std::int64_t number_setting(const char* name, std::int64_t default_value, bool allow_suffix, std::int64_t least,
+                            const char* expected)
 {
     auto text = setting_text(name);
     if (!text)
         return default_value;
-    auto value = parse_number(*text, true);
-    if (!value)
-        setting_refused(name, *text,
-                        "give a number of bytes, with K, M or G for kilo-, mega- or gigabytes (640K, 256MB)");
+    auto value = parse_number(*text, allow_suffix);
+    if (!value || *value < least)
+        setting_refused(name, *text, expected);
     return *value;
+}
+
+} // namespace
+
+std::int64_t setting_bytes(const char* name, std::int64_t default_value)
+{
+    return number_setting(name, default_value, true, 0,
+                          "give a number of bytes, with K, M or G for kilo-, mega- or gigabytes (640K, 256MB)");
 }
 
 std::int64_t setting_number(const char* name, std::int64_t default_value)
 {
-    auto text = setting_text(name);
-    if (!text)
-        return default_value;
-    auto value = parse_number(*text, false);
-    if (!value)
-        setting_refused(name, *text, "give a whole number 0 or more");
-    return *value;
+    return number_setting(name, default_value, false, 0, "give a whole number 0 or more");
 }
 
 std::int64_t setting_count(const char* name, std::int64_t default_value)
 {
-    auto text = setting_text(name);
-    if (!text)
-        return default_value;
-    auto value = parse_number(*text, false);
-    if (!value || *value < 1)
-        setting_refused(name, *text, "give a whole number 1 or more");
-    return *value;
+    return number_setting(name, default_value, false, 1, "give a whole number 1 or more");
 }
