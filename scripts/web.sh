@@ -1,15 +1,16 @@
 #!/bin/sh
 # Builds nuvek for the browser with Debian's emscripten into build-web/
-# (index.html, nuvek.js, nuvek.wasm), and the engine and format test suites
-# as WebAssembly programs that run under Node.
+# (index.html, nuvek.js, nuvek.wasm), the command-line tools for Node
+# (build-web/node/), and the engine and format test suites as WebAssembly
+# programs that run under Node.
 #   scripts/web.sh                builds (offline once the sources are there)
 #   scripts/web.sh serve [PORT]   serves build-web/ on 127.0.0.1 (8080)
 #   scripts/web.sh test           builds, then runs the WebAssembly test
-#                                 suites under Node, nuvekq under Node
-#                                 against the native one, and the browser
-#                                 test (headless Chromium beside the native
-#                                 programs of NATIVE_BIN, build-asan/bin
-#                                 unless set)
+#                                 suites and the tools (against the native
+#                                 ones) under Node, and the browser test
+#                                 (headless Chromium); the native programs
+#                                 are those of NATIVE_BIN, build-asan/bin
+#                                 unless set
 # zlib, libpng, libjpeg-turbo and libtiff are built from Debian's source
 # packages of the same versions the native build links, so a picture decodes
 # to the same bytes in the page as on the desktop. The sources are fetched

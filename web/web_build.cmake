@@ -1,7 +1,8 @@
 # The browser build with emscripten: the engine, the formats and nuvek with
 # the web host in platform/devices. Included by the top CMakeLists.txt when
 # the toolchain is emscripten's; the native build never reads it.
-set(NUVEK_MODULES platform engine formats vmm graphics ui palette capture app tools/common tools/quantizer tools/setup tools/sample web)
+set(NUVEK_MODULES platform engine formats vmm graphics ui palette capture app tools/common tools/quantizer tools/scaler tools/converters tools/palmerge
+  tools/setup tools/sample web)
 
 # Pictures of several megapixels are held in memory as on the desktop.
 add_link_options(-sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB)
