@@ -152,8 +152,9 @@ Menu menus[] = {
 
 } // namespace
 
-MenuBar menu_bar{.text_color = 0, .fill_color = 3, .hot_color = 4, .frame_color = 4, .select_text_color = 3,
-                  .select_fill_color = 0, .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
+MenuBar menu_bar{.colors = {.text_color = 0, .fill_color = 3, .hot_color = 4, .frame_color = 4, .select_text_color = 3,
+                             .select_fill_color = 0},
+                  .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
 
 void menus_adapt(int display_colors, bool capture_board)
 {

@@ -6,16 +6,22 @@
 ProgramState program;
 ViewState view;
 
+WindowColors interface_colors()
+{
+    const auto& c = program.ui_colors;
+    return {.text_color = c[ui_color_text],
+            .fill_color = c[ui_color_fill],
+            .hot_color = c[ui_color_hot],
+            .frame_color = c[ui_color_frame],
+            .select_text_color = c[ui_color_select_text],
+            .select_fill_color = c[ui_color_select_fill]};
+}
+
 WindowSpec interface_window(std::int16_t kind, std::string_view title)
 {
     WindowSpec spec;
     spec.kind = kind;
     spec.title = std::string(title);
-    spec.text_color = program.ui_colors[ui_color_text];
-    spec.fill_color = program.ui_colors[ui_color_fill];
-    spec.hot_color = program.ui_colors[ui_color_hot];
-    spec.frame_color = program.ui_colors[ui_color_frame];
-    spec.select_text_color = program.ui_colors[ui_color_select_text];
-    spec.select_fill_color = program.ui_colors[ui_color_select_fill];
+    spec.colors = interface_colors();
     return spec;
 }

@@ -84,6 +84,9 @@ struct ViewState {
 extern ProgramState program;
 extern ViewState view;
 
+// The six menu colours of ui_colors, as the windows and the menu bar take them.
+struct WindowColors;
+WindowColors interface_colors();
 // A window of the given kind, centred, in the interface colours, with the
 // title in its band (none when empty).
 struct WindowSpec;

@@ -95,13 +95,7 @@ void set_default_ui_colors()
         program.ui_colors = {0, 1, 0, 1, 1, 0, 0};
     else
         program.ui_colors = {0, 3, 4, 4, 3, 0, 1};
-    const auto& c = program.ui_colors;
-    menu_bar.text_color = c[ui_color_text];
-    menu_bar.fill_color = c[ui_color_fill];
-    menu_bar.hot_color = c[ui_color_hot];
-    menu_bar.frame_color = c[ui_color_frame];
-    menu_bar.select_text_color = c[ui_color_select_text];
-    menu_bar.select_fill_color = c[ui_color_select_fill];
+    menu_bar.colors = interface_colors();
 }
 
 void print_banner()

@@ -60,7 +60,7 @@ void draw_lines(const WindowSpec& spec, TextLines lines, const WindowPlace& plac
     const UiState& s = ui_state();
     for (int j = 0; lines != nullptr && lines[j] != nullptr; ++j) {
         const int column = place.left + s.cell_width() + (s.cell_width() * (widest - text_length(lines[j]))) / 2;
-        window_text(place.top + (j + 2) * s.cell_height() + 2, column, spec.text_color, lines[j]);
+        window_text(place.top + (j + 2) * s.cell_height() + 2, column, spec.colors.text_color, lines[j]);
     }
 }
 
@@ -69,9 +69,9 @@ void draw_button(const WindowSpec& spec, const Button& button)
     const int cell = ui_state().cell_width();
     ui_hide_cursor();
     const ScreenRect& a = button.area;
-    window_frame(a.top, a.left, a.height, a.width, spec.text_color);
-    window_text(a.top + 3, a.left + cell, spec.text_color, button.label);
-    window_char(a.top + 3, a.left + cell + button.hot_index * cell, spec.hot_color,
+    window_frame(a.top, a.left, a.height, a.width, spec.colors.text_color);
+    window_text(a.top + 3, a.left + cell, spec.colors.text_color, button.label);
+    window_char(a.top + 3, a.left + cell + button.hot_index * cell, spec.colors.hot_color,
                 static_cast<unsigned char>(button.label[button.hot_index]));
     ui_show_cursor();
 }
@@ -88,8 +88,8 @@ void draw_pressed(const WindowSpec& spec, const Button& button)
 {
     ui_hide_cursor();
     const ScreenRect& a = button.area;
-    window_fill(a.top + 2, a.left + 2, a.height - 4, a.width - 4, spec.text_color);
-    window_text(a.top + 3, a.left + ui_state().cell_width(), spec.fill_color, button.label);
+    window_fill(a.top + 2, a.left + 2, a.height - 4, a.width - 4, spec.colors.text_color);
+    window_text(a.top + 3, a.left + ui_state().cell_width(), spec.colors.fill_color, button.label);
     ui_show_cursor();
 }
 
@@ -109,9 +109,9 @@ int run_buttons(const WindowSpec& spec, const Button* buttons, int count)
     int focus = 0;
     auto move_focus = [&](int to) {
         ui_hide_cursor();
-        draw_focus(buttons[focus], spec.fill_color);
+        draw_focus(buttons[focus], spec.colors.fill_color);
         focus = to;
-        draw_focus(buttons[focus], spec.hot_color);
+        draw_focus(buttons[focus], spec.colors.hot_color);
         ui_show_cursor();
     };
     for (;;) {
@@ -197,7 +197,7 @@ std::int16_t ui_message_box(const WindowSpec& spec, TextLines lines)
         draw_button(spec, button);
     }
     if (count > 0)
-        draw_focus(buttons[0], spec.hot_color);
+        draw_focus(buttons[0], spec.colors.hot_color);
     ui_show_cursor();
     const int result = run_buttons(spec, buttons.data(), count);
     window_close();
@@ -252,11 +252,11 @@ ChoiceColumn draw_choices(const WindowSpec& spec, const ChoiceLayout& l, const W
     for (int i = 0; i < l.choice_count; ++i) {
         const int row = column.top + i * s.cell_height();
         const Choice& choice = choices[i];
-        window_text(row, column.left, spec.text_color, "( ) ");
-        window_text(row, column.left + 4 * s.cell_width(), spec.text_color, choice.text);
+        window_text(row, column.left, spec.colors.text_color, "( ) ");
+        window_text(row, column.left + 4 * s.cell_width(), spec.colors.text_color, choice.text);
         const int hot = std::clamp<int>(choice.hot_index, 0, std::max(text_length(choice.text) - 1, 0));
         const int letter = static_cast<unsigned char>(choice.text[hot]);
-        window_char(row, column.left + (hot + 4) * s.cell_width(), spec.hot_color, letter);
+        window_char(row, column.left + (hot + 4) * s.cell_width(), spec.colors.hot_color, letter);
         column.hot_letters[static_cast<std::size_t>(i)] = ui_upper(letter);
     }
     return column;
@@ -273,7 +273,7 @@ int run_choices(const WindowSpec& spec, const ChoiceColumn& column, int current)
             return;
         ui_hide_cursor();
         const int row = column.top + i * s.cell_height();
-        window_char(row, column.left + s.cell_width(), on ? spec.text_color : spec.fill_color,
+        window_char(row, column.left + s.cell_width(), on ? spec.colors.text_color : spec.colors.fill_color,
                     on ? bullet : full_block);
         ui_show_cursor();
     };

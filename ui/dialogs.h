@@ -5,6 +5,8 @@
 // the screen back before returning.
 #pragma once
 
+#include "ui/window_colors.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,12 +24,7 @@ struct WindowSpec {
     std::int16_t kind = window_ok;
     std::int16_t top = -1;  // pixel row of the window; -1 centres it
     std::int16_t left = -1; // pixel column; -1 centres it
-    std::int16_t text_color = 0;
-    std::int16_t fill_color = 0;
-    std::int16_t hot_color = 0;
-    std::int16_t frame_color = 0;
-    std::int16_t select_text_color = 0;
-    std::int16_t select_fill_color = 0;
+    WindowColors colors;
     std::string title; // empty: the title band stays empty
 };
 

@@ -143,10 +143,10 @@ ScrollListLook files_look(const UiState& s, const WindowSpec& spec)
             .texts_width = 12 * s.cell_width() + 1,
             .empty_text = "(No Files)",
             .row_lines = true,
-            .text_color = spec.text_color,
-            .fill_color = spec.fill_color,
-            .highlight_text_color = spec.select_text_color,
-            .highlight_fill_color = spec.select_fill_color,
+            .text_color = spec.colors.text_color,
+            .fill_color = spec.colors.fill_color,
+            .highlight_text_color = spec.colors.select_text_color,
+            .highlight_fill_color = spec.colors.select_fill_color,
             .track_steps = 6,
             .track_first_step = 1};
 }
@@ -160,17 +160,17 @@ ScrollListLook types_look(const UiState& s, const WindowSpec& spec, bool load)
             .text_top = 2,
             .texts_width = label_shown * s.cell_width() + 1,
             .heading = load ? " Load From" : "  Save As ",
-            .text_color = spec.text_color,
-            .fill_color = spec.fill_color,
-            .highlight_text_color = spec.fill_color,
-            .highlight_fill_color = spec.text_color,
+            .text_color = spec.colors.text_color,
+            .fill_color = spec.colors.fill_color,
+            .highlight_text_color = spec.colors.fill_color,
+            .highlight_fill_color = spec.colors.text_color,
             .track_steps = 3,
             .track_first_step = 0};
 }
 
 FileSelector::FileSelector(const WindowSpec& spec, FileRequest& request, const FileType* types)
     : s_(ui_state()), spec_(spec), request_(request), types_(types), load_(spec.kind == window_load_selector),
-      path_field_(LineKind::path, spec), name_field_(LineKind::name, spec), files_(files_look(s_, spec)),
+      path_field_(LineKind::path, spec.colors), name_field_(LineKind::name, spec.colors), files_(files_look(s_, spec)),
       type_list_(types_look(s_, spec, load_))
 {
     const int type_count = types != nullptr ? file_type_count(types) : 0;
@@ -219,9 +219,9 @@ void FileSelector::set_focus(int field)
     if (field == focus_)
         return;
     ui_hide_cursor();
-    draw_focus(focus_, spec_.fill_color);
+    draw_focus(focus_, spec_.colors.fill_color);
     focus_ = field;
-    draw_focus(focus_, spec_.hot_color);
+    draw_focus(focus_, spec_.colors.hot_color);
     ui_show_cursor();
 }
 
@@ -229,14 +229,14 @@ void FileSelector::draw_window()
 {
     ui_hide_cursor();
     for (const ScreenRect& f : fields_)
-        window_frame(f.top - 2, f.left - 2, f.height + 4, f.width + 4, spec_.text_color);
+        window_frame(f.top - 2, f.left - 2, f.height + 4, f.width + 4, spec_.colors.text_color);
     draw_path();
     draw_name();
     draw_list();
     draw_types();
     draw_button(field_accept, false);
     draw_button(field_cancel, false);
-    draw_focus(focus_, spec_.hot_color);
+    draw_focus(focus_, spec_.colors.hot_color);
     ui_show_cursor();
 }
 
@@ -257,8 +257,8 @@ void FileSelector::draw_button(int field, bool pressed)
     const ScreenRect& f = fields_[static_cast<std::size_t>(field)];
     const char* label = field == field_cancel ? "Cancel" : load_ ? "Load" : "Save";
     ui_hide_cursor();
-    window_fill(f.top, f.left, f.height, f.width, pressed ? spec_.text_color : spec_.fill_color);
-    window_text(f.top, f.left, pressed ? spec_.fill_color : spec_.text_color, label);
+    window_fill(f.top, f.left, f.height, f.width, pressed ? spec_.colors.text_color : spec_.colors.fill_color);
+    window_text(f.top, f.left, pressed ? spec_.colors.fill_color : spec_.colors.text_color, label);
     ui_show_cursor();
 }
 

@@ -72,8 +72,8 @@ void LineField::draw(const std::string& text) const
     const std::string visible =
         kind_ == LineKind::path ? shorten_path(font_text, path_shown) : shorten_text(font_text, name_shown);
     ui_hide_cursor();
-    window_fill(area_.top, area_.left, area_.height, area_.width, spec_.fill_color);
-    window_text(area_.top, area_.left, spec_.text_color, visible.c_str());
+    window_fill(area_.top, area_.left, area_.height, area_.width, colors_.fill_color);
+    window_text(area_.top, area_.left, colors_.text_color, visible.c_str());
     ui_show_cursor();
 }
 
@@ -104,12 +104,12 @@ std::optional<std::string> LineField::edit(char first) const
     LineEditor editor(line_room, first);
     auto draw_editor = [&] {
         ui_hide_cursor();
-        window_fill(area_.top, area_.left, area_.height, area_.width, spec_.select_fill_color);
+        window_fill(area_.top, area_.left, area_.height, area_.width, colors_.select_fill_color);
         const int from = editor.first_shown(width);
         const std::string visible =
             editor.text().substr(static_cast<std::size_t>(from), static_cast<std::size_t>(width));
-        window_text(area_.top, area_.left, spec_.select_text_color, visible.c_str());
-        window_char(area_.top + 1, area_.left + (editor.cursor() - from) * cell_width, spec_.select_text_color,
+        window_text(area_.top, area_.left, colors_.select_text_color, visible.c_str());
+        window_char(area_.top + 1, area_.left + (editor.cursor() - from) * cell_width, colors_.select_text_color,
                     edit_cursor);
         ui_show_cursor();
     };

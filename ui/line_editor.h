@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/devices/keyboard.h"
-#include "ui/dialogs.h"
+#include "ui/window_colors.h"
 #include "ui/window_frame.h"
 
 #include <optional>
@@ -41,10 +41,10 @@ enum class LineKind {
     name, // 12 characters shown; a refused character beeps
 };
 
-// One field on the screen, drawn in a window's colours.
+// One field on the screen, drawn in its window's colours.
 class LineField {
 public:
-    LineField(LineKind kind, const WindowSpec& spec) : kind_(kind), spec_(spec) {}
+    LineField(LineKind kind, const WindowColors& colors) : kind_(kind), colors_(colors) {}
     void place(const ScreenRect& area) { area_ = area; }
     const ScreenRect& area() const { return area_; }
 
@@ -62,6 +62,6 @@ private:
     std::optional<std::string> edit(char first) const;
 
     LineKind kind_;
-    const WindowSpec& spec_;
+    const WindowColors& colors_;
     ScreenRect area_;
 };

@@ -62,17 +62,17 @@ int title_under(const UiState& s, int x)
 
 void draw_title(const UiState& s, int m, bool selected)
 {
-    const MenuBar& bar = *s.bar;
-    const Menu& menu = bar.menus[m];
+    const WindowColors& colors = s.bar->colors;
+    const Menu& menu = s.bar->menus[m];
     const auto slot = static_cast<std::size_t>(m);
     s.driver->fill_rect(0, static_cast<GfxCoord>(s.title_x[slot]), static_cast<GfxCoord>(s.cell_height()),
                         static_cast<GfxCoord>(s.title_width[slot]),
-                        selected ? bar.select_fill_color : bar.fill_color);
+                        selected ? colors.select_fill_color : colors.fill_color);
     if (menu.title == nullptr)
         return;
-    gfx_draw_text(0, s.title_x[slot], selected ? bar.select_text_color : bar.text_color, *s.font, menu.title);
+    gfx_draw_text(0, s.title_x[slot], selected ? colors.select_text_color : colors.text_color, *s.font, menu.title);
     if (!selected && menu.hot_index >= 0 && menu.hot_index < text_length(menu.title))
-        gfx_draw_char(0, s.hot_x[slot], bar.hot_color, *s.font,
+        gfx_draw_char(0, s.hot_x[slot], colors.hot_color, *s.font,
                       static_cast<unsigned char>(menu.title[menu.hot_index]));
 }
 
@@ -81,21 +81,21 @@ int item_row(const UiState& s, int item) { return s.cell_height() + 2 + item * s
 // One item of the open pull-down, highlighted or in the normal colours.
 void draw_item(const UiState& s, const Menu& menu, int i, bool selected)
 {
-    const MenuBar& bar = *s.bar;
+    const WindowColors& colors = s.bar->colors;
     const MenuItem& item = menu.items[i];
     const UiState::PullDown& box = s.pull_down;
     const int y = item_row(s, i);
     if (item.kind == MenuItemKind::Separator) {
-        const int colour = bar.frame_color == bar.fill_color ? bar.text_color : bar.frame_color;
+        const int colour = colors.frame_color == colors.fill_color ? colors.text_color : colors.frame_color;
         s.driver->fill_span(static_cast<GfxCoord>(y + s.cell_height() / 2), static_cast<GfxCoord>(box.x),
                             static_cast<GfxCoord>(box.width), static_cast<GfxCoord>(colour));
         return;
     }
-    const int text_colour = selected ? bar.select_text_color : bar.text_color;
+    const int text_colour = selected ? colors.select_text_color : colors.text_color;
     if (item.text != nullptr) {
         gfx_draw_text(y, box.x, text_colour, *s.font, item.text);
         if (!selected && item.hot_index >= 0 && item.hot_index < text_length(item.text))
-            gfx_draw_char(y, box.x + item.hot_index * s.cell_width(), bar.hot_color, *s.font,
+            gfx_draw_char(y, box.x + item.hot_index * s.cell_width(), colors.hot_color, *s.font,
                           static_cast<unsigned char>(item.text[item.hot_index]));
     }
     if (item.kind == MenuItemKind::Toggle && (item.checked != nullptr ? item.checked() : item.state == 1))
@@ -110,13 +110,13 @@ void set_highlight(const UiState& s, const Menu& menu, int previous, int next)
     if (previous >= 0) {
         s.driver->fill_rect(static_cast<GfxCoord>(item_row(s, previous)), static_cast<GfxCoord>(s.pull_down.x + 1),
                             static_cast<GfxCoord>(s.cell_height()), static_cast<GfxCoord>(s.pull_down.width - 2),
-                            s.bar->fill_color);
+                            s.bar->colors.fill_color);
         draw_item(s, menu, previous, false);
     }
     if (next >= 0) {
         s.driver->fill_rect(static_cast<GfxCoord>(item_row(s, next)), static_cast<GfxCoord>(s.pull_down.x + 1),
                             static_cast<GfxCoord>(s.cell_height()), static_cast<GfxCoord>(s.pull_down.width - 2),
-                            s.bar->select_fill_color);
+                            s.bar->colors.select_fill_color);
         draw_item(s, menu, next, true);
     }
     ui_show_cursor();
@@ -146,7 +146,8 @@ bool open_pull_down(UiState& s, int m)
     box.height = std::max(std::min(box.height, s.display_height() - box.y), 1);
 
     ui_hide_cursor();
-    if (save_under_open(box.y, box.x, box.height, box.width, s.bar->frame_color, s.bar->fill_color, 1) != 0) {
+    const WindowColors& colors = s.bar->colors;
+    if (save_under_open(box.y, box.x, box.height, box.width, colors.frame_color, colors.fill_color, 1) != 0) {
         ui_storage_exhausted(ui_storage_pull_down);
         ui_show_cursor();
         return false;

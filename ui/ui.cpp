@@ -57,9 +57,9 @@ void draw_titles(UiState& s)
         s.hot_x[slot] = x + menu.hot_index * s.cell_width();
         s.title_width[slot] = length * s.cell_width();
         if (menu.title != nullptr) {
-            gfx_draw_text(0, x, bar.text_color, *s.font, menu.title);
+            gfx_draw_text(0, x, bar.colors.text_color, *s.font, menu.title);
             if (menu.hot_index >= 0 && menu.hot_index < length)
-                gfx_draw_char(0, s.hot_x[slot], bar.hot_color, *s.font,
+                gfx_draw_char(0, s.hot_x[slot], bar.colors.hot_color, *s.font,
                               static_cast<unsigned char>(menu.title[menu.hot_index]));
         }
         x += s.title_width[slot];
@@ -125,7 +125,7 @@ void ui_show_menu_bar()
     ui_hide_cursor();
     int row = 0, column = 0, height = s.cell_height(), width = s.display_width();
     ui_fit_on_screen(row, column, height, width);
-    if (save_under_open(row, column, height, width, s.bar->frame_color, s.bar->fill_color, 0) != 0) {
+    if (save_under_open(row, column, height, width, s.bar->colors.frame_color, s.bar->colors.fill_color, 0) != 0) {
         ui_storage_exhausted(ui_storage_menu_bar);
         ui_show_cursor();
         return;
@@ -158,12 +158,12 @@ void ui_set_menu_colors(int text, int fill, int hot, int frame, int select_text,
     UiState& s = ui_state();
     if (s.bar == nullptr)
         return;
-    s.bar->text_color = static_cast<std::int16_t>(text);
-    s.bar->fill_color = static_cast<std::int16_t>(fill);
-    s.bar->hot_color = static_cast<std::int16_t>(hot);
-    s.bar->frame_color = static_cast<std::int16_t>(frame);
-    s.bar->select_text_color = static_cast<std::int16_t>(select_text);
-    s.bar->select_fill_color = static_cast<std::int16_t>(select_fill);
+    s.bar->colors.text_color = static_cast<std::int16_t>(text);
+    s.bar->colors.fill_color = static_cast<std::int16_t>(fill);
+    s.bar->colors.hot_color = static_cast<std::int16_t>(hot);
+    s.bar->colors.frame_color = static_cast<std::int16_t>(frame);
+    s.bar->colors.select_text_color = static_cast<std::int16_t>(select_text);
+    s.bar->colors.select_fill_color = static_cast<std::int16_t>(select_fill);
     if (s.bar_visible) {
         ui_hide_menu_bar();
         ui_show_menu_bar();

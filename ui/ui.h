@@ -14,6 +14,7 @@
 #include "graphics/gfx.h"
 #include "platform/devices/drop.h"
 #include "platform/devices/keyboard.h"
+#include "ui/window_colors.h"
 
 #include <cstdint>
 
@@ -66,12 +67,7 @@ struct Menu {
 constexpr int ui_menu_limit = 20;
 
 struct MenuBar {
-    std::int16_t text_color = 0;
-    std::int16_t fill_color = 0;
-    std::int16_t hot_color = 0;
-    std::int16_t frame_color = 0;
-    std::int16_t select_text_color = 0;
-    std::int16_t select_fill_color = 0;
+    WindowColors colors;
     // The same code in both: that key toggles the bar.
     KeyCode hide_key = 0;
     KeyCode show_key = 0;

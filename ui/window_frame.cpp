@@ -34,16 +34,17 @@ bool window_open(const WindowSpec& spec, int height, int width, bool centred, in
     place.left = column;
 
     ui_hide_cursor();
-    if (save_under_open(row, column, shown_height, shown_width, spec.frame_color, spec.fill_color, 1) != 0) {
+    const WindowColors& colors = spec.colors;
+    if (save_under_open(row, column, shown_height, shown_width, colors.frame_color, colors.fill_color, 1) != 0) {
         ui_storage_exhausted(storage_code);
         return false;
     }
-    window_fill(place.top, place.left, s.cell_height() + 2, width, spec.frame_color);
+    window_fill(place.top, place.left, s.cell_height() + 2, width, colors.frame_color);
     if (!spec.title.empty()) {
         const int title_width = text_length(spec.title) * s.cell_width();
-        window_text(place.top + 1, place.left + (width - title_width) / 2, spec.text_color, spec.title.c_str());
-        if (spec.frame_color == spec.fill_color)
-            window_fill(place.top + s.cell_height() + 1, place.left, 1, width, spec.text_color);
+        window_text(place.top + 1, place.left + (width - title_width) / 2, colors.text_color, spec.title.c_str());
+        if (colors.frame_color == colors.fill_color)
+            window_fill(place.top + s.cell_height() + 1, place.left, 1, width, colors.text_color);
     }
     return true;
 }

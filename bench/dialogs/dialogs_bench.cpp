@@ -30,8 +30,9 @@ constexpr KeyCode esc = 0x011B;
 void start(bool mouse)
 {
     static Menu menus[] = {{}};
-    static MenuBar bar = {.text_color = 15, .fill_color = 1, .hot_color = 14, .frame_color = 15, .select_text_color = 0,
-                          .select_fill_color = 7, .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
+    static MenuBar bar = {.colors = {.text_color = 15, .fill_color = 1, .hot_color = 14, .frame_color = 15,
+                                     .select_text_color = 0, .select_fill_color = 7},
+                          .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
     bench_ui_start(mouse, bar, 0);
 }
 
@@ -39,12 +40,12 @@ WindowSpec spec(int kind, const char* title)
 {
     WindowSpec s;
     s.kind = static_cast<std::int16_t>(kind);
-    s.text_color = 15;
-    s.fill_color = 1;
-    s.hot_color = 14;
-    s.frame_color = 4;
-    s.select_text_color = 0;
-    s.select_fill_color = 7;
+    s.colors.text_color = 15;
+    s.colors.fill_color = 1;
+    s.colors.hot_color = 14;
+    s.colors.frame_color = 4;
+    s.colors.select_text_color = 0;
+    s.colors.select_fill_color = 7;
     s.title = title;
     return s;
 }

@@ -52,8 +52,9 @@ Menu menus[] = {
     {MenuKind::Menu, " Help ", 1, 'H', help_items},
     {},
 };
-MenuBar bar = {.text_color = 15, .fill_color = 1, .hot_color = 14, .frame_color = 15, .select_text_color = 0,
-               .select_fill_color = 7, .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
+MenuBar bar = {.colors = {.text_color = 15, .fill_color = 1, .hot_color = 14, .frame_color = 15, .select_text_color = 0,
+                          .select_fill_color = 7},
+               .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
 
 void start(bool mouse) { bench_ui_start(mouse, bar, 1); }
 

@@ -84,7 +84,7 @@ protected:
 
 private:
     Menu end_menu_{};
-    MenuBar bar_{.text_color = text_color, .fill_color = fill_color, .hot_color = hot_color, .frame_color = hot_color,
-                 .select_text_color = fill_color, .select_fill_color = text_color, .hide_key = 0x3D00,
-                 .show_key = 0x3D00, .menus = &end_menu_};
+    MenuBar bar_{.colors = {.text_color = text_color, .fill_color = fill_color, .hot_color = hot_color,
+                            .frame_color = hot_color, .select_text_color = fill_color, .select_fill_color = text_color},
+                 .hide_key = 0x3D00, .show_key = 0x3D00, .menus = &end_menu_};
 };

@@ -103,8 +103,9 @@ protected:
 
 private:
     Menu end_menu_{};
-    MenuBar bar_{.text_color = 0, .fill_color = 3, .hot_color = 4, .frame_color = 4, .select_text_color = 3,
-                 .select_fill_color = 0, .hide_key = 0x3D00, .show_key = 0x3D00, .menus = &end_menu_};
+    MenuBar bar_{.colors = {.text_color = 0, .fill_color = 3, .hot_color = 4, .frame_color = 4, .select_text_color = 3,
+                            .select_fill_color = 0},
+                 .hide_key = 0x3D00, .show_key = 0x3D00, .menus = &end_menu_};
 };
 
 TEST_F(PaletteImageView, StripShowsTheImageRowsAtTheScrollPosition)

@@ -90,7 +90,7 @@ TEST_F(LineFieldOnScreen, EditsGiveTheTextOrNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind == LineKind::path ? "path " : "name ") + c.script);
-        LineField field(c.kind, spec_);
+        LineField field(c.kind, spec_.colors);
         field.place({300, 400, 14, 200});
         script_load_text(std::string(c.script) + "\n");
         const std::uint64_t tones = tones_sounded();
@@ -117,7 +117,7 @@ int glyph_mismatches(const Shot& shot, int top, int left, int ink, unsigned char
 TEST_F(LineFieldOnScreen, TheEditorShowsTheCursorsEndAndACancelPutsTheTextBack)
 {
     const testkit::TempDir dir;
-    LineField field(LineKind::name, spec_);
+    LineField field(LineKind::name, spec_.colors);
     field.place({300, 400, 14, 96});
     field.draw("old");
     script_load_text("type bcdefghijklmnopq\nsnapshot " + dir.file("editing.ppm") + "\nkey Esc\n");

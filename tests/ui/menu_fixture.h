@@ -71,8 +71,9 @@ struct TestMenus {
         {MenuKind::Menu, " Help ", 1, 'H', help.data()},
         {},
     }};
-    MenuBar bar = {.text_color = 15, .fill_color = 1, .hot_color = 14, .frame_color = 15, .select_text_color = 0,
-                   .select_fill_color = 7, .hide_key = key_f3, .show_key = key_f3, .menus = menus.data()};
+    MenuBar bar = {.colors = {.text_color = 15, .fill_color = 1, .hot_color = 14, .frame_color = 15,
+                              .select_text_color = 0, .select_fill_color = 7},
+                   .hide_key = key_f3, .show_key = key_f3, .menus = menus.data()};
 };
 
 // A fresh run of the library in the mode: the bar drawn, with or without a

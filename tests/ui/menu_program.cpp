@@ -44,8 +44,9 @@ Menu menus[] = {
     {MenuKind::Menu, " Help ", 1, 'H', help_items},
     {},
 };
-MenuBar bar = {.text_color = 0, .fill_color = 7, .hot_color = 4, .frame_color = 0, .select_text_color = 15,
-               .select_fill_color = 1, .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
+MenuBar bar = {.colors = {.text_color = 0, .fill_color = 7, .hot_color = 4, .frame_color = 0, .select_text_color = 15,
+                          .select_fill_color = 1},
+               .hide_key = 0x3D00, .show_key = 0x3D00, .menus = menus};
 
 } // namespace
 

@@ -18,12 +18,12 @@ inline WindowSpec window_spec(int kind, const std::string& title)
 {
     WindowSpec spec;
     spec.kind = static_cast<std::int16_t>(kind);
-    spec.text_color = colour_text;
-    spec.fill_color = colour_fill;
-    spec.hot_color = colour_hot;
-    spec.frame_color = colour_frame;
-    spec.select_text_color = colour_select_text;
-    spec.select_fill_color = colour_select_fill;
+    spec.colors.text_color = colour_text;
+    spec.colors.fill_color = colour_fill;
+    spec.colors.hot_color = colour_hot;
+    spec.colors.frame_color = colour_frame;
+    spec.colors.select_text_color = colour_select_text;
+    spec.colors.select_fill_color = colour_select_fill;
     spec.title = title;
     return spec;
 }
