@@ -241,14 +241,19 @@ char rotation_arrow(int rotate_type)
     return arrows[rotate_type & 3];
 }
 
-// Creates the replacing file of `path` after the overwrite question.
-// The handle, or a result code.
+// Creates the replacing file of `path` after the overwrite question (when
+// confirm asks for it). The handle, result_cancelled, or the code of a file
+// that can't be created, which has been shown.
 int create_target(const std::string& path, bool confirm)
 {
     if (confirm && dos_exists(path) && !state().screen->confirm_overwrite())
         return result_cancelled;
-    int handle = dos_create_replacing(path);
-    return handle < 0 ? result_cannot_open : handle;
+    const int handle = dos_create_replacing(path);
+    if (handle < 0) {
+        state().screen->show_error(result_cannot_open);
+        return result_cannot_open;
+    }
+    return handle;
 }
 
 // Puts the written file in place, or removes it after a failed writer.
@@ -337,13 +342,9 @@ int save_to_file(int code, bool confirm)
     FileCommands& s = state();
     if (const int refused = refuse_save(); refused != result_ok)
         return refused;
-    int handle = create_target(s.paths.save_path, confirm);
-    if (handle == result_cancelled)
-        return result_cancelled;
-    if (handle < 0) {
-        s.screen->show_error(handle);
+    const int handle = create_target(s.paths.save_path, confirm);
+    if (handle < 0)
         return handle;
-    }
     VmIndexRows rows(program.palette_image);
     SaveGeometry& geometry = *s.geometry;
     geometry.image = &rows;
@@ -404,13 +405,9 @@ int save_buffer_to_file(int code)
         s.screen->show_error(result_not_supported);
         return result_not_supported;
     }
-    int handle = create_target(s.paths.save_path, true);
-    if (handle == result_cancelled)
-        return result_cancelled;
-    if (handle < 0) {
-        s.screen->show_error(handle);
+    const int handle = create_target(s.paths.save_path, true);
+    if (handle < 0)
         return handle;
-    }
     int result;
     {
         CommandStatus status = open_status(25, 2, "Saving Buffer");
