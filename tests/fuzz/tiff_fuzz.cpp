@@ -4,29 +4,11 @@
 // reader with its strip rows.
 #include "formats/tiff.h"
 #include "formats/tiff_library.h"
-#include "platform/dos_files.h"
+#include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_sink.h"
 
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace {
-
-// The RGB reader opens a file: the input goes to one file of this run,
-// removed when the run ends.
-const std::string& input_path()
-{
-    static const std::string path = [] {
-        std::string p = "/tmp/nuvek-fuzz-tiff-" + std::to_string(getpid()) + ".tif";
-        std::atexit([] { unlink(input_path().c_str()); });
-        return p;
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -50,13 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)read_microtek_row(source, layout, r, row.data());
     }
 
-    const std::string& path = input_path();
-    int handle = dos_create(path);
-    if (handle < 0 || !dos_write_exact(handle, data, size)) {
-        dos_close(handle);
-        return 0;
-    }
-    dos_close(handle);
+    // The file readers open the input by name.
+    const std::string& path = fuzz_input_file(data, size);
     (void)read_tiff_file_palette(path, 256, palette);
     SourceImage image;
     if (read_tiff_rgb_header(image, path) == 0) {
@@ -65,6 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)read_source_row(image, r, row.data());
         release_source_image(image);
     }
-    unlink(path.c_str());
     return 0;
 }
