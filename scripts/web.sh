@@ -5,6 +5,8 @@
 # programs that run under Node.
 #   scripts/web.sh                builds (offline once the sources are there)
 #   scripts/web.sh serve [PORT]   serves build-web/ on 127.0.0.1 (8080)
+#   WEB_PROFILING=1 scripts/web.sh  names the program's functions in
+#                                 nuvek.wasm for the browser's profiler
 #   scripts/web.sh test           builds, then runs the WebAssembly test
 #                                 suites and the tools (against the native
 #                                 ones) under Node, and the browser test
@@ -116,6 +118,7 @@ build() {
   fetch_sources
   build_libraries
   emscripten_cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DNUVEK_BENCH=OFF -DNUVEK_TESTS="${WEB_TESTS:-ON}" \
+    -DNUVEK_WEB_PROFILING="${WEB_PROFILING:-0}" \
     -DCMAKE_PREFIX_PATH="$out/sysroot" -DCMAKE_FIND_ROOT_PATH="$out/sysroot" >"$out/configure.log" 2>&1 \
     || { tail -n 30 "$out/configure.log" >&2; exit 1; }
   cmake --build "$out" -j"$jobs"

@@ -2,8 +2,13 @@
 // against the native program: from the moment the dropped picture is taken
 // ("command: Load dropped image") until the main loop reads the next key
 // (Ctrl-A, "command: About"), which it does once the picture is loaded into
-// the row store, reduced and shown. Best and median of the runs of each.
-//   node reduce_in_page.js PICTURE NATIVE_BIN PAGE_DIR RUNS
+// the row store, reduced and shown. Best and median of the runs of each; the
+// runs alternate, native and page, so a busy moment of the machine falls on
+// both sides alike. With a PROFILE path, the page's CPU profile of that span
+// (one more run, not counted) is written there (Chromium's .cpuprofile) and its largest
+// self times are printed; a page linked with --profiling-funcs names the
+// program's own functions there.
+//   node reduce_in_page.js PICTURE NATIVE_BIN PAGE_DIR RUNS [PROFILE]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -14,6 +19,7 @@ const {servePage, launchChromium} = require(path.join(__dirname, '../../web/test
 
 const [picture, nativeBin, pageDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const runs = Number(process.argv[5] || 5);
+const profilePath = process.argv[6] ? path.resolve(process.argv[6]) : '';
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function summary(times) {
@@ -39,7 +45,7 @@ function nativeRun(directory) {
   });
 }
 
-async function pageRun(browser, url) {
+async function pageRun(browser, url, profiled) {
   const page = await browser.newPage();
   await page.setViewport({width: 1200, height: 1000});
   // The trace lines' times, as they reach this process (as the native
@@ -49,6 +55,22 @@ async function pageRun(browser, url) {
     const line = message.text();
     if (!(line in times)) times[line] = performance.now();
   });
+  let profile = null;
+  if (profiled) {
+    // The page starts and stops the profiler at the two trace lines itself.
+    const session = await page.target().createCDPSession();
+    await session.send('Profiler.enable');
+    await session.send('Profiler.setSamplingInterval', {interval: 100}); // microseconds
+    session.on('Profiler.consoleProfileFinished', (event) => { profile = event.profile; });
+    await page.evaluateOnNewDocument(() => {
+      const log = console.log.bind(console);
+      console.log = function (text) {
+        if (text === 'command: Load dropped image') console.profile('span');
+        log(text);
+        if (text === 'command: About') console.profileEnd('span');
+      };
+    });
+  }
   await page.goto(url);
   const until = async (line) => { while (!(line in times)) await sleep(5); };
   await until('event: About window drawn');
@@ -59,8 +81,20 @@ async function pageRun(browser, url) {
   await page.keyboard.press('KeyA');
   await page.keyboard.up('Control');
   await until('command: About');
+  while (profiled && !profile) await sleep(5);
   await page.close();
-  return times['command: About'] - times['command: Load dropped image'];
+  return {milliseconds: times['command: About'] - times['command: Load dropped image'], profile};
+}
+
+// The functions with the largest self time in a CPU profile.
+function selfTimes(profile, count) {
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+  const totals = new Map();
+  for (let i = 0; i + 1 < profile.samples.length; ++i) {
+    const name = nodes.get(profile.samples[i]).callFrame.functionName || '(anonymous)';
+    totals.set(name, (totals.get(name) || 0) + profile.timeDeltas[i + 1] / 1000);
+  }
+  return [...totals.entries()].sort((a, b) => b[1] - a[1]).slice(0, count);
 }
 
 async function main() {
@@ -69,15 +103,18 @@ async function main() {
     fs.copyFileSync(picture, path.join(work, 'BIG.TGA'));
     spawnSync(path.join(nativeBin, 'nvsetup'), ['--mode', '27', '--load-dir', '.', '--save-dir', '.'], {cwd: work});
     fs.writeFileSync(path.join(work, 'run.script'), 'key Enter\ndrop BIG.TGA\nkey Ctrl-A\nkey Enter\nkey Ctrl-X\n');
-    const native = [];
-    for (let i = 0; i < runs; ++i) native.push(await nativeRun(work));
-
     const server = await servePage(pageDir);
     const browser = await launchChromium(puppeteer, work);
-    const inPage = [];
+    const native = [], inPage = [];
+    let profile = null;
     try {
       const url = 'http://127.0.0.1:' + server.address().port + '/index.html?trace=1';
-      for (let i = 0; i < runs; ++i) inPage.push(await pageRun(browser, url));
+      for (let i = 0; i < runs; ++i) {
+        native.push(await nativeRun(work));
+        inPage.push((await pageRun(browser, url, false)).milliseconds);
+      }
+      // One more run for the profile, slowed by the profiler and not counted.
+      if (profilePath) profile = (await pageRun(browser, url, true)).profile;
     } finally {
       await browser.close();
       server.close();
@@ -88,6 +125,12 @@ async function main() {
     console.log('  in page: best ' + w.best.toFixed(0) + ' ms, median ' + w.median.toFixed(0) + ' ms');
     console.log('  page / native: ' + (w.best / n.best).toFixed(2) + ' (best), ' + (w.median / n.median).toFixed(2) +
       ' (median)');
+    if (profile) {
+      fs.writeFileSync(profilePath, JSON.stringify(profile));
+      console.log('  the page\'s largest self times in a profiled run (' + profilePath + '):');
+      for (const [name, milliseconds] of selfTimes(profile, 15))
+        console.log('    ' + milliseconds.toFixed(1).padStart(6) + ' ms  ' + name.slice(0, 100));
+    }
   } finally {
     fs.rmSync(work, {recursive: true, force: true});
   }
