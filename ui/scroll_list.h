@@ -9,6 +9,7 @@
 
 #include "ui/window_frame.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
