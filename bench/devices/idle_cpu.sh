@@ -7,24 +7,18 @@
 set -eu
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-10}
-number=$(( $$ % 400 + 500 ))
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# shellcheck source=bench/idle_common.sh
+. "$(dirname "$0")/../idle_common.sh"
+start_xvfb 500
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1; done
+wait_for_display
 "$build/bin/nvsample" -w 640 -h 480 -d 24 "$work/pic.tga" >/dev/null
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 measure() { # name, pid
   sleep 2 # settle: the window is up and the program waits
   kill -0 "$2" 2>/dev/null || { echo "$1: ended early"; cat "$work/out.txt" 2>/dev/null; return; }
-  before=$(ticks "$2")
-  sleep "$seconds"
-  after=$(ticks "$2")
-  hz=$(getconf CLK_TCK)
-  echo "$1: $(echo "$before $after $hz $seconds" | awk '{ printf "%.2f", 100 * ($2 - $1) / $3 / $4 }') % of a core"
+  echo "$1: $(core_share "$2" "$seconds") % of a core"
   kill "$2" 2>/dev/null || true
   wait "$2" 2>/dev/null || true
 }
