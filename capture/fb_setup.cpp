@@ -146,9 +146,10 @@ int ev683_line(std::uint16_t port)
 // lines, then takes the largest value until it is back at the start of a
 // frame. A program that loses the processor for a few milliseconds can miss
 // a frame's last lines, so the count goes on over at least 90 ms (two frames
-// of the slower video standard) and ends at the first frame start after
-// that, or after 500 ms when no frame start is seen. False when the counter
-// never moves as a running board's does.
+// of the slower video standard) and until one whole frame was watched with
+// no read more than a millisecond (about 16 lines) after the one before; it
+// ends at the first frame start after that, or after 500 ms. False when the
+// counter never moves as a running board's does.
 bool ev683_count_lines(FbEv683& ev)
 {
     PitStopwatch stopwatch;
@@ -165,12 +166,27 @@ bool ev683_count_lines(FbEv683& ev)
         line = ev683_line(ev.port);
     }
     PitStopwatch counting;
+    const std::uint64_t longest_gap = pit_counts_for_microseconds(1000);
     int largest = line;
+    bool frame_started = false;   // the frame being watched was seen from its start
+    bool frame_unbroken = false;  // ... and no read of it came late
+    bool whole_frame_seen = false;
+    std::uint64_t last_read = counting.elapsed();
     for (;;) {
         largest = std::max(largest, line);
+        const int previous = line;
         line = ev683_line(ev.port);
         const std::uint64_t counted = counting.elapsed();
-        if ((line <= 1 && counted >= pit_counts_for_microseconds(90000))
+        const bool late = counted - last_read > longest_gap;
+        last_read = counted;
+        if (line <= 1 && previous > 1) {
+            whole_frame_seen = whole_frame_seen || (frame_started && frame_unbroken && !late);
+            frame_started = true;
+            frame_unbroken = true;
+        } else if (late) {
+            frame_unbroken = false;
+        }
+        if ((line <= 1 && whole_frame_seen && counted >= pit_counts_for_microseconds(90000))
             || counted >= pit_counts_for_microseconds(fb_wait_limit_microseconds))
             break;
     }

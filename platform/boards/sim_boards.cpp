@@ -2,6 +2,7 @@
 #include "platform/boards/sim_boards.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -97,8 +98,10 @@ public:
     {
         if (offset == 0)
             return status_bits();
-        if (offset == 1)
+        if (offset == 1) {
+            late_at_frame_end();
             return static_cast<std::uint8_t>(current_line() >> 2);
+        }
         return record_.registers[offset];
     }
     void port_out(std::uint16_t offset, std::uint8_t value) override
@@ -227,6 +230,18 @@ std::int64_t SimBoard::current_frame() const
 {
     auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - power_up_);
     return since.count() / frame_microseconds();
+}
+
+void SimBoard::late_at_frame_end()
+{
+    if (record_.late_frames > 0) {
+        late_until_frame_ = current_frame() + record_.late_frames - 1;
+        record_.late_frames = 0;
+    }
+    if (current_frame() > late_until_frame_ || current_line() < lines_per_frame() - 50)
+        return;
+    auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - power_up_);
+    std::this_thread::sleep_for(std::chrono::microseconds((current_frame() + 1) * frame_microseconds() - since.count() + 100));
 }
 
 int SimBoard::current_line() const

@@ -33,6 +33,8 @@ protected:
     int lines_per_frame() const { return record_.config.lines_625 ? 625 : 525; }
     std::int64_t frame_microseconds() const { return record_.config.lines_625 ? 40000 : 33367; }
     int current_line() const;
+    // The record's late_frames at work: waits past a frame's last lines.
+    void late_at_frame_end();
     // Bit 0: vertical blanking (the first 20 lines of a frame); bit 1: the
     // input is locked to a signal. A blanking interval that began since the
     // last read is still reported once when it is already over, so that a
@@ -59,6 +61,7 @@ private:
     Acquisition acquisition_ = Acquisition::hold;
     std::int64_t grab_frame_ = 0;
     std::int64_t status_frame_ = 0;
+    std::int64_t late_until_frame_ = -1;
     std::chrono::steady_clock::time_point power_up_;
     bool transfer_active_ = false;
     bool clock_was_high_ = false;

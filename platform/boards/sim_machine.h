@@ -64,6 +64,10 @@ struct SimBoardRecord {
     std::array<std::uint8_t, 8192> lookup_tables{};
     // The video frame the input last put into memory.
     std::int64_t frame_in_memory = -1;
+    // For tests: a program on a busy machine that loses the processor near
+    // the end of this many frames (from the next read of the line counter):
+    // a read past a frame's last 50 lines waits until the next frame starts.
+    int late_frames = 0;
 };
 
 // Powers the machine up again from the settings (on the next bus access).

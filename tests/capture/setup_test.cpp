@@ -202,6 +202,20 @@ TEST_F(Ev683SetUp, WidthLinesAndLookupTable)
     }
 }
 
+// A program that loses the processor at the end of each of the first frames
+// it watches must still tell a 625-line board from a 525-line one.
+TEST_F(Ev683SetUp, LinesCountedRightWhenTheEndsOfTheFirstFramesAreMissed)
+{
+    for (const auto& [board, lines_625] : {std::pair{"EV683 625", true}, std::pair{"EV683", false}}) {
+        SetUp();
+        machine({{"NUVEK_BOARD", board}, {"EV683", "B16"}});
+        ASSERT_NE(sim_board(), nullptr);
+        sim_board()->late_frames = 4;
+        ASSERT_EQ(fb_detect(), 0) << board;
+        EXPECT_EQ(fb_board.ev683.lines_625, lines_625) << board;
+    }
+}
+
 TEST_F(Ev683SetUp, ShutdownClearsRegister0Bits2To4)
 {
     machine({{"NUVEK_BOARD", "EV683"}, {"EV683", "B16"}});
