@@ -8,7 +8,7 @@ set -u
 bin=$1
 kind=${2:-tga}
 . "$(dirname "$0")/../devices/xvfb_session.sh"
-xvfb_session 760 import convert identify openbox wmctrl
+xvfb_session import convert identify openbox wmctrl
 
 xvfb_window_manager
 

@@ -6,7 +6,7 @@
 set -u
 tests=$1
 . "$(dirname "$0")/xvfb_session.sh"
-xvfb_session 500 openbox wmctrl
+xvfb_session openbox wmctrl
 
 xvfb_window_manager
 

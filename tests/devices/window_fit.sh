@@ -7,7 +7,7 @@ set -u
 tests=$1
 xvfb_screen=1280x720x24
 . "$(dirname "$0")/xvfb_session.sh"
-xvfb_session 700 import convert
+xvfb_session import convert
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # nvidle clears the screen to blue (0, 0, 170) and fills rows 100-299,

@@ -6,7 +6,7 @@ set -u
 bin=$1
 tests=$2
 . "$(dirname "$0")/xvfb_session.sh"
-xvfb_session 100 import convert
+xvfb_session import convert
 
 # Left half pure red, right half pure blue, 320 x 200.
 convert -size 160x200 xc:'rgb(255,0,0)' -size 160x200 xc:'rgb(0,0,255)' +append \

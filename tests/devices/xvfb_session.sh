@@ -1,9 +1,11 @@
 # Sourced by the window tests: checks their tools, makes a work directory,
 # starts Xvfb on a free display and removes it all at exit.
-#   xvfb_session FIRST_DISPLAY_NUMBER TOOL...
-# skips (77) when a tool is missing. The screen is 1280 x 1024 unless the
-# calling script sets $xvfb_screen (as "1366x768x24"). It may set $program and
-# $manager to processes of its own; they are ended at exit too.
+#   xvfb_session TOOL...
+# skips (77) when a tool is missing. The server picks its display number
+# itself (-displayfd), so window tests run side by side never share one. The
+# screen is 1280 x 1024 unless the calling script sets $xvfb_screen (as
+# "1366x768x24"). It may set $program and $manager to processes of its own;
+# they are ended at exit too.
 program=""
 manager=""
 xvfb=""
@@ -17,21 +19,23 @@ cleanup() {
 fail() { echo "FAILED: $*"; exit 1; }
 
 xvfb_session() {
-  first=$1
-  shift
   for tool in Xvfb xdotool "$@"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
   done
   work=$(mktemp -d)
   trap cleanup EXIT
-  number=$(( $$ % 400 + first ))
-  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-  export DISPLAY=":$number"
-  Xvfb "$DISPLAY" -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   tries=0
+  until [ -s "$work/display" ]; do
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    tries=$((tries + 1)); [ $tries -gt 300 ] && fail "Xvfb did not start"; sleep 0.1
+  done
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  tries=0
   until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+    tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not answer"; sleep 0.1
   done
 }
 

@@ -5,7 +5,7 @@
 set -u
 bin=$1
 . "$(dirname "$0")/../devices/xvfb_session.sh"
-xvfb_session 820 import convert openbox wmctrl
+xvfb_session import convert openbox wmctrl
 
 xvfb_window_manager
 

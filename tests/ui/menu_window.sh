@@ -10,7 +10,7 @@ set -u
 tests=$1
 devices=$2
 . "$devices/xvfb_session.sh"
-xvfb_session 700 openbox wmctrl import convert
+xvfb_session openbox wmctrl import convert
 xvfb_window_manager
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
