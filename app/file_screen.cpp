@@ -35,8 +35,8 @@ public:
     void show_new_image(bool keep_view) override { view_show_new_image(keep_view); }
     void erase_spot_outlines() override { spot_erase_all(); }
     int display_colors() const override { return ::display_colors(); }
-    int screen_width() const override { return program.driver.width; }
-    int screen_height() const override { return program.driver.height; }
+    int screen_width() const override { return gfx_driver().width; }
+    int screen_height() const override { return gfx_driver().height; }
     int adapter_id() const override { return program.adapter_id; }
 };
 

@@ -65,7 +65,7 @@ void dispatch_key(KeyCode key)
         exit_program();
     if (!program.image_loaded)
         return;
-    const ScrollGeometry geometry{program.driver.width, program.driver.height, program.image_width,
+    const ScrollGeometry geometry{gfx_driver().width, gfx_driver().height, program.image_width,
                                   program.image_height};
     const std::int32_t old_x = view.view_x;
     const std::int32_t old_y = view.view_y;
@@ -79,7 +79,7 @@ void repaint_bar_strip()
 {
     if (!program.image_loaded)
         return;
-    const GfxDriver& d = program.driver;
+    const GfxDriver& d = gfx_driver();
     const int W = d.width;
     const int H = d.height;
     const int ch = program.font.glyph_height;

@@ -92,7 +92,6 @@ void command_edit_palette()
     if (!palette_command("Edit Palette"))
         return;
     EditorContext context;
-    context.driver = &program.driver;
     context.font = &program.font;
     context.colors = program.ui_colors.data();
     context.restore_palette = &program.restore_palette;

@@ -1,7 +1,8 @@
 // The program-wide state of nuvek, in one place: the configuration record as
-// read, the display and its font, the flags the commands share, the interface
-// colours, the palettes kept beside current_palette, the palette stacks and
-// the image view. current_options and current_palette are the engine's.
+// read, the display mode and its font (the mode's driver is the graphics
+// library's current one, gfx_driver()), the flags the commands share, the
+// interface colours, the palettes kept beside current_palette, the palette
+// stacks and the image view. current_options and current_palette are the engine's.
 #pragma once
 
 #include "app/config_file.h"
@@ -35,9 +36,8 @@ struct ProgramState {
     std::int16_t use_ems = 0;
     std::int16_t allow_disk_image = 0;
 
-    std::int16_t adapter_id = 0;      // the display mode in force
-    GfxDriver driver;
-    GfxFont font;
+    std::int16_t adapter_id = 0;      // the display mode in force (its driver: gfx_driver())
+    GfxFont font;                     // the mode's font
 
     // Set by the commands that change the picture (show_reduced, the palette
     // commands, Save), never by the drawing of the view.
@@ -93,7 +93,7 @@ struct WindowSpec;
 WindowSpec interface_window(std::int16_t kind, std::string_view title = {});
 
 // The number of colours of the display in use.
-inline int display_colors() { return program.driver.colours; }
+inline int display_colors() { return gfx_driver().colours; }
 
 // The state of the Scrollbars Visible and Mouse Cursor Visible items of the
 // Misc. menu (the menus own the items).

@@ -107,7 +107,7 @@ public:
     // Saves, fills and frames the centred window and draws its title band.
     Rect open(int columns, int rows, int border, const char* title, int storage_code) const
     {
-        const GfxDriver& d = program.driver;
+        const GfxDriver& d = gfx_driver();
         Rect window{(d.height - rows * h_) / 2, (d.width - columns * w_) / 2, rows * h_, columns * w_};
         ui_hide_cursor();
         if (save_under_open(window.top, window.left, window.height, window.width, border, fill_, 1) != 0) {
@@ -139,11 +139,11 @@ public:
     }
     static void outline(const Rect& r, int colour)
     {
-        program.driver.frame_rect(coord(r.top), coord(r.left), coord(r.height), coord(r.width), coord(colour));
+        gfx_driver().frame_rect(coord(r.top), coord(r.left), coord(r.height), coord(r.width), coord(colour));
     }
     static void paint(const Rect& r, int colour)
     {
-        program.driver.fill_rect(coord(r.top), coord(r.left), coord(r.height), coord(r.width), coord(colour));
+        gfx_driver().fill_rect(coord(r.top), coord(r.left), coord(r.height), coord(r.width), coord(colour));
     }
 
     // A number field: outline in `border`, value right-aligned in `digits`.

@@ -28,7 +28,7 @@ namespace {
 // The display's palette as the engine reads it (custom palettes, previews).
 class DriverPalette final : public DisplayPalette {
 public:
-    int display_colors() const override { return program.driver.colours; }
+    int display_colors() const override { return ::display_colors(); }
     void read_display_palette(Palette& palette) const override { gfx_get_palette(palette); }
 };
 DriverPalette driver_palette;
@@ -115,8 +115,8 @@ void show_about_splash()
     const int ch = font.glyph_height;
     const int width = static_cast<int>(longest + 2) * cw;
     const int height = static_cast<int>(lines.size() + 4) * ch;
-    const int top = (program.driver.height - height) / 2;
-    const int left = (program.driver.width - width) / 2;
+    const int top = (gfx_driver().height - height) / 2;
+    const int left = (gfx_driver().width - width) / 2;
     const int text = program.ui_colors[ui_color_text];
     const int fill = program.ui_colors[ui_color_fill];
     const int frame = program.ui_colors[ui_color_frame];
@@ -126,7 +126,7 @@ void show_about_splash()
         ui_show_cursor();
         on_storage_exhausted(storage_about_window);
     }
-    const GfxDriver& d = program.driver;
+    const GfxDriver& d = gfx_driver();
     auto coord = [](int value) { return static_cast<GfxCoord>(value); };
     d.fill_rect(coord(top), coord(left), coord(ch + 2), coord(width), coord(frame));
     if (frame == fill)
@@ -155,10 +155,10 @@ void start_up(const CommandLine& line)
     read_config(line.flag_16, line.flag_2);
 
     // read_config has refused the ids that have no driver.
-    if (gfx_select_driver(program.driver, program.adapter_id) != 0)
+    if (gfx_select_driver(program.adapter_id) != 0)
         config_invalid_stop(config_mode_problem(program.adapter_id, program.profile));
     set_default_ui_colors();
-    gfx_font_for_driver(program.font, program.driver);
+    gfx_font_for_driver(program.font, gfx_driver());
 
     if (!program.engine.allocate())
         memory_stop(0);
@@ -169,8 +169,7 @@ void start_up(const CommandLine& line)
         program.board_present && (fb_board.kind == FbKind::ev680 || fb_board.kind == FbKind::ev683);
     menus_adapt(display_colors(), capture_board);
 
-    (void)ui_init({.driver = &program.driver,
-                   .bar = &menu_bar,
+    (void)ui_init({.bar = &menu_bar,
                    .font = &program.font,
                    .adapter_id = program.adapter_id,
                    .use_ems = program.use_ems != 0,

@@ -17,13 +17,11 @@ inline void bench_ui_start(bool mouse, MenuBar& bar, int bar_shown)
     if (started >= 0)
         ui_shutdown();
     started = static_cast<int>(mouse);
-    static GfxDriver driver;
-    if (gfx_select_driver(driver, 27) != 0)
+    if (gfx_select_driver(27) != 0)
         std::abort();
     static GfxFont font;
-    gfx_font_for_driver(font, driver);
-    ui_init({.driver = &driver,
-             .bar = &bar,
+    gfx_font_for_driver(font, gfx_driver());
+    ui_init({.bar = &bar,
              .font = &font,
              .adapter_id = 27,
              .draw_bar = bar_shown != 0,

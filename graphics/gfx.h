@@ -41,11 +41,11 @@ struct GfxDriver {
 
 constexpr int gfx_adapter_count = 27;
 
-// Fills the caller's driver for the adapter id (1 to 27) and makes it the
-// library's current driver. Draws nothing. -1 for any other id, and nothing
-// changes then.
-[[nodiscard]] int gfx_select_driver(GfxDriver& driver, int adapter_id);
-// The library's current driver.
+// Makes the driver of the adapter id (1 to 27) the library's current driver.
+// Draws nothing. -1 for any other id, and nothing changes then.
+[[nodiscard]] int gfx_select_driver(int adapter_id);
+// The library's current driver: the one record of the mode in use, which
+// every layer above reads (none selected: all sizes 0, no slots).
 const GfxDriver& gfx_driver();
 void gfx_set_mode();
 // The 80 x 25 text mode: the window goes, and what the program prints goes

@@ -84,7 +84,7 @@ void extended_set_mode() { gfx_enter_mode(); }
 GfxDriver& gfx_current() { return current_driver; }
 const GfxDriver& gfx_driver() { return current_driver; }
 
-int gfx_select_driver(GfxDriver& driver, int adapter_id)
+int gfx_select_driver(int adapter_id)
 {
     if (adapter_id < 1 || adapter_id > gfx_adapter_count)
         return -1;
@@ -111,7 +111,6 @@ int gfx_select_driver(GfxDriver& driver, int adapter_id)
     d.span_save_bytes = gfx_common_span_save_bytes;
     if (d.mode_number == 0)
         d.set_mode = extended_set_mode;
-    driver = d;
     current_driver = d;
     return 0;
 }

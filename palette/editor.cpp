@@ -127,13 +127,13 @@ void wait_release(int buttons)
 class Editor {
 public:
     explicit Editor(const EditorContext& context)
-        : c_(context), s_(editor_state()), l_(editor_layout(*context.driver, *context.font))
+        : c_(context), s_(editor_state()), l_(editor_layout(gfx_driver(), *context.font))
     {
         target_.palette = &current_palette;
         target_.restore_palette = context.restore_palette;
         target_.undo = context.undo;
-        target_.colors = context.driver->colours;
-        target_.ega = context.driver->adapter_id == 3;
+        target_.colors = gfx_driver().colours;
+        target_.ega = gfx_driver().adapter_id == 3;
         target_.range_first = context.range_first;
         target_.range_last = context.range_last;
         target_.error_tone = context.error_tone;
@@ -181,14 +181,14 @@ private:
 
 void Editor::fill(int row, int column, int height, int width, int colour_index) const
 {
-    c_.driver->fill_rect(static_cast<GfxCoord>(top_ + row), static_cast<GfxCoord>(left_ + column),
-                         static_cast<GfxCoord>(height), static_cast<GfxCoord>(width), static_cast<GfxCoord>(colour_index));
+    gfx_driver().fill_rect(static_cast<GfxCoord>(top_ + row), static_cast<GfxCoord>(left_ + column),
+                           static_cast<GfxCoord>(height), static_cast<GfxCoord>(width), static_cast<GfxCoord>(colour_index));
 }
 
 void Editor::frame(int row, int column, int height, int width, int colour_index) const
 {
-    c_.driver->frame_rect(static_cast<GfxCoord>(top_ + row), static_cast<GfxCoord>(left_ + column),
-                          static_cast<GfxCoord>(height), static_cast<GfxCoord>(width), static_cast<GfxCoord>(colour_index));
+    gfx_driver().frame_rect(static_cast<GfxCoord>(top_ + row), static_cast<GfxCoord>(left_ + column),
+                            static_cast<GfxCoord>(height), static_cast<GfxCoord>(width), static_cast<GfxCoord>(colour_index));
 }
 
 void Editor::text(int row, int column, int colour_index, const char* line) const
@@ -198,7 +198,7 @@ void Editor::text(int row, int column, int colour_index, const char* line) const
 
 void Editor::place_window()
 {
-    const EditorRect window = editor_window(l_, *c_.driver, s_.window_place);
+    const EditorRect window = editor_window(l_, gfx_driver(), s_.window_place);
     top_ = window.top;
     left_ = window.left;
 }
@@ -220,8 +220,8 @@ void Editor::draw_all()
 {
     const char* title = "Edit Palette";
     text(2, (l_.width - static_cast<int>(std::strlen(title)) * l_.cw) / 2, colour(0), title);
-    c_.driver->fill_span(static_cast<GfxCoord>(top_ + l_.ch + 3), static_cast<GfxCoord>(left_),
-                         static_cast<GfxCoord>(l_.width), static_cast<GfxCoord>(colour(3)));
+    gfx_driver().fill_span(static_cast<GfxCoord>(top_ + l_.ch + 3), static_cast<GfxCoord>(left_),
+                           static_cast<GfxCoord>(l_.width), static_cast<GfxCoord>(colour(3)));
     draw_squares();
     for (int i = 0; i < target_.colors; ++i) {
         const EditorRect r = swatch(i);

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-// What the editor needs of the program around it.
+// What the editor needs of the program around it. It draws through the
+// graphics library's current driver.
 struct EditorContext {
-    const GfxDriver* driver = nullptr;
     const GfxFont* font = nullptr;
     const std::int16_t* colors = nullptr;     // the interface colours: text, fill, hot, frame, ...
     const Palette* restore_palette = nullptr;

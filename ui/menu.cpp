@@ -65,7 +65,7 @@ void draw_title(const UiState& s, int m, bool selected)
     const WindowColors& colors = s.bar->colors;
     const Menu& menu = s.bar->menus[m];
     const auto slot = static_cast<std::size_t>(m);
-    s.driver->fill_rect(0, static_cast<GfxCoord>(s.title_x[slot]), static_cast<GfxCoord>(s.cell_height()),
+    gfx_driver().fill_rect(0, static_cast<GfxCoord>(s.title_x[slot]), static_cast<GfxCoord>(s.cell_height()),
                         static_cast<GfxCoord>(s.title_width[slot]),
                         selected ? colors.select_fill_color : colors.fill_color);
     if (menu.title == nullptr)
@@ -87,7 +87,7 @@ void draw_item(const UiState& s, const Menu& menu, int i, bool selected)
     const int y = item_row(s, i);
     if (item.kind == MenuItemKind::Separator) {
         const int colour = colors.frame_color == colors.fill_color ? colors.text_color : colors.frame_color;
-        s.driver->fill_span(static_cast<GfxCoord>(y + s.cell_height() / 2), static_cast<GfxCoord>(box.x),
+        gfx_driver().fill_span(static_cast<GfxCoord>(y + s.cell_height() / 2), static_cast<GfxCoord>(box.x),
                             static_cast<GfxCoord>(box.width), static_cast<GfxCoord>(colour));
         return;
     }
@@ -108,13 +108,13 @@ void set_highlight(const UiState& s, const Menu& menu, int previous, int next)
         return;
     ui_hide_cursor();
     if (previous >= 0) {
-        s.driver->fill_rect(static_cast<GfxCoord>(item_row(s, previous)), static_cast<GfxCoord>(s.pull_down.x + 1),
+        gfx_driver().fill_rect(static_cast<GfxCoord>(item_row(s, previous)), static_cast<GfxCoord>(s.pull_down.x + 1),
                             static_cast<GfxCoord>(s.cell_height()), static_cast<GfxCoord>(s.pull_down.width - 2),
                             s.bar->colors.fill_color);
         draw_item(s, menu, previous, false);
     }
     if (next >= 0) {
-        s.driver->fill_rect(static_cast<GfxCoord>(item_row(s, next)), static_cast<GfxCoord>(s.pull_down.x + 1),
+        gfx_driver().fill_rect(static_cast<GfxCoord>(item_row(s, next)), static_cast<GfxCoord>(s.pull_down.x + 1),
                             static_cast<GfxCoord>(s.cell_height()), static_cast<GfxCoord>(s.pull_down.width - 2),
                             s.bar->colors.select_fill_color);
         draw_item(s, menu, next, true);

@@ -82,9 +82,8 @@ std::int16_t ui_init(const UiSettings& settings)
     s.on_storage_exhausted = settings.on_storage_exhausted;
     save_under_init(settings.use_ems ? 1 : 0, settings.swap_drive, settings.reserve);
 
-    s.driver = settings.driver;
     gfx_set_mode();
-    s.driver->clear_screen(static_cast<GfxCoord>(settings.clear_color));
+    gfx_driver().clear_screen(static_cast<GfxCoord>(settings.clear_color));
 
     int buttons = 0;
     if (settings.want_mouse && mdrv_reset(buttons) == mdrv_installed) {

@@ -120,11 +120,9 @@ constexpr int ui_storage_pull_down = 8;
 
 // What the library is set up with.
 struct UiSettings {
-    // The caller's driver and font, which must outlive the library's use:
-    // they are read where they are, never copied. The driver's mode is
-    // entered; the font's cell sizes the bar and the windows.
-    const GfxDriver* driver = nullptr;
     MenuBar* bar = nullptr;        // the program's table, or none
+    // The caller's font, which must outlive the library's use: it is read
+    // where it is, never copied; its cell sizes the bar and the windows.
     const GfxFont* font = nullptr;
     int adapter_id = 0;            // chooses the cursor for the mode
     bool draw_bar = true;
@@ -138,10 +136,11 @@ struct UiSettings {
     StorageExhaustedHandler on_storage_exhausted = nullptr;
 };
 
-// Sets the save-under stack up, enters the driver's mode, clears the screen,
-// finds the mouse (with want_mouse) and chooses the cursor for the mode,
-// shows it, takes the font's cell and, with draw_bar, draws the menu bar.
-// 1 when a mouse is present, else 0.
+// Sets the save-under stack up, enters the mode of the graphics library's
+// current driver (selected before), clears the screen, finds the mouse (with
+// want_mouse) and chooses the cursor for the mode, shows it, takes the font's
+// cell and, with draw_bar, draws the menu bar. 1 when a mouse is present,
+// else 0.
 std::int16_t ui_init(const UiSettings& settings);
 // True when the mouse driver answered at set-up: the one record of the
 // mouse's presence, which the program reads.

@@ -44,17 +44,17 @@ struct UiState {
 
     StorageExhaustedHandler on_storage_exhausted = nullptr;
     MenuBar* bar = nullptr;
-    // The caller's records, read where they are: a mode or font the program
-    // changes is the one the windows are drawn with.
-    const GfxDriver* driver = nullptr;
+    // The caller's font, read where it is: a font the program changes is the
+    // one the windows are drawn with. The driver is the graphics library's
+    // current one (gfx_driver()), read the same way.
     const GfxFont* font = nullptr;
 
-    // The font's character cell and the screen's size (8 x 8 and none
-    // before set-up).
+    // The font's character cell (8 x 8 before set-up) and the screen's size
+    // (none before a driver is selected).
     [[nodiscard]] int cell_height() const { return font != nullptr ? font->glyph_height : 8; }
     [[nodiscard]] int cell_width() const { return font != nullptr ? font->glyph_width : 8; }
-    [[nodiscard]] int display_width() const { return driver != nullptr ? driver->width : 0; }
-    [[nodiscard]] int display_height() const { return driver != nullptr ? driver->height : 0; }
+    [[nodiscard]] int display_width() const { return gfx_driver().width; }
+    [[nodiscard]] int display_height() const { return gfx_driver().height; }
 };
 
 UiState& ui_state();

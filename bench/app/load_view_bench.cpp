@@ -52,15 +52,14 @@ bool start_program()
     if (started)
         return true;
     setenv("NUVEK_HEADLESS", "1", 1);
-    if (gfx_select_driver(program.driver, mode_1024x768) != 0)
+    if (gfx_select_driver(mode_1024x768) != 0)
         return false;
     program.adapter_id = mode_1024x768;
     gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
     program.use_ems = 1;
     program.swap_drive = '0';
     program.ui_colors = {15, 1, 14, 7, 15, 4, 1};
-    ui_init({.driver = &program.driver,
-             .font = &program.font,
+    ui_init({.font = &program.font,
              .adapter_id = mode_1024x768,
              .draw_bar = false,
              .want_mouse = false,
@@ -183,15 +182,15 @@ void ScrollStep(benchmark::State& state)
         state.SkipWithError("no picture shown");
         return;
     }
-    const std::int32_t step = program.driver.width;
+    const std::int32_t step = gfx_driver().width;
     std::int32_t direction = 1;
     for (auto _ : state) {
         std::int32_t next = view.view_x + direction * step;
-        if (next < 0 || next > program.image_width - program.driver.width) {
+        if (next < 0 || next > program.image_width - gfx_driver().width) {
             direction = -direction;
             next = view.view_x + direction * step;
         }
-        view.view_x = std::clamp<std::int32_t>(next, 0, program.image_width - program.driver.width);
+        view.view_x = std::clamp<std::int32_t>(next, 0, program.image_width - gfx_driver().width);
         view_draw();
     }
 }

@@ -12,18 +12,17 @@ namespace {
 
 const bool headless = [] { return setenv("NUVEK_HEADLESS", "1", 1) == 0; }();
 
-GfxDriver enter(int adapter_id)
+const GfxDriver& enter(int adapter_id)
 {
-    GfxDriver d;
-    if (gfx_select_driver(d, adapter_id) != 0)
+    if (gfx_select_driver(adapter_id) != 0)
         std::abort();
     gfx_set_mode();
-    return d;
+    return gfx_driver();
 }
 
 void fill_screen(benchmark::State& state)
 {
-    const GfxDriver d = enter(static_cast<int>(state.range(0)));
+    const GfxDriver& d = enter(static_cast<int>(state.range(0)));
     int colour = 0;
     for (auto _ : state)
         d.fill_rect(0, 0, d.height, d.width, static_cast<GfxCoord>(++colour & 15));
@@ -32,7 +31,7 @@ void fill_screen(benchmark::State& state)
 
 void text_screen(benchmark::State& state)
 {
-    const GfxDriver d = enter(static_cast<int>(state.range(0)));
+    const GfxDriver& d = enter(static_cast<int>(state.range(0)));
     GfxFont font;
     gfx_font_for_driver(font, d);
     const char line[] = "The quick brown fox jumps over the lazy dog 0123456789";

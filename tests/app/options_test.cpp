@@ -357,8 +357,8 @@ public:
     void status_close() override {}
     void show_new_image(bool) override {}
     int display_colors() const override { return ::display_colors(); }
-    int screen_width() const override { return program.driver.width; }
-    int screen_height() const override { return program.driver.height; }
+    int screen_width() const override { return gfx_driver().width; }
+    int screen_height() const override { return gfx_driver().height; }
 };
 
 // nuvek started once in this process on a 256-colour display.
@@ -689,7 +689,7 @@ TEST_F(OptionsProgram, ThresholdCombineByKeys)
 TEST_F(OptionsProgram, FormsDrawTheirTextsAndValuesInPlace)
 {
     const int w = program.font.glyph_width, h = program.font.glyph_height;
-    const int width = program.driver.width, height = program.driver.height;
+    const int width = gfx_driver().width, height = gfx_driver().height;
     const std::string shot_path = dir().file("form.ppm");
     struct Text {
         int row, column; // cells from the window's top left, and pixels more
@@ -781,7 +781,7 @@ TEST_F(OptionsProgram, FormsByTheMouse)
 {
     ASSERT_TRUE(ui_has_mouse());
     const int w = program.font.glyph_width, h = program.font.glyph_height;
-    const int width = program.driver.width, height = program.driver.height;
+    const int width = gfx_driver().width, height = gfx_driver().height;
     // Target Colorspace: the size field, the Fill First 16 box and OK.
     int top = (height - 12 * h) / 2, left = (width - 19 * w) / 2;
     const std::string size_field = click_at(left + 15 * w, top + 2 * h + 4);

@@ -31,11 +31,10 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(gfx_select_driver(program.driver, 4), 0);
+        ASSERT_EQ(gfx_select_driver(4), 0);
         gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
         program.ui_colors = {text_color, fill_color, hot_color, hot_color, fill_color, text_color, clear_color};
-        (void)ui_init({.driver = &program.driver,
-                       .bar = &bar_,
+        (void)ui_init({.bar = &bar_,
                        .font = &program.font,
                        .adapter_id = 4,
                        .draw_bar = false,

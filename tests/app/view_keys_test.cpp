@@ -65,19 +65,18 @@ class PaletteImageView : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(gfx_select_driver(program.driver, 8), 0);
+        ASSERT_EQ(gfx_select_driver(8), 0);
         gfx_set_mode();
         gfx_font_init(program.font, gfx_glyphs_8x14, 8, 14, 0, 256);
         program.ui_colors = {0, 3, 4, 4, 3, 0, 1};
         // The bar shown, as in the program: the scrollbars' tracks start
         // under it. Its pixels are cleared: the tests look at the strip.
-        (void)ui_init({.driver = &program.driver,
-                       .bar = &bar_,
+        (void)ui_init({.bar = &bar_,
                        .font = &program.font,
                        .adapter_id = 8,
                        .want_mouse = false,
                        .reserve = 1000});
-        program.driver.clear_screen(0);
+        gfx_driver().clear_screen(0);
     }
     void TearDown() override
     {
@@ -116,10 +115,10 @@ TEST_F(PaletteImageView, StripShowsTheImageRowsAtTheScrollPosition)
     repaint_bar_strip();
     for (int row = 0; row < 14; ++row)
         for (int column : {0, 100, 639})
-            EXPECT_EQ(program.driver.get_pixel(static_cast<GfxCoord>(row), static_cast<GfxCoord>(column)),
+            EXPECT_EQ(gfx_driver().get_pixel(static_cast<GfxCoord>(row), static_cast<GfxCoord>(column)),
                       (37 + row + 5 + column) % 200 + 1)
                 << row << ", " << column;
-    EXPECT_EQ(program.driver.get_pixel(14, 100), 0) << "only the strip is drawn";
+    EXPECT_EQ(gfx_driver().get_pixel(14, 100), 0) << "only the strip is drawn";
 }
 
 TEST_F(PaletteImageView, StripOfALowPictureIsOnlyBackground)
@@ -127,30 +126,30 @@ TEST_F(PaletteImageView, StripOfALowPictureIsOnlyBackground)
     build_image(320, 200);
     view.place_x = 160;
     view.place_y = 140;
-    program.driver.clear_screen(9);
+    gfx_driver().clear_screen(9);
     repaint_bar_strip();
     // Striped: the text and the fill colour row by row, over the strip only.
     for (int column : {0, 200, 639})
         for (int row = 0; row < 14; ++row)
-            EXPECT_EQ(program.driver.get_pixel(static_cast<GfxCoord>(row), static_cast<GfxCoord>(column)),
+            EXPECT_EQ(gfx_driver().get_pixel(static_cast<GfxCoord>(row), static_cast<GfxCoord>(column)),
                       row % 2 ? 3 : 0)
                 << row << ", " << column;
-    EXPECT_EQ(program.driver.get_pixel(14, 200), 9);
+    EXPECT_EQ(gfx_driver().get_pixel(14, 200), 9);
 }
 
 TEST_F(PaletteImageView, StripWithoutAnImageDrawsNothing)
 {
-    program.driver.clear_screen(9);
+    gfx_driver().clear_screen(9);
     repaint_bar_strip();
-    EXPECT_EQ(program.driver.get_pixel(0, 0), 9);
-    EXPECT_EQ(program.driver.get_pixel(13, 639), 9);
+    EXPECT_EQ(gfx_driver().get_pixel(0, 0), 9);
+    EXPECT_EQ(gfx_driver().get_pixel(13, 639), 9);
 }
 
 TEST_F(PaletteImageView, KeysScrollTheProgramsViewAndRedrawIt)
 {
     build_image(640, 1000);
     // Below the bar's 14 rows the screen shows the picture from view_y.
-    auto shown_row = [] { return program.driver.get_pixel(100, 320); };
+    auto shown_row = [] { return gfx_driver().get_pixel(100, 320); };
     dispatch_key(page_down);
     EXPECT_EQ(view.view_y, 480);
     EXPECT_EQ(shown_row(), (480 + 100) % 200 + 1);

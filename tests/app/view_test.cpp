@@ -350,7 +350,7 @@ TEST_F(View, TheBarAndTheViewShareTheProgramsFontAndMode)
     for (int row = 5; row < 20; ++row)
         EXPECT_EQ(pixel(row, 160), picture_pixel(row - 5, 0)) << row;
 
-    ASSERT_EQ(gfx_select_driver(program.driver, 9), 0); // 800 x 600
+    ASSERT_EQ(gfx_select_driver(9), 0); // 800 x 600
     gfx_set_mode();
     ui_show_menu_bar();
     EXPECT_EQ(pixel(7, 799), fill_color) << "the bar spans the new screen";

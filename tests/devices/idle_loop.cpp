@@ -14,10 +14,10 @@
 int main(int argc, char** argv)
 {
     const int adapter_id = argc > 1 ? std::atoi(argv[1]) : 8;
-    GfxDriver driver;
-    if (gfx_select_driver(driver, adapter_id) != 0)
+    if (gfx_select_driver(adapter_id) != 0)
         return 2;
     gfx_set_mode();
+    const GfxDriver& driver = gfx_driver();
     driver.clear_screen(1);
     driver.fill_rect(100, 100, 200, 300, 4);
     int buttons = 0;

@@ -46,7 +46,7 @@ void draw_background(const GfxDriver& d)
 
 TEST(Cursor, StartsAtTheCentreAndDrawsTheArrow)
 {
-    const GfxDriver d = enter_mode(8);
+    const GfxDriver& d = enter_mode(8);
     draw_background(d);
     const CursorDriver& cursor = start_cursor(d);
     int buttons = -1, column = 0, row = 0;
@@ -67,7 +67,7 @@ TEST(Cursor, StartsAtTheCentreAndDrawsTheArrow)
 
 TEST(Cursor, RightEdgeClipsAndPushingPastComesBackLate)
 {
-    const GfxDriver d = enter_mode(25);
+    const GfxDriver& d = enter_mode(25);
     draw_background(d);
     const CursorDriver& cursor = start_cursor(d);
     cursor.hide();
@@ -106,7 +106,7 @@ TEST(Cursor, RightEdgeClipsAndPushingPastComesBackLate)
 
 TEST(Cursor, HideTwiceRestoresOnceShowTwiceDrawsOnce)
 {
-    const GfxDriver d = enter_mode(6);
+    const GfxDriver& d = enter_mode(6);
     draw_background(d);
     const CursorDriver& cursor = start_cursor(d);
     const auto background = screen_copy();
@@ -131,7 +131,7 @@ TEST(Cursor, FamiliesAndHardwareCursor)
     EXPECT_EQ(cursor_driver_for(7), cursor_driver_for(9));
     EXPECT_NE(cursor_driver_for(7), cursor_driver_for(23));
 
-    const GfxDriver d = enter_mode(16);
+    const GfxDriver& d = enter_mode(16);
     draw_background(d);
     const auto memory_before = screen_copy();
     const CursorDriver& cursor = start_cursor(d);

@@ -19,7 +19,7 @@ class EveryFamily : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryFamily, SlotsDrawWhatTheMonitorShows)
 {
-    const GfxDriver d = enter_mode(GetParam());
+    const GfxDriver& d = enter_mode(GetParam());
     const int last_row = d.height - 1, last_column = d.width - 1;
     d.clear_screen(3);
     EXPECT_EQ(shown_pixel(0, 0), 3);
@@ -76,7 +76,7 @@ TEST_P(EveryFamily, SlotsDrawWhatTheMonitorShows)
 
 TEST_P(EveryFamily, SavedSpanRestoresExactly)
 {
-    const GfxDriver d = enter_mode(GetParam());
+    const GfxDriver& d = enter_mode(GetParam());
     for (int c = 0; c < 64; ++c)
         d.put_pixel(7, static_cast<GfxCoord>(c), static_cast<GfxCoord>(c % 16));
     const int bytes = d.span_save_bytes(3, 10);
@@ -96,35 +96,35 @@ INSTANTIATE_TEST_SUITE_P(Families, EveryFamily, ::testing::Values(4, 5, 6, 8, 11
 
 TEST(Drivers, SelectFillsTheModeTable)
 {
-    GfxDriver d;
-    EXPECT_EQ(gfx_select_driver(d, 0), -1);
-    EXPECT_EQ(gfx_select_driver(d, 28), -1);
-    ASSERT_EQ(gfx_select_driver(d, 6), 0);
+    const GfxDriver& d = gfx_driver();
+    EXPECT_EQ(gfx_select_driver(0), -1);
+    EXPECT_EQ(gfx_select_driver(28), -1);
+    ASSERT_EQ(gfx_select_driver(6), 0);
     EXPECT_EQ(d.bytes_per_line, 360); // although each plane holds 90 bytes a row
     EXPECT_EQ(d.mode_number, 0);
     EXPECT_NE(d.set_mode, nullptr);
     EXPECT_EQ(d.bank_fill_span, nullptr);
-    ASSERT_EQ(gfx_select_driver(d, 10), 0);
+    ASSERT_EQ(gfx_select_driver(10), 0);
     EXPECT_EQ(d.bank_size, 4096);
-    ASSERT_EQ(gfx_select_driver(d, 8), 0);
+    ASSERT_EQ(gfx_select_driver(8), 0);
     EXPECT_EQ(d.mode_number, 0x2E);
     EXPECT_EQ(d.bank_size, 65536);
-    ASSERT_EQ(gfx_select_driver(d, 3), 0);
+    ASSERT_EQ(gfx_select_driver(3), 0);
     EXPECT_EQ(d.planes, 4);
     EXPECT_EQ(d.bits_per_pixel, 1);
-    EXPECT_EQ(gfx_driver().adapter_id, 3);
+    EXPECT_EQ(d.adapter_id, 3);
 }
 
 TEST(Drivers, SpanSaveBytes)
 {
-    GfxDriver d;
-    ASSERT_EQ(gfx_select_driver(d, 5), 0);
+    const GfxDriver& d = gfx_driver();
+    ASSERT_EQ(gfx_select_driver(5), 0);
     EXPECT_EQ(d.span_save_bytes(17, 100), 100);
-    ASSERT_EQ(gfx_select_driver(d, 4), 0);
+    ASSERT_EQ(gfx_select_driver(4), 0);
     EXPECT_EQ(d.span_save_bytes(4, 8), (1 + 1) * 4);
     EXPECT_EQ(d.span_save_bytes(3, 10), (2 + 1) * 4);
     EXPECT_EQ(d.span_save_bytes(8, 16), 2 * 4);
-    ASSERT_EQ(gfx_select_driver(d, 1), 0); // one plane, room for four
+    ASSERT_EQ(gfx_select_driver(1), 0); // one plane, room for four
     EXPECT_EQ(d.span_save_bytes(0, 8), 4);
 }
 
@@ -146,7 +146,7 @@ class BankBoundary : public ::testing::TestWithParam<BankCase> {};
 TEST_P(BankBoundary, SpanIsOneBlockOnlyInsideOneBank)
 {
     const BankCase c = GetParam();
-    const GfxDriver d = enter_mode(c.adapter_id);
+    const GfxDriver& d = enter_mode(c.adapter_id);
     d.clear_screen(0);
     const std::uint64_t before = video_bank_selects();
     d.fill_span(static_cast<GfxCoord>(c.row), static_cast<GfxCoord>(c.column), static_cast<GfxCoord>(c.count), 77);
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Banks, BankBoundary,
 
 TEST(Drivers, LineOnePixelPerColumn)
 {
-    const GfxDriver d = enter_mode(5);
+    const GfxDriver& d = enter_mode(5);
     d.clear_screen(0);
     d.draw_line(10, 20, 12, 10, 4); // drawn from (12, 10) to (10, 20)
     int drawn = 0;
@@ -213,7 +213,7 @@ TEST(Drivers, LineOnePixelPerColumn)
 // true line.
 TEST(Drivers, LinesStayOnTheTrueLine)
 {
-    const GfxDriver d = enter_mode(5);
+    const GfxDriver& d = enter_mode(5);
     const struct {
         int row0, column0, row1, column1;
     } lines[] = {{50, 10, 50, 90}, {10, 10, 60, 60}, {60, 100, 10, 150}, {80, 200, 70, 120}, {30, 30, 30, 30},
@@ -268,7 +268,7 @@ TEST(Palette, TwoAndSixteenColourModesLoadSixteenEntries)
 
 TEST(Palette, EgaModeUsesPaletteRegisters)
 {
-    const GfxDriver d = enter_mode(3);
+    const GfxDriver& d = enter_mode(3);
     Palette palette{};
     palette[1] = RgbTriple{0xFF, 0x40, 0x80}; // red 11, green 01, blue 10
     palette[2] = RgbTriple{0xAA, 0xAA, 0xAA};
@@ -356,7 +356,7 @@ class EveryMode : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryMode, DrawsTestPattern)
 {
-    const GfxDriver d = enter_mode(GetParam());
+    const GfxDriver& d = enter_mode(GetParam());
     d.clear_screen(0);
     const int bands = d.colours == 2 ? 2 : 16;
     for (int b = 0; b < bands; ++b)

@@ -16,10 +16,11 @@ inline int shown_pixel(int row, int column)
     return frame.pixels[static_cast<std::size_t>(row) * frame.width + column];
 }
 
-inline GfxDriver enter_mode(int adapter_id)
+// Selects the adapter's driver and enters its mode; the library's current
+// driver is returned.
+inline const GfxDriver& enter_mode(int adapter_id)
 {
-    GfxDriver driver;
-    EXPECT_EQ(gfx_select_driver(driver, adapter_id), 0);
+    EXPECT_EQ(gfx_select_driver(adapter_id), 0);
     gfx_set_mode();
-    return driver;
+    return gfx_driver();
 }

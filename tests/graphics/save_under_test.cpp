@@ -25,7 +25,7 @@ class SaveUnder : public ::testing::TestWithParam<int> {};
 
 TEST_P(SaveUnder, NestedAreasRestoreExactly)
 {
-    const GfxDriver d = enter_mode(GetParam());
+    const GfxDriver& d = enter_mode(GetParam());
     save_under_init(1, '0', 1000);
     draw_picture(d);
     const std::vector<std::uint8_t> before = screen_copy();
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SaveUnder, ::testing::Values(3, 4, 5, 6, 11, 27)
 
 TEST(SaveUnderArea, BorderAndFill)
 {
-    const GfxDriver d = enter_mode(4);
+    const GfxDriver& d = enter_mode(4);
     save_under_init(0, '0', 1000);
     d.clear_screen(0);
     ASSERT_EQ(save_under_open(10, 3, 6, 10, 9, 4, 1), 0);

@@ -28,7 +28,7 @@ std::pair<int, int> inked_columns(int top, int height, int first, int last, int 
 
 TEST(Text, CharactersTakeTheirCells)
 {
-    const GfxDriver d = enter_mode(8);
+    const GfxDriver& d = enter_mode(8);
     GfxFont font;
     gfx_font_for_driver(font, d);
     EXPECT_EQ(font.glyph_height, 14);
@@ -51,7 +51,7 @@ TEST(Text, CharactersTakeTheirCells)
 
 TEST(Text, CodeOutsideTheFontLeavesItsCellEmpty)
 {
-    const GfxDriver d = enter_mode(5);
+    const GfxDriver& d = enter_mode(5);
     GfxFont font;
     gfx_font_init(font, gfx_glyphs_8x8 + 'A' * 8, 8, 8, 'A', 26);
     EXPECT_EQ(font.first_code, 'A');
@@ -65,12 +65,12 @@ TEST(Text, CodeOutsideTheFontLeavesItsCellEmpty)
 
 TEST(Text, FontsPerModeAndTheMarks)
 {
-    GfxDriver d;
+    const GfxDriver& d = gfx_driver();
     GfxFont font;
-    ASSERT_EQ(gfx_select_driver(d, 5), 0);
+    ASSERT_EQ(gfx_select_driver(5), 0);
     gfx_font_for_driver(font, d);
     EXPECT_EQ(font.glyph_height, 8);
-    ASSERT_EQ(gfx_select_driver(d, 6), 0);
+    ASSERT_EQ(gfx_select_driver(6), 0);
     gfx_font_for_driver(font, d);
     EXPECT_EQ(font.glyph_height, 20);
 
@@ -201,7 +201,7 @@ TEST(Text, TallFontKeepsItsStrokesAndTheBoxesReachTheEdges)
 // letters carry their marks, 250 to 254 are the system's own signs.
 TEST(Text, FontSheetForTheEye)
 {
-    const GfxDriver d = enter_mode(27);
+    const GfxDriver& d = enter_mode(27);
     d.clear_screen(1);
     const std::pair<const std::uint8_t*, int> fonts[] = {{gfx_glyphs_8x8, 8}, {gfx_glyphs_8x14, 14}, {gfx_glyphs_8x20, 20}};
     int top = 4;

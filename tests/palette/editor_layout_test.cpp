@@ -16,8 +16,8 @@ bool same(const EditorRect& r, int top, int left, int height, int width)
 
 TEST(EditorLayout, Vga640x480PinnedByHand)
 {
-    GfxDriver driver;
-    ASSERT_EQ(gfx_select_driver(driver, 8), 0);
+    ASSERT_EQ(gfx_select_driver(8), 0);
+    const GfxDriver& driver = gfx_driver();
     GfxFont font;
     gfx_font_for_driver(font, driver);
     const EditorLayout l = editor_layout(driver, font);

@@ -58,13 +58,14 @@ protected:
     Snapshot shot(const std::string& name) { return read_snapshot(dir.file(name)); }
     std::string snap(const std::string& name) { return "snapshot " + dir.file(name) + "\n"; }
 
-    // The editor's geometry in the mode, as the program lays it out.
-    static EditorLayout layout_of(int adapter, GfxDriver& driver)
+    // The editor's geometry in the mode, as the program lays it out; the
+    // mode's driver stays selected for editor_window.
+    static EditorLayout layout_of(int adapter)
     {
-        EXPECT_EQ(gfx_select_driver(driver, adapter), 0);
+        EXPECT_EQ(gfx_select_driver(adapter), 0);
         GfxFont font;
-        gfx_font_for_driver(font, driver);
-        return editor_layout(driver, font);
+        gfx_font_for_driver(font, gfx_driver());
+        return editor_layout(gfx_driver(), font);
     }
     testkit::TempDir dir;
 };
@@ -140,9 +141,9 @@ class Vga640 : public EditorRuns {
 protected:
     void SetUp() override
     {
-        l = layout_of(8, driver);
-        centre = editor_window(l, driver, 4);
-        corner = editor_window(l, driver, 0);
+        l = layout_of(8);
+        centre = editor_window(l, gfx_driver(), 4);
+        corner = editor_window(l, gfx_driver(), 0);
         run(mode, "wait 50\n" + snap("before.ppm"));
         before = shot("before.ppm");
         red = find_quadrant(before, 0);
@@ -164,7 +165,6 @@ protected:
         return {corner.left + bar.left + p * l.bar_scale, corner.top + bar.top + bar.height / 2};
     }
     Mode mode{8, false};
-    GfxDriver driver;
     EditorLayout l;
     EditorRect centre, corner;
     Snapshot before;
@@ -307,8 +307,8 @@ TEST_F(EditorRuns, DrawnInEachModeAtItsPlaces)
 {
     const Mode modes[] = {{5, false}, {6, false}, {3, true}, {27, false}};
     for (const Mode& mode : modes) {
-        GfxDriver driver;
-        const EditorLayout l = layout_of(mode.adapter, driver);
+        const EditorLayout l = layout_of(mode.adapter);
+        const GfxDriver& driver = gfx_driver();
         const EditorRect w = editor_window(l, driver, 4);
         const bool ega = mode.adapter == 3;
         // On the EGA display a step of red is 85: entry 0, black, turns (85, 0, 0).

@@ -79,19 +79,17 @@ struct TestMenus {
 // A fresh run of the library in the mode: the bar drawn, with or without a
 // mouse. Clears the counts and what an earlier test left of its input: the
 // script, the keys and the buttons held.
-inline GfxDriver start_menus(TestMenus& program, int adapter_id, bool want_mouse = true, bool draw_bar = true)
+inline const GfxDriver& start_menus(TestMenus& program, int adapter_id, bool want_mouse = true, bool draw_bar = true)
 {
     calls = MenuCalls{};
     script_clear();
     key_flush();
     mouse_host_release_all();
-    // The library reads the driver and font where they are: they outlive the call.
-    static GfxDriver driver;
-    EXPECT_EQ(gfx_select_driver(driver, adapter_id), 0);
+    EXPECT_EQ(gfx_select_driver(adapter_id), 0);
+    // The library reads the font where it is: it outlives the call.
     static GfxFont font;
-    gfx_font_for_driver(font, driver);
-    ui_init({.driver = &driver,
-             .bar = &program.bar,
+    gfx_font_for_driver(font, gfx_driver());
+    ui_init({.bar = &program.bar,
              .font = &font,
              .adapter_id = adapter_id,
              .draw_bar = draw_bar,
@@ -99,7 +97,7 @@ inline GfxDriver start_menus(TestMenus& program, int adapter_id, bool want_mouse
              .use_ems = true,
              .reserve = 1000,
              .on_storage_exhausted = count_exhausted});
-    return driver;
+    return gfx_driver();
 }
 
 // The next event of the event call with the script's input.

@@ -53,13 +53,11 @@ MenuBar bar = {.colors = {.text_color = 0, .fill_color = 7, .hot_color = 4, .fra
 int main(int argc, char** argv)
 {
     const int adapter_id = argc > 1 ? std::atoi(argv[1]) : 8;
-    GfxDriver driver;
-    if (gfx_select_driver(driver, adapter_id) != 0)
+    if (gfx_select_driver(adapter_id) != 0)
         return 2;
     GfxFont font;
-    gfx_font_for_driver(font, driver);
-    const int mouse = ui_init({.driver = &driver,
-                               .bar = &bar,
+    gfx_font_for_driver(font, gfx_driver());
+    const int mouse = ui_init({.bar = &bar,
                                .font = &font,
                                .adapter_id = adapter_id,
                                .use_ems = true,

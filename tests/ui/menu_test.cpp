@@ -70,12 +70,26 @@ TEST(UiSetUp, PositionIsInScreenPixels)
 // In a window the cursor goes where the host pointer is: corners included,
 // after the hand pushed it past an edge, and in 360 x 480 where the cursor
 // counts 2 mickeys a pixel across.
+// The library keeps no driver of its own: the screen it places its windows
+// on is the graphics library's current driver, whenever that is selected.
+TEST(UiSetUp, TheScreenIsTheCurrentDriver)
+{
+    TestMenus program;
+    start_menus(program, 8);
+    ASSERT_EQ(gfx_select_driver(27), 0);
+    EXPECT_EQ(ui_state().display_width(), 1024);
+    EXPECT_EQ(ui_state().display_height(), 768);
+    ASSERT_EQ(gfx_select_driver(8), 0);
+    EXPECT_EQ(ui_state().display_width(), 640);
+    ui_shutdown();
+}
+
 TEST(UiSetUp, CursorFollowsThePointersPlace)
 {
     TestMenus program;
     for (const int adapter_id : {8, 6, 27, 4}) {
         SCOPED_TRACE(adapter_id);
-        const GfxDriver driver = start_menus(program, adapter_id);
+        const GfxDriver& driver = start_menus(program, adapter_id);
         const int right = driver.width - 1, bottom = driver.height - 1;
         script_load_text("move 5000 3000\n"); // pushed far past the bottom right corner
         int buttons = 0, x = 0, y = 0;
@@ -99,7 +113,7 @@ TEST(UiSetUp, CursorFollowsThePointersPlace)
 TEST(UiMenuBar, DrawnOverTheScreenAndTakenAway)
 {
     TestMenus program;
-    const GfxDriver driver = start_menus(program, 8, true, false);
+    const GfxDriver& driver = start_menus(program, 8, true, false);
     driver.fill_rect(0, 0, 30, 640, 4);
     ui_show_menu_bar();
     const UiState& s = ui_state();

@@ -135,7 +135,7 @@ TEST(PullDown, RightmostMenuStaysOnTheScreen)
         TestMenus program;
         const std::string title = " F" + std::string(static_cast<std::size_t>(c.first_title_length - 2), ' ');
         program.menus[0].title = title.c_str();
-        const GfxDriver driver = start_menus(program, c.adapter_id);
+        const GfxDriver& driver = start_menus(program, c.adapter_id);
         testkit::TempDir dir;
         const std::string shot = dir.file("help.ppm");
         const MenuEvent e = event_after("key Alt-H\nwait 30\nsnapshot " + shot + "\nkey Enter\n");
@@ -180,7 +180,7 @@ TEST(PullDown, LargerThanTheScreenIsPlacedTopLeftAndCut)
 TEST(PullDown, AltLetterWithTheBarHiddenShowsItForTheTimeBeing)
 {
     TestMenus program;
-    const GfxDriver driver = start_menus(program, 8);
+    const GfxDriver& driver = start_menus(program, 8);
     EXPECT_EQ(event_after("key F3\n").kind, MenuEventKind::BarHidden);
     driver.fill_rect(0, 0, 14, 640, 4);
     const MenuEvent e = event_after("key Alt-F Down Enter\n");

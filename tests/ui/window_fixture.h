@@ -29,9 +29,9 @@ inline WindowSpec window_spec(int kind, const std::string& title)
 }
 
 // The library in the mode, no bar, the screen cleared to colour_screen.
-inline GfxDriver start_windows(TestMenus& program, int adapter_id, bool want_mouse)
+inline const GfxDriver& start_windows(TestMenus& program, int adapter_id, bool want_mouse)
 {
-    const GfxDriver driver = start_menus(program, adapter_id, want_mouse, false);
+    const GfxDriver& driver = start_menus(program, adapter_id, want_mouse, false);
     ui_hide_cursor();
     driver.fill_rect(0, 0, driver.height, driver.width, colour_screen);
     ui_show_cursor();
