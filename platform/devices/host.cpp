@@ -24,6 +24,13 @@ struct HostState {
     int quick_empty_polls = 0;
     bool press_arrived = false;
     int starved_keys = 0;
+    // Whether the program waits for input with everything before taken in:
+    // empty polls in a row with no input handed over and nothing drawn
+    // since the one before.
+    int quiet_polls = 0;
+    std::uint64_t empty_polls = 0;
+    bool input_given = false;
+    std::uint64_t quiet_generation = 0;
 };
 
 HostState& state()
@@ -118,8 +125,34 @@ void host_poll()
     s.polling = false;
 }
 
+void host_found_nothing()
+{
+    HostState& s = state();
+    const std::uint64_t generation = video_generation();
+    ++s.empty_polls;
+    s.quiet_polls = s.input_given || generation != s.quiet_generation ? 0 : s.quiet_polls + 1;
+    s.quiet_generation = generation;
+    s.input_given = false;
+}
+
+void host_input_given()
+{
+    state().input_given = true;
+    state().quiet_polls = 0;
+}
+
+int host_quiet_polls()
+{
+    // Drawing since the last empty poll: the program is at work again.
+    const HostState& s = state();
+    return s.input_given || video_generation() != s.quiet_generation ? 0 : s.quiet_polls;
+}
+
+std::uint64_t host_empty_polls() { return state().empty_polls; }
+
 void host_empty_poll()
 {
+    host_found_nothing();
     HostState& s = state();
     const std::uint64_t now = host_milliseconds();
     // A press this poll took in is input, however quickly its release came

@@ -13,6 +13,18 @@ void host_poll();
 // (woken early by host input); polls spaced out by real work never sleep,
 // nor does the first one after a mouse button went down.
 void host_empty_poll();
+// An input query found nothing new (host_empty_poll does this; a wait for a
+// key that sleeps on its own calls it alone).
+void host_found_nothing();
+// The script handed the program input (a key, motion, a button, a drop).
+void host_input_given();
+// How often in a row the program, since the last input handed over, asked
+// for input and found none, with nothing drawn since it last asked: above 0
+// it has taken in and drawn all it was given and waits. Polls are counted,
+// not time, so a snapshot taken then is the same however busy the machine is.
+int host_quiet_polls();
+// Input queries that found nothing, since the start.
+std::uint64_t host_empty_polls();
 // A mouse button went down (the host's event or the script's).
 void host_press_arrived();
 // Waits up to the given time for host input (or just sleeps headless).

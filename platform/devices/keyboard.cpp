@@ -73,6 +73,7 @@ KeyCode read_key()
             return host_starved_key();
         if (video_mode().layout == VideoLayout::text && !script_active())
             return key_from_terminal();
+        host_found_nothing();
         host_wait(10);
     }
 }

@@ -23,6 +23,16 @@ struct Script {
     int release_after_seen = 0;   // button bits to release once the press was seen
     bool change_pending = false;  // a change of the buttons, until the program reads them
     bool finished = true;
+    // Motion, a button or a drop given since the last key: the program takes
+    // them in at no moment of its own asking (the movement handler at the
+    // end of a poll, the main loop's next look for a drop), so a snapshot
+    // after them waits until the program has drawn what they caused and
+    // waits for input again. After a key, which the program reads, a
+    // snapshot is taken at the next poll.
+    bool awaiting_program = false;
+    std::string snapshot_path;
+    bool snapshot_pending = false;
+    std::uint64_t snapshot_asked_at = 0; // host_empty_polls() when the step came
     // Milliseconds the program has waited for input since the script last
     // went on: a step the program does not take in that time is given up.
     int waited_ms = 0;
@@ -33,6 +43,15 @@ struct Script {
 // the script goes on without it: a key stays in the BIOS buffer, a press
 // is dropped. A program at work does not wait, so this never hurries it.
 constexpr int step_patience_ms = 500;
+// Empty input queries a snapshot waits at most for a program that keeps
+// drawing between them (a live picture) and so never comes to wait. The
+// time the program spends in delays does not count: a screen held still
+// for a while is not yet what the steps caused.
+constexpr std::uint64_t snapshot_patience_polls = 5000;
+// Quiet polls after which a file dropped but not yet taken is left waiting
+// for a dialog or a menu to close: the main loop, which takes drops, asks
+// for input only four times before it looks for one again.
+constexpr int drop_untaken_polls = 16;
 
 Script& script()
 {
@@ -112,6 +131,8 @@ bool run(const std::string& line)
             b -= row;
         }
         mouse_host_moved(a, b);
+        host_input_given();
+        s.awaiting_program = true;
         return true;
     }
     if (command == "click" || command == "press" || command == "release") {
@@ -123,6 +144,8 @@ bool run(const std::string& line)
             return true;
         }
         s.change_pending = true;
+        host_input_given();
+        s.awaiting_program = true;
         if (command == "release") {
             // The next step comes once the program has seen the button up.
             mouse_host_button(bit, false);
@@ -147,13 +170,20 @@ bool run(const std::string& line)
             return true;
         }
         drop_push(path);
+        host_input_given();
+        s.awaiting_program = true;
         return false;
     }
     if (command == "snapshot") {
-        const std::string path = rest_of_line(words);
-        if (path.empty() || screen_snapshot(path) != 0)
-            complain(line, "snapshot not written");
-        return true;
+        s.snapshot_path = rest_of_line(words);
+        if (s.snapshot_path.empty() || !s.awaiting_program) {
+            if (s.snapshot_path.empty() || screen_snapshot(s.snapshot_path) != 0)
+                complain(line, "snapshot not written");
+            return true;
+        }
+        s.snapshot_pending = true;
+        s.snapshot_asked_at = host_empty_polls();
+        return false;
     }
     complain(line, "unknown step");
     return true;
@@ -208,6 +238,8 @@ void script_clear()
     s.wait_until = 0;
     s.release_after_seen = 0;
     s.change_pending = false;
+    s.snapshot_pending = false;
+    s.awaiting_program = false;
     s.waited_ms = 0;
     // As at the script's end, no button it pressed stays down.
     if (!s.finished)
@@ -222,11 +254,28 @@ void script_step()
     Script& s = script();
     auto overdue = [&s] { return s.waited_ms >= step_patience_ms; };
     for (;;) {
+        if (s.snapshot_pending) {
+            // Taken once the program has read the keys, taken the drop (or
+            // left it for a dialog to close), let the movement handler draw
+            // the cursor where the motion put it and drawn what all that
+            // caused: when it next waits for input.
+            const bool taken_in = host_quiet_polls() >= (drop_waiting() ? drop_untaken_polls : 1);
+            if (!taken_in && host_empty_polls() - s.snapshot_asked_at < snapshot_patience_polls)
+                return;
+            s.snapshot_pending = false;
+            s.awaiting_program = false;
+            if (screen_snapshot(s.snapshot_path) != 0)
+                complain("snapshot " + s.snapshot_path, "snapshot not written");
+            s.waited_ms = 0;
+            continue;
+        }
         if (!key_queue_empty() && !overdue())
             return;
         if (!s.keys.empty()) {
             key_push(s.keys.front());
             s.keys.pop_front();
+            host_input_given();
+            s.awaiting_program = false;
             s.waited_ms = 0;
             return;
         }
@@ -240,6 +289,7 @@ void script_step()
         }
         if (s.release_after_seen != 0) {
             mouse_host_button(s.release_after_seen, false);
+            host_input_given();
             s.release_after_seen = 0;
             s.change_pending = true;
             s.waited_ms = 0;
@@ -282,5 +332,6 @@ bool script_active()
 {
     load_setting_once();
     const Script& s = script();
-    return !s.lines.empty() || !s.keys.empty() || s.wait_until != 0 || s.release_after_seen != 0;
+    return !s.lines.empty() || !s.keys.empty() || s.wait_until != 0 || s.release_after_seen != 0 ||
+           s.snapshot_pending;
 }

@@ -55,6 +55,34 @@ TEST(NuvekDrop, ADropDuringADialogWaitsUntilItCloses)
     EXPECT_TRUE(reddish(read_snapshot(dir.file("dropped.ppm")).at(100, 200)));
 }
 
+// A snapshot right after a drop waits for the load and shows the picture,
+// the same bytes on every run, in a mode whose cursor the program draws
+// (its status windows ask the mouse while the load goes on) and one whose
+// cursor the driver draws; also when a wait before the drop lets the clock
+// decide at which of the main loop's polls the drop comes.
+TEST(NuvekDrop, ASnapshotAfterADropShowsTheLoadedPictureOnEveryRun)
+{
+    for (const int mode : {8, 5})
+        for (const char* before : {"", "wait 30\n"}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + (*before != '\0' ? ", a wait before the drop" : ""));
+            testkit::TempDir dir;
+            write_config_file(dir, standard_config(mode));
+            write_halves(dir, "halves.tga");
+            std::vector<std::uint8_t> first;
+            for (int n = 0; n < 2; ++n) {
+                const NuvekRun run =
+                    run_nuvek(dir, std::string("key Enter\n") + before + "drop halves.tga\nsnapshot dropped.ppm\nkey Ctrl-X\n");
+                EXPECT_EQ(run.trace, std::vector<std::string>{"command: Load dropped image"}) << run.result.errors;
+                EXPECT_TRUE(reddish(read_snapshot(dir.file("dropped.ppm")).at(100, 150)));
+                const std::vector<std::uint8_t> bytes = testkit::read_file(dir.file("dropped.ppm"));
+                if (n == 0)
+                    first = bytes;
+                else
+                    EXPECT_TRUE(bytes == first) << "the second run's snapshot differs";
+            }
+        }
+}
+
 TEST(NuvekDrop, DroppedFilesFollowTheCommandLinesTypeRule)
 {
     struct Case {
