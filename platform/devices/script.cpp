@@ -23,12 +23,13 @@ struct Script {
     int release_after_seen = 0;   // button bits to release once the press was seen
     bool change_pending = false;  // a change of the buttons, until the program reads them
     bool finished = true;
-    // Motion, a button or a drop given since the last key: the program takes
-    // them in at no moment of its own asking (the movement handler at the
-    // end of a poll, the main loop's next look for a drop), so a snapshot
-    // after them waits until the program has drawn what they caused and
-    // waits for input again. After a key, which the program reads, a
-    // snapshot is taken at the next poll.
+    // Motion, a button, a drop or a wait since the last key: the program
+    // takes them in at no moment of its own asking (the movement handler at
+    // the end of a poll, the main loop's next look for a drop), and a wait
+    // ends at whichever poll the clock decides, maybe while the program
+    // still draws. A snapshot after them waits until the program has drawn
+    // what they caused and waits for input again. After a key, which the
+    // program reads, a snapshot is taken at the next poll.
     bool awaiting_program = false;
     std::string snapshot_path;
     bool snapshot_pending = false;
@@ -160,6 +161,7 @@ bool run(const std::string& line)
         long milliseconds = 0;
         words >> milliseconds;
         s.wait_until = host_milliseconds() + static_cast<std::uint64_t>(milliseconds > 0 ? milliseconds : 0);
+        s.awaiting_program = true;
         return false;
     }
     if (command == "drop") {

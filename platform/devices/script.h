@@ -12,15 +12,15 @@
 // as the program reads them, a click waits until the program has seen it
 // and then the button up, the step after a drop comes at the next poll,
 // and a snapshot is taken when the program next asks for input. After
-// motion, a click or a drop (since the last key) it waits until the program
-// has taken them in (the movement handler drew the cursor where the motion
-// put it, the drop was taken or left for a dialog to close), drawn what
-// they caused and waits for input again; polls are counted for this, not
-// time, so the same script gives the same snapshot however busy the
-// machine is. A step the
-// program does not take while it waits for input is given up after a
-// bounded wait, so a script always runs to its end. The script named by
-// NUVEK_SCRIPT is loaded at the first poll.
+// motion, a click, a drop or a wait (since the last key) it waits until
+// the program has taken them in (the movement handler drew the cursor
+// where the motion put it, the drop was taken or left for a dialog to
+// close), drawn what they caused and waits for input again; polls are
+// counted for this, not time, so the same script gives the same snapshot
+// however busy the machine is. A step the program does not take while it
+// waits for input is given up after a bounded wait, so a script always
+// runs to its end. The script named by NUVEK_SCRIPT is loaded at the first
+// poll.
 #pragma once
 
 #include <string>

@@ -101,3 +101,26 @@ TEST(ScriptedSnapshots, PointerStepsGiveTheSameSnapshotsWithTheArrowWhereTheyPut
 }
 
 } // namespace
+
+// A wait lets the clock decide at which poll the next step comes, maybe
+// while the program still draws what the keys before it caused; a snapshot
+// after it waits for the program to wait for input. The File menu after
+// Alt-F is drawn in full, its first item lit, as after Down and Up.
+TEST(ScriptedSnapshots, ASnapshotAfterAWaitShowsAllTheKeysBeforeItDrew)
+{
+    testkit::TempDir dir;
+    write_config_file(dir, standard_config(27));
+    std::vector<std::uint8_t> first;
+    for (int n = 0; n < 2; ++n) {
+        const NuvekRun run = run_nuvek(dir, "key Enter\nkey Alt-F\nwait 0\nsnapshot opened.ppm\nkey Down\nkey Up\nwait 0\n"
+                                            "snapshot back.ppm\nkey Esc\nkey Ctrl-X\n");
+        EXPECT_EQ(run.result.status, 0) << run.result.errors;
+        const std::vector<std::uint8_t> opened = testkit::read_file(dir.file("opened.ppm"));
+        EXPECT_FALSE(opened.empty());
+        EXPECT_TRUE(opened == testkit::read_file(dir.file("back.ppm"))) << "the menu is not yet drawn in full";
+        if (n == 0)
+            first = opened;
+        else
+            EXPECT_TRUE(opened == first) << "the second run's snapshot differs";
+    }
+}
