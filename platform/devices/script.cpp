@@ -250,6 +250,17 @@ void script_clear()
     host_starved_keys_reset();
 }
 
+void script_take_pending_snapshot()
+{
+    Script& s = script();
+    if (!s.snapshot_pending)
+        return;
+    s.snapshot_pending = false;
+    s.awaiting_program = false;
+    if (screen_snapshot(s.snapshot_path) != 0)
+        complain("snapshot " + s.snapshot_path, "snapshot not written");
+}
+
 void script_step()
 {
     load_setting_once();
@@ -264,10 +275,7 @@ void script_step()
             const bool taken_in = host_quiet_polls() >= (drop_waiting() ? drop_untaken_polls : 1);
             if (!taken_in && host_empty_polls() - s.snapshot_asked_at < snapshot_patience_polls)
                 return;
-            s.snapshot_pending = false;
-            s.awaiting_program = false;
-            if (screen_snapshot(s.snapshot_path) != 0)
-                complain("snapshot " + s.snapshot_path, "snapshot not written");
+            script_take_pending_snapshot();
             s.waited_ms = 0;
             continue;
         }

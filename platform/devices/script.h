@@ -33,3 +33,7 @@ void script_load_text(const std::string& text);
 // line, a wait and a click's release still to come. The next wait for a key
 // with nothing to answer it starts the close-request sequence afresh.
 void script_clear();
+// Writes a snapshot that still waits for the program to take in the steps
+// before it; called before the display leaves its graphics mode, so that a
+// program which ends at once (a click on an exit) still gets it written.
+void script_take_pending_snapshot();

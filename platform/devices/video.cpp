@@ -1,6 +1,8 @@
 // The simulated display adapter: memory, DAC, attribute registers, modes.
 #include "platform/devices/video.h"
 
+#include "platform/devices/script.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -118,6 +120,9 @@ void video_set_mode(const VideoMode& mode)
 
 void video_text_mode()
 {
+    // A snapshot still waiting for the program to settle shows the picture
+    // as it was left: after this there is none.
+    script_take_pending_snapshot();
     Adapter& a = adapter();
     a.mode = VideoMode{};
     a.frame.clear();

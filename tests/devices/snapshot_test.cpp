@@ -1,5 +1,6 @@
 // Snapshots of the screen as PNG and PPM, read back by ImageMagick.
 #include "platform/devices/frame_file.h"
+#include "platform/devices/host.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/script.h"
 #include "platform/devices/video.h"
@@ -7,6 +8,7 @@
 #include "tests/testkit/testkit.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,23 @@ TEST(Snapshot, ScriptTakesItWhenTheProgramAsks)
 
     video_text_mode();
     EXPECT_EQ(frame_write_file(dir.file("text.png"), video_frame()), -1) << "no picture in text mode";
+}
+
+// A snapshot after a pointer step waits for the program to settle; one that
+// ends at once instead (a click on an exit) still gets it, of the picture
+// it left.
+TEST(Snapshot, OneStillWaitingIsWrittenWhenTheProgramLeavesGraphics)
+{
+    testkit::TempDir dir;
+    draw_picture();
+    script_load_text("moveto 5 5\nsnapshot " + dir.file("last.ppm") + "\n");
+    script_step();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("last.ppm"))) << "taken before the program settled";
+    ASSERT_EQ(frame_write_file(dir.file("picture.ppm"), video_frame()), 0);
+    video_text_mode();
+    ASSERT_TRUE(std::filesystem::exists(dir.file("last.ppm")));
+    EXPECT_EQ(testkit::read_file(dir.file("last.ppm")), testkit::read_file(dir.file("picture.ppm")));
+    script_clear();
 }
 
 } // namespace
