@@ -5,8 +5,58 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
+
+namespace {
+
+// A row of three- or four-byte pixels is converted from one four-byte read
+// per pixel, its channels picked by masks, where that is the faster form (a
+// little-endian desktop processor, twice as fast as the byte reads); in
+// WebAssembly the byte reads are faster.
+#if defined(__wasm__)
+constexpr bool pixel_word_reads = false;
+#else
+constexpr bool pixel_word_reads = std::endian::native == std::endian::little;
+#endif
+
+// The key of a pixel whose blue, green and red bytes are the low three
+// bytes of `word`.
+constexpr ColorKey word_key(std::uint32_t word)
+{
+    return static_cast<ColorKey>(((word >> 3) & 0x1F) | ((word >> 6) & 0x3E0) | ((word >> 9) & 0x7C00));
+}
+
+// Beside the table, the histogram pass counts into three more tables of the
+// same size, the column picking one of the four, and adds them to it at the
+// end: neighbouring pixels of one colour then increment different cells
+// instead of each waiting for the increment of the one before.
+constexpr std::size_t extra_count_tables = 3;
+
+// One row's keys added to the four tables. Out of line on purpose: the pass
+// around it reads rows through the row source and reports progress, and in
+// the browser build a function that may hand control back to the browser
+// is compiled with extra bookkeeping and, called once, never gets past the
+// engine's first, plain compilation; this loop alone, called per row, is
+// optimised after the first rows.
+[[gnu::noinline]] void count_keys(ColorCell* cells, ColorCell* extra, const ColorKey* keys, int width)
+{
+    ColorCell* second = extra;
+    ColorCell* third = extra + color_key_count;
+    ColorCell* fourth = extra + 2 * color_key_count;
+    int c = 0;
+    for (; c + 3 < width; c += 4) {
+        ++cells[keys[c]];
+        ++second[keys[c + 1]];
+        ++third[keys[c + 2]];
+        ++fourth[keys[c + 3]];
+    }
+    for (; c < width; ++c)
+        ++cells[keys[c]];
+}
+
+} // namespace
 
 void convert_key_row(const std::uint8_t* pixels, int pixel_bytes, int width, int black_threshold, ColorKey* keys)
 {
@@ -14,8 +64,19 @@ void convert_key_row(const std::uint8_t* pixels, int pixel_bytes, int width, int
         for (int c = 0; c < width; ++c, pixels += 2)
             keys[c] = static_cast<ColorKey>((pixels[0] | (pixels[1] << 8)) & 0x7FFF);
     } else {
-        for (int c = 0; c < width; ++c, pixels += pixel_bytes)
-            keys[c] = static_cast<ColorKey>(((pixels[2] >> 3) << 10) | ((pixels[1] >> 3) << 5) | (pixels[0] >> 3));
+        int c = 0;
+        if constexpr (pixel_word_reads) {
+            // One four-byte read per pixel; a row's last pixel of three bytes
+            // is read by its bytes, so nothing past the row is read.
+            const int whole = pixel_bytes >= 4 ? width : width - 1;
+            for (; c < whole; ++c, pixels += pixel_bytes) {
+                std::uint32_t word = 0;
+                std::memcpy(&word, pixels, sizeof word);
+                keys[c] = word_key(word);
+            }
+        }
+        for (; c < width; ++c, pixels += pixel_bytes)
+            keys[c] = word_key(static_cast<std::uint32_t>(pixels[0] | (pixels[1] << 8) | (pixels[2] << 16)));
     }
     if (black_threshold < 1)
         return;
@@ -58,7 +119,8 @@ int build_histogram(ColorEngine& engine)
     const std::size_t row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(source.pixel_bytes());
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
     std::unique_ptr<ColorKey[]> keys(new (std::nothrow) ColorKey[static_cast<std::size_t>(width)]);
-    if (!pixels || !keys)
+    std::unique_ptr<ColorCell[]> extra(new (std::nothrow) ColorCell[extra_count_tables * color_key_count]());
+    if (!pixels || !keys || !extra)
         return engine_out_of_memory;
 
     const bool spots = engine.spots_marked();
@@ -68,8 +130,7 @@ int build_histogram(ColorEngine& engine)
         if (rc < 0)
             return rc;
         const ColorKey* row = keys.get();
-        for (int c = 0; c < width; ++c)
-            ++cells[row[c]];
+        count_keys(cells, extra.get(), row, width);
         if (!spots)
             continue;
         for (int a = 0; a < engine.spots.spot_area_count; ++a) {
@@ -82,6 +143,8 @@ int build_histogram(ColorEngine& engine)
                 engine.mask->set(row[c]);
         }
     }
+    for (std::size_t k = 0; k < extra_count_tables * color_key_count; ++k)
+        cells[k % color_key_count] += extra[k];
     return count_colors(engine);
 }
 

@@ -36,6 +36,14 @@ struct MapRows {
     }
 };
 
+// One row of keys through the conversion table, kept out of line as the
+// histogram's count is (per row, apart from the pass that reads the rows).
+[[gnu::noinline]] void map_keys(const ColorCell* cells, const ColorKey* keys, int width, std::uint8_t* out)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = static_cast<std::uint8_t>(cells[keys[x]] & 0xFF);
+}
+
 template <bool Lazy>
 int map_rows(ColorEngine& engine)
 {
@@ -57,15 +65,17 @@ int map_rows(ColorEngine& engine)
             return rc;
         const ColorKey* keys = rows.keys.get();
         std::uint8_t* out = image.row_buffer;
-        for (int x = 0; x < width; ++x) {
-            ColorCell& cell = cells[keys[x]];
-            if constexpr (Lazy) {
+        if constexpr (Lazy) {
+            for (int x = 0; x < width; ++x) {
+                ColorCell& cell = cells[keys[x]];
                 if (cell == color_table_unset) {
                     const RgbTriple colour = key_color(keys[x]);
                     cell = static_cast<ColorCell>(search.find(colour.red, colour.green, colour.blue) + first);
                 }
+                out[x] = static_cast<std::uint8_t>(cell & 0xFF);
             }
-            out[x] = static_cast<std::uint8_t>(cell & 0xFF);
+        } else {
+            map_keys(cells, keys, width, out);
         }
         if (vm_put_row(image, y) != 0)
             return engine_io_error;

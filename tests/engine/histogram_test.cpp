@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 TEST(ReadKeyRow, DepthsAndBlackThreshold)
 {
     struct Case {
@@ -33,6 +35,30 @@ TEST(ReadKeyRow, DepthsAndBlackThreshold)
             for (ColorKey key : keys)
                 EXPECT_EQ(key, c.key);
         }
+    }
+}
+
+TEST(ReadKeyRow, EveryPixelOfARowFromItsOwnBytes)
+{
+    // Blue, green, red (and a fourth byte that is not part of the colour),
+    // every channel different, in a buffer of exactly the row's size, so a
+    // read past the row's last pixel is caught.
+    for (int bytes : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << bytes << " bytes");
+        const int width = 5;
+        std::vector<std::uint8_t> pixels;
+        std::vector<ColorKey> expected;
+        for (int x = 0; x < width; ++x) {
+            const auto red = static_cast<std::uint8_t>(200 - 37 * x), green = static_cast<std::uint8_t>(9 + 50 * x),
+                       blue = static_cast<std::uint8_t>(255 - 8 * x);
+            pixels.insert(pixels.end(), {blue, green, red});
+            if (bytes == 4)
+                pixels.push_back(0xFF);
+            expected.push_back(make_key(red, green, blue));
+        }
+        std::vector<ColorKey> keys(width);
+        convert_key_row(pixels.data(), bytes, width, 0, keys.data());
+        EXPECT_EQ(keys, expected);
     }
 }
 
@@ -98,6 +124,30 @@ TEST(Histogram, LargeCountsSaturateAndAllColoursCount)
         if (record.key == 0x1234) {
             EXPECT_EQ(record.count, 65535);
         }
+    }
+}
+
+TEST(Histogram, EveryColumnCountsWhateverTheRowsWidth)
+{
+    // Widths below, at and past a multiple of four: each column's pixels,
+    // the last ones of a row too, count once for their colour.
+    for (int width : {1, 3, 4, 7}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        const int height = 3;
+        EngineRig rig(width, height);
+        std::map<ColorKey, std::uint32_t> expected;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // Column x has its own colour; row 1 repeats colour 0.
+                const auto level = static_cast<std::uint8_t>(y == 1 ? 0 : 8 * x);
+                rig.source.set_rgb(x, y, level, 0, 255);
+                ++expected[make_key(level, 0, 255)];
+            }
+        clear_histogram(rig.engine);
+        ASSERT_EQ(build_histogram(rig.engine), 0);
+        EXPECT_EQ(rig.engine.color_count, static_cast<std::int32_t>(expected.size()));
+        for (const auto& [key, count] : expected)
+            EXPECT_EQ(rig.engine.table.cell(key), count) << "key " << key;
     }
 }
 
