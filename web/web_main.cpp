@@ -1,13 +1,16 @@
 // nuvek in the browser: the working directory is the page's (kept in the
 // browser between visits); the first visit writes a configuration for the
 // 1024 x 768 x 256 mode, as `nvsetup --mode 27` does, and makes the sample
-// photograph the page offers. Then nuvek starts as on the desktop.
+// photograph the page offers. Then nuvek starts as on the desktop, with the
+// engine warmed up while it first waits for input (web/warm_up.h).
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
+#include "platform/devices/web_idle.h"
 #include "tools/common/console.h"
 #include "tools/sample/nvsample.h"
 #include "tools/setup/nvsetup.h"
+#include "web/warm_up.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +40,7 @@ void first_visit()
 int main(int argc, char** argv)
 {
     first_visit();
+    web_set_first_idle_work(warm_up_engine);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     start_up(parse_command_line(arguments));
     main_loop();

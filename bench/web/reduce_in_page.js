@@ -2,7 +2,8 @@
 // against the native program: from the moment the dropped picture is taken
 // ("command: Load dropped image") until the main loop reads the next key
 // (Ctrl-A, "command: About"), which it does once the picture is loaded into
-// the row store, reduced and shown. Best and median of the runs of each; the
+// the row store, reduced and shown; it is opened once the page's warm-up
+// (web/warm_up.h) is over, as a user opens one. Best and median of the runs of each; the
 // runs alternate, native and page, so a busy moment of the machine falls on
 // both sides alike. With a PROFILE path, the page's CPU profile of that span
 // (one more run, not counted) is written there (Chromium's .cpuprofile) and its largest
@@ -74,6 +75,8 @@ async function pageRun(browser, url, profiled) {
   await page.goto(url);
   const until = async (line) => { while (!(line in times)) await sleep(5); };
   await until('event: About window drawn');
+  // The picture is opened once the page has warmed up, as a user opens one.
+  while (!('event: engine warmed up' in times) && !('event: engine warm-up failed' in times)) await sleep(5);
   await page.keyboard.press('Enter');
   await (await page.$('#open')).uploadFile(picture);
   await until('command: Load dropped image');

@@ -10,6 +10,7 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/screen.h"
 #include "platform/devices/video.h"
+#include "platform/devices/web_idle.h"
 #include "platform/devices/window_fit.h"
 #include "platform/devices/frame_file.h"
 #include "platform/ems.h"
@@ -78,6 +79,7 @@ struct WebMonitor {
     int input_waits = 0;
     std::string program = "NUVEK";
     FramePixels frame;
+    void (*idle_work)() = nullptr;
 };
 
 WebMonitor& monitor()
@@ -182,14 +184,21 @@ bool screen_wait_event(int milliseconds)
     // The program's second wait for input (the first frame is shown by then)
     // makes memory for them ready, so the first picture's load finds it.
     WebMonitor& m = monitor();
-    if (milliseconds > 0 && ++m.input_waits == 2)
+    if (milliseconds > 0 && ++m.input_waits == 2) {
         ems_prepare_memory(prepared_memory_bytes);
+        if (void (*work)() = m.idle_work) {
+            m.idle_work = nullptr;
+            work();
+        }
+    }
     web_wait(milliseconds);
     m.last_yield = host_milliseconds();
     return true;
 }
 
 bool screen_window_failed() { return false; }
+
+void web_set_first_idle_work(void (*work)()) { monitor().idle_work = work; }
 
 void screen_update()
 {

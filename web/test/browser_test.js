@@ -355,6 +355,14 @@ async function main() {
     await until('the About window', () => seen('event: About window drawn'), 120);
     check(seen('Wrote NUVEK.CFG (display mode 27: Tseng ET4000 1024 x 768, 256 colours).'),
       'the first visit writes the configuration of mode 27');
+    // The page reduces a picture of its own once while the program first
+    // waits for input; it leaves no file behind, and the canvas and the
+    // saves below are still the native program's.
+    await until('the warm-up', () => seen('event: engine warmed up') || seen('event: engine warm-up failed'), 60);
+    const leftOver = await page.evaluate(() => FS.readdir('/tmp').concat(FS.readdir('/nuvek'))
+      .filter((name) => /WARM/i.test(name)));
+    check(seen('event: engine warmed up') && leftOver.length === 0,
+      'the engine is warmed up once and leaves no file: ' + JSON.stringify(leftOver));
     await pressKey(page, 'Enter');
     await idle(page);
     for (const name of ['Alt-F', 'Down', 'Up']) {
