@@ -2,6 +2,8 @@
 // count saturated at 65535, so a colour that occurs never counts 0.
 #include "engine/histogram.h"
 
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -31,8 +33,11 @@ constexpr ColorKey word_key(std::uint32_t word)
 // Beside the table, the histogram pass counts into three more tables of the
 // same size, the column picking one of the four, and adds them to it at the
 // end: neighbouring pixels of one colour then increment different cells
-// instead of each waiting for the increment of the one before.
+// instead of each waiting for the increment of the one before. They come
+// from the memory budget; where it has no room for them the pass counts into
+// the table alone (the same counts, a little slower).
 constexpr std::size_t extra_count_tables = 3;
+constexpr std::size_t extra_count_bytes = sizeof(ColorCell) * extra_count_tables * color_key_count;
 
 // One row's keys added to the four tables. Out of line on purpose: the pass
 // around it reads rows through the row source and reports progress, and in
@@ -42,10 +47,15 @@ constexpr std::size_t extra_count_tables = 3;
 // optimised after the first rows.
 [[gnu::noinline]] void count_keys(ColorCell* cells, ColorCell* extra, const ColorKey* keys, int width)
 {
+    int c = 0;
+    if (extra == nullptr) {
+        for (; c < width; ++c)
+            ++cells[keys[c]];
+        return;
+    }
     ColorCell* second = extra;
     ColorCell* third = extra + color_key_count;
     ColorCell* fourth = extra + 2 * color_key_count;
-    int c = 0;
     for (; c + 3 < width; c += 4) {
         ++cells[keys[c]];
         ++second[keys[c + 1]];
@@ -119,9 +129,12 @@ int build_histogram(ColorEngine& engine)
     const std::size_t row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(source.pixel_bytes());
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[row_bytes]);
     std::unique_ptr<ColorKey[]> keys(new (std::nothrow) ColorKey[static_cast<std::size_t>(width)]);
-    std::unique_ptr<ColorCell[]> extra(new (std::nothrow) ColorCell[extra_count_tables * color_key_count]());
-    if (!pixels || !keys || !extra)
+    if (!pixels || !keys)
         return engine_out_of_memory;
+    std::unique_ptr<ColorCell, BudgetRelease> extra(static_cast<ColorCell*>(conventional_allocate(extra_count_bytes)),
+                                                    BudgetRelease{extra_count_bytes});
+    if (extra)
+        std::memset(extra.get(), 0, extra_count_bytes);
 
     const bool spots = engine.spots_marked();
     ColorCell* cells = engine.table.cells.get();
@@ -143,8 +156,9 @@ int build_histogram(ColorEngine& engine)
                 engine.mask->set(row[c]);
         }
     }
-    for (std::size_t k = 0; k < extra_count_tables * color_key_count; ++k)
-        cells[k % color_key_count] += extra[k];
+    if (extra)
+        for (std::size_t k = 0; k < extra_count_tables * color_key_count; ++k)
+            cells[k % color_key_count] += extra.get()[k];
     return count_colors(engine);
 }
 

@@ -3,9 +3,13 @@
 
 #include "engine_fixture.h"
 
+#include "platform/memory.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <string>
 
 TEST(ReadKeyRow, DepthsAndBlackThreshold)
 {
@@ -130,25 +134,33 @@ TEST(Histogram, LargeCountsSaturateAndAllColoursCount)
 TEST(Histogram, EveryColumnCountsWhateverTheRowsWidth)
 {
     // Widths below, at and past a multiple of four: each column's pixels,
-    // the last ones of a row too, count once for their colour.
-    for (int width : {1, 3, 4, 7}) {
-        SCOPED_TRACE(testing::Message() << "width " << width);
-        const int height = 3;
-        EngineRig rig(width, height);
-        std::map<ColorKey, std::uint32_t> expected;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                // Column x has its own colour; row 1 repeats colour 0.
-                const auto level = static_cast<std::uint8_t>(y == 1 ? 0 : 8 * x);
-                rig.source.set_rgb(x, y, level, 0, 255);
-                ++expected[make_key(level, 0, 255)];
-            }
-        clear_histogram(rig.engine);
-        ASSERT_EQ(build_histogram(rig.engine), 0);
-        EXPECT_EQ(rig.engine.color_count, static_cast<std::int32_t>(expected.size()));
-        for (const auto& [key, count] : expected)
-            EXPECT_EQ(rig.engine.table.cell(key), count) << "key " << key;
-    }
+    // the last ones of a row too, count once for their colour, whether the
+    // budget has room for the pass's extra count tables or not.
+    for (const bool roomy : {true, false})
+        for (int width : {1, 3, 4, 7}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << (roomy ? "" : ", no room for extra tables"));
+            const int height = 3;
+            EngineRig rig(width, height);
+            std::map<ColorKey, std::uint32_t> expected;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    // Column x has its own colour; row 1 repeats colour 0.
+                    const auto level = static_cast<std::uint8_t>(y == 1 ? 0 : 8 * x);
+                    rig.source.set_rgb(x, y, level, 0, 255);
+                    ++expected[make_key(level, 0, 255)];
+                }
+            clear_histogram(rig.engine);
+            // Room for the pass's row buffers only.
+            const std::int64_t used = std::int64_t{256} * 1024 * 1024 - conventional_free_bytes();
+            if (!roomy)
+                setenv("NUVEK_MEMORY", std::to_string(used + 4096).c_str(), 1);
+            const int rc = build_histogram(rig.engine);
+            unsetenv("NUVEK_MEMORY");
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(rig.engine.color_count, static_cast<std::int32_t>(expected.size()));
+            for (const auto& [key, count] : expected)
+                EXPECT_EQ(rig.engine.table.cell(key), count) << "key " << key;
+        }
 }
 
 TEST(Histogram, SpotAreaFlagsOnlyItsColours)
