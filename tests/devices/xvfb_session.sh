@@ -98,6 +98,10 @@ wait_for_window() { # name output-file
   tries=0
   while [ -z "$window" ]; do
     window=$(xdotool search --name "^$1" 2>/dev/null | head -n 1)
+    if [ -z "$window" ] && [ -n "$program" ] && ! kill -0 "$program" 2>/dev/null; then
+      wait "$program"
+      fail "$1 ended with status $? before its window appeared: $(cat "$2")"
+    fi
     tries=$((tries + 1)); [ $tries -gt 600 ] && fail "no window for $1 appeared: $(cat "$2")"
     [ -z "$window" ] && sleep 0.1
   done
