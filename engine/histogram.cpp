@@ -39,7 +39,8 @@ constexpr ColorKey word_key(std::uint32_t word)
 constexpr std::size_t extra_count_tables = 3;
 constexpr std::size_t extra_count_bytes = sizeof(ColorCell) * extra_count_tables * color_key_count;
 
-// One row's keys added to the four tables. Out of line on purpose: the pass
+// One row's keys added to the four tables (to the table alone without the
+// extra ones). Out of line on purpose: the pass
 // around it reads rows through the row source and reports progress, and in
 // the browser build a function that may hand control back to the browser
 // is compiled with extra bookkeeping and, called once, never gets past the
@@ -48,19 +49,16 @@ constexpr std::size_t extra_count_bytes = sizeof(ColorCell) * extra_count_tables
 [[gnu::noinline]] void count_keys(ColorCell* cells, ColorCell* extra, const ColorKey* keys, int width)
 {
     int c = 0;
-    if (extra == nullptr) {
-        for (; c < width; ++c)
+    if (extra != nullptr) {
+        ColorCell* second = extra;
+        ColorCell* third = extra + color_key_count;
+        ColorCell* fourth = extra + 2 * color_key_count;
+        for (; c + 3 < width; c += 4) {
             ++cells[keys[c]];
-        return;
-    }
-    ColorCell* second = extra;
-    ColorCell* third = extra + color_key_count;
-    ColorCell* fourth = extra + 2 * color_key_count;
-    for (; c + 3 < width; c += 4) {
-        ++cells[keys[c]];
-        ++second[keys[c + 1]];
-        ++third[keys[c + 2]];
-        ++fourth[keys[c + 3]];
+            ++second[keys[c + 1]];
+            ++third[keys[c + 2]];
+            ++fourth[keys[c + 3]];
+        }
     }
     for (; c < width; ++c)
         ++cells[keys[c]];
