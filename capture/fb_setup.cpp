@@ -168,8 +168,7 @@ bool ev683_count_lines(FbEv683& ev)
     PitStopwatch counting;
     const std::uint64_t longest_gap = pit_counts_for_microseconds(1000);
     int largest = line;
-    bool frame_started = false;   // the frame being watched was seen from its start
-    bool frame_unbroken = false;  // ... and no read of it came late
+    bool frame_clean = false; // the frame being watched was seen from its start, no read of it late
     bool whole_frame_seen = false;
     std::uint64_t last_read = counting.elapsed();
     for (;;) {
@@ -180,11 +179,10 @@ bool ev683_count_lines(FbEv683& ev)
         const bool late = counted - last_read > longest_gap;
         last_read = counted;
         if (line <= 1 && previous > 1) {
-            whole_frame_seen = whole_frame_seen || (frame_started && frame_unbroken && !late);
-            frame_started = true;
-            frame_unbroken = true;
+            whole_frame_seen = whole_frame_seen || (frame_clean && !late);
+            frame_clean = true;
         } else if (late) {
-            frame_unbroken = false;
+            frame_clean = false;
         }
         if ((line <= 1 && whole_frame_seen && counted >= pit_counts_for_microseconds(90000))
             || counted >= pit_counts_for_microseconds(fb_wait_limit_microseconds))
