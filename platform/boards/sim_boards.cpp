@@ -226,11 +226,12 @@ SimBoard::SimBoard(const SimBoardConfig& config, PictureSource picture)
     record_.config = config;
 }
 
-std::int64_t SimBoard::current_frame() const
+std::int64_t SimBoard::since_power_up() const
 {
-    auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - power_up_);
-    return since.count() / frame_microseconds();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - power_up_).count();
 }
+
+std::int64_t SimBoard::current_frame() const { return since_power_up() / frame_microseconds(); }
 
 void SimBoard::late_at_frame_end()
 {
@@ -240,14 +241,14 @@ void SimBoard::late_at_frame_end()
     }
     if (current_frame() > late_until_frame_ || current_line() < lines_per_frame() - 50)
         return;
-    auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - power_up_);
-    std::this_thread::sleep_for(std::chrono::microseconds((current_frame() + 1) * frame_microseconds() - since.count() + 100));
+    const std::int64_t since = since_power_up();
+    const std::int64_t next_frame = (since / frame_microseconds() + 1) * frame_microseconds();
+    std::this_thread::sleep_for(std::chrono::microseconds(next_frame - since + 100));
 }
 
 int SimBoard::current_line() const
 {
-    auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - power_up_);
-    return static_cast<int>(since.count() % frame_microseconds() * lines_per_frame() / frame_microseconds());
+    return static_cast<int>(since_power_up() % frame_microseconds() * lines_per_frame() / frame_microseconds());
 }
 
 std::uint8_t SimBoard::status_bits()

@@ -32,6 +32,8 @@ protected:
     // Video timing of the input signal.
     int lines_per_frame() const { return record_.config.lines_625 ? 625 : 525; }
     std::int64_t frame_microseconds() const { return record_.config.lines_625 ? 40000 : 33367; }
+    // Microseconds of the board's clock, from its power-up.
+    std::int64_t since_power_up() const;
     int current_line() const;
     // The record's late_frames at work: waits past a frame's last lines.
     void late_at_frame_end();
