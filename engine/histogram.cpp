@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace {
 
@@ -64,15 +67,54 @@ constexpr std::size_t extra_count_bytes = sizeof(ColorCell) * extra_count_tables
         ++cells[keys[c]];
 }
 
+#if defined(__wasm_simd128__)
+// The keys of three- or four-byte pixels eight at a time, as far as the row
+// holds two more 16-byte reads: a read's first four pixels are spread one to
+// a 32-bit lane (three-byte pixels) or already are (four-byte ones) and are
+// made keys there. Returns how many pixels it converted.
+template <int pixel_bytes>
+int convert_pixels_by_eight(const std::uint8_t* pixels, int width, ColorKey* keys)
+{
+    const v128_t spread = wasm_i8x16_make(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const v128_t blue = wasm_i32x4_splat(0x1F);
+    const v128_t green = wasm_i32x4_splat(0x3E0);
+    const v128_t red = wasm_i32x4_splat(0x7C00);
+    auto lane_keys = [&](const std::uint8_t* at) {
+        v128_t words = wasm_v128_load(at);
+        if constexpr (pixel_bytes == 3)
+            words = wasm_i8x16_swizzle(words, spread);
+        return wasm_v128_or(wasm_v128_or(wasm_v128_and(wasm_u32x4_shr(words, 3), blue),
+                                         wasm_v128_and(wasm_u32x4_shr(words, 6), green)),
+                            wasm_v128_and(wasm_u32x4_shr(words, 9), red));
+    };
+    int c = 0;
+    // The second read of a group starts four pixels on and takes 16 bytes.
+    for (; (c + 4) * pixel_bytes + 16 <= width * pixel_bytes; c += 8)
+        wasm_v128_store(keys + c, wasm_u16x8_narrow_i32x4(lane_keys(pixels + c * pixel_bytes),
+                                                          lane_keys(pixels + (c + 4) * pixel_bytes)));
+    return c;
+}
+#endif
+
 } // namespace
 
-void convert_key_row(const std::uint8_t* pixels, int pixel_bytes, int width, int black_threshold, ColorKey* keys)
+// Out of line, so that in the browser build it is a plain loop of its own and
+// not part of read_key_row, which reads through the row source and so is
+// compiled with the extra bookkeeping of a function that may hand control
+// back to the browser.
+[[gnu::noinline]] void convert_key_row(const std::uint8_t* pixels, int pixel_bytes, int width, int black_threshold,
+                                       ColorKey* keys)
 {
     if (pixel_bytes == 2) {
         for (int c = 0; c < width; ++c, pixels += 2)
             keys[c] = static_cast<ColorKey>((pixels[0] | (pixels[1] << 8)) & 0x7FFF);
     } else {
         int c = 0;
+#if defined(__wasm_simd128__)
+        c = pixel_bytes == 3 ? convert_pixels_by_eight<3>(pixels, width, keys)
+                             : convert_pixels_by_eight<4>(pixels, width, keys);
+        pixels += c * pixel_bytes;
+#endif
         if constexpr (pixel_word_reads) {
             // One four-byte read per pixel; a row's last pixel of three bytes
             // is read by its bytes, so nothing past the row is read.

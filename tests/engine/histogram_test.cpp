@@ -46,23 +46,27 @@ TEST(ReadKeyRow, EveryPixelOfARowFromItsOwnBytes)
 {
     // Blue, green, red (and a fourth byte that is not part of the colour),
     // every channel different, in a buffer of exactly the row's size, so a
-    // read past the row's last pixel is caught.
+    // read past the row's last pixel is caught. The widths take rows
+    // converted several pixels at a time through their last whole group and
+    // the pixels after it.
     for (int bytes : {3, 4}) {
-        SCOPED_TRACE(testing::Message() << bytes << " bytes");
-        const int width = 5;
-        std::vector<std::uint8_t> pixels;
-        std::vector<ColorKey> expected;
-        for (int x = 0; x < width; ++x) {
-            const auto red = static_cast<std::uint8_t>(200 - 37 * x), green = static_cast<std::uint8_t>(9 + 50 * x),
-                       blue = static_cast<std::uint8_t>(255 - 8 * x);
-            pixels.insert(pixels.end(), {blue, green, red});
-            if (bytes == 4)
-                pixels.push_back(0xFF);
-            expected.push_back(make_key(red, green, blue));
+        for (int width : {1, 5, 9, 10, 11, 17, 26}) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, " << width << " pixels");
+            std::vector<std::uint8_t> pixels;
+            std::vector<ColorKey> expected;
+            for (int x = 0; x < width; ++x) {
+                const auto red = static_cast<std::uint8_t>(200 - 37 * x);
+                const auto green = static_cast<std::uint8_t>(9 + 50 * x);
+                const auto blue = static_cast<std::uint8_t>(255 - 8 * x);
+                pixels.insert(pixels.end(), {blue, green, red});
+                if (bytes == 4)
+                    pixels.push_back(0xFF);
+                expected.push_back(make_key(red, green, blue));
+            }
+            std::vector<ColorKey> keys(width);
+            convert_key_row(pixels.data(), bytes, width, 0, keys.data());
+            EXPECT_EQ(keys, expected);
         }
-        std::vector<ColorKey> keys(width);
-        convert_key_row(pixels.data(), bytes, width, 0, keys.data());
-        EXPECT_EQ(keys, expected);
     }
 }
 
