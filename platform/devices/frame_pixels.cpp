@@ -20,12 +20,17 @@ bool frame_pixels(const VideoFrame& frame, FramePixels& out)
         return false;
     const int width = frame.width;
     const int height = frame.height;
-    out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-        const std::uint8_t* rgb6 = frame.colours + frame.pixels[i] * 3;
+    // The 256 colours as host pixels first, then one look-up per pixel.
+    std::uint32_t host_colours[256];
+    for (int index = 0; index < 256; ++index) {
+        const std::uint8_t* rgb6 = frame.colours + index * 3;
         auto eight = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
-        out.pixels[i] = 0xFF000000u | eight(rgb6[0]) << 16 | eight(rgb6[1]) << 8 | eight(rgb6[2]);
+        host_colours[index] = 0xFF000000u | eight(rgb6[0]) << 16 | eight(rgb6[1]) << 8 | eight(rgb6[2]);
     }
+    out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::uint32_t* pixels = out.pixels.data();
+    for (std::size_t i = 0; i < out.pixels.size(); ++i)
+        pixels[i] = host_colours[frame.pixels[i]];
     int column = 0, row = 0;
     if (mouse_driver_cursor(column, row)) {
         for (int r = 0; r < static_cast<int>(std::size(driver_arrow)); ++r) {
