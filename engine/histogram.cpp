@@ -12,6 +12,9 @@
 #include <new>
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
+#elif defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define NUVEK_X86_KEY_VECTORS 1
 #endif
 
 namespace {
@@ -94,6 +97,37 @@ int convert_pixels_by_eight(const std::uint8_t* pixels, int width, ColorKey* key
                                                           lane_keys(pixels + (c + 4) * pixel_bytes)));
     return c;
 }
+#elif defined(NUVEK_X86_KEY_VECTORS)
+// The same on an x86-64 processor with SSSE3's byte shuffle (nearly every
+// one; the others take the four-byte reads).
+template <int pixel_bytes>
+[[gnu::target("ssse3")]] __m128i lane_keys(const std::uint8_t* at)
+{
+    __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if constexpr (pixel_bytes == 3)
+        words = _mm_shuffle_epi8(words, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 3), _mm_set1_epi32(0x1F)),
+                                     _mm_and_si128(_mm_srli_epi32(words, 6), _mm_set1_epi32(0x3E0))),
+                        _mm_and_si128(_mm_srli_epi32(words, 9), _mm_set1_epi32(0x7C00)));
+}
+
+template <int pixel_bytes>
+[[gnu::target("ssse3")]] int convert_pixels_by_eight(const std::uint8_t* pixels, int width, ColorKey* keys)
+{
+    int c = 0;
+    // The keys are below 8000h, so the signed narrowing keeps them.
+    for (; (c + 4) * pixel_bytes + 16 <= width * pixel_bytes; c += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + c),
+                         _mm_packs_epi32(lane_keys<pixel_bytes>(pixels + c * pixel_bytes),
+                                         lane_keys<pixel_bytes>(pixels + (c + 4) * pixel_bytes)));
+    return c;
+}
+
+bool key_vectors_present()
+{
+    static const bool present = __builtin_cpu_supports("ssse3") != 0;
+    return present;
+}
 #endif
 
 } // namespace
@@ -114,6 +148,12 @@ int convert_pixels_by_eight(const std::uint8_t* pixels, int width, ColorKey* key
         c = pixel_bytes == 3 ? convert_pixels_by_eight<3>(pixels, width, keys)
                              : convert_pixels_by_eight<4>(pixels, width, keys);
         pixels += c * pixel_bytes;
+#elif defined(NUVEK_X86_KEY_VECTORS)
+        if (key_vectors_present()) {
+            c = pixel_bytes == 3 ? convert_pixels_by_eight<3>(pixels, width, keys)
+                                 : convert_pixels_by_eight<4>(pixels, width, keys);
+            pixels += c * pixel_bytes;
+        }
 #endif
         if constexpr (pixel_word_reads) {
             // One four-byte read per pixel; a row's last pixel of three bytes
