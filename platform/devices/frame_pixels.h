@@ -10,7 +10,8 @@
 #include <vector>
 
 struct FramePixels {
-    std::vector<std::uint32_t> pixels; // 0xAARRGGBB, width x height
+    std::vector<std::uint32_t> pixels; // 0xAARRGGBB (0xAABBGGRR with red_first), width x height
+    bool red_first = false;            // set by the monitor that takes bytes R, G, B, A
     int cursor_column = -1;            // where the driver's arrow was drawn, -1 when hidden
     int cursor_row = -1;
 };

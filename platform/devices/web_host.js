@@ -11,7 +11,6 @@ Module['nuvekHost'] = (function () {
   var wake = null;
   var canvas = null;
   var context = null;
-  var image = null;
   var pointer = {inside: false, column: 0, row: 0};
   var grab = false;
   var audio = null;
@@ -268,13 +267,13 @@ Module['nuvekHost'] = (function () {
       HEAP32[height >> 2] = Math.floor(window.innerHeight - (place ? Math.max(place.top, 0) : 0));
     },
     showFrame: function (pixels, width, height, shownWidth, shownHeight, filtered) {
-      if (canvas.width !== width || canvas.height !== height || !image) {
+      if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        image = context.createImageData(width, height);
       }
-      image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
-      context.putImageData(image, 0, 0);
+      // Straight from the program's memory, without a copy of the frame.
+      context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height),
+        0, 0);
       canvas.style.width = shownWidth + 'px';
       canvas.style.height = shownHeight + 'px';
       canvas.style.imageRendering = filtered ? 'auto' : 'pixelated';

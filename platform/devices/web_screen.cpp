@@ -128,14 +128,14 @@ void handle(int type, const double* numbers, const char* text)
     }
 }
 
-// Canvas pixels are bytes R, G, B, A.
+// Canvas pixels are bytes R, G, B, A: in WebAssembly's little-endian
+// memory, 0xAABBGGRR.
 void present()
 {
     WebMonitor& m = monitor();
+    m.frame.red_first = true;
     if (!frame_to_show(m.frame, m.shown_frame))
         return;
-    for (std::uint32_t& pixel : m.frame.pixels)
-        pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
     int area_width = 0, area_height = 0;
     web_screen_area(&area_width, &area_height);
     const WindowFit fit = window_fit(m.width, m.height, area_width, area_height);
