@@ -3,12 +3,17 @@
 // ("command: Load dropped image") until the main loop reads the next key
 // (Ctrl-A, "command: About"), which it does once the picture is loaded into
 // the row store, reduced and shown; it is opened once the page's warm-up
-// (web/warm_up.h) is over, as a user opens one. Best and median of the runs of each; the
-// runs alternate, native and page, so a busy moment of the machine falls on
-// both sides alike. With a PROFILE path, the page's CPU profile of that span
-// (one more run, not counted) is written there (Chromium's .cpuprofile) and its largest
-// self times are printed; a page linked with --profiling-funcs names the
-// program's own functions there.
+// (web/warm_up.h) is over, as a user opens one. The native program's script
+// gives it the picture and the key together; the page is timed the same way
+// (both held in the page until both are there, then let go) and, besides,
+// with Ctrl-A pressed once the picture is taken, when the key reaches the
+// program only after the browser has had its turn (it shows the frame and
+// dispatches the key). Best and median of the runs of each; the runs
+// alternate, native and page, so a busy moment of the machine falls on all
+// alike. With a PROFILE path, the page's CPU profile of that span (one more
+// run, the key with the picture, not counted) is written there (Chromium's
+// .cpuprofile) and its largest self times are printed; a page linked with
+// --profiling-funcs names the program's own functions there.
 //   node reduce_in_page.js PICTURE NATIVE_BIN PAGE_DIR RUNS [PROFILE]
 'use strict';
 const fs = require('fs');
@@ -46,7 +51,7 @@ function nativeRun(directory) {
   });
 }
 
-async function pageRun(browser, url, profiled) {
+async function pageRun(browser, url, profiled, queued) {
   const page = await browser.newPage();
   await page.setViewport({width: 1200, height: 1000});
   // The trace lines' times, as they reach this process (as the native
@@ -78,11 +83,29 @@ async function pageRun(browser, url, profiled) {
   // The picture is opened once the page has warmed up, as a user opens one.
   while (!('event: engine warmed up' in times) && !('event: engine warm-up failed' in times)) await sleep(5);
   await page.keyboard.press('Enter');
-  await (await page.$('#open')).uploadFile(picture);
-  await until('command: Load dropped image');
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyA');
-  await page.keyboard.up('Control');
+  const ctrlA = async () => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyA');
+    await page.keyboard.up('Control');
+  };
+  if (queued) {
+    // The picture and Ctrl-A reach the program together, as the native
+    // program's script gives them: held in the page until both are there.
+    await page.evaluate(() => Module.nuvekHost.hold(true));
+    await (await page.$('#open')).uploadFile(picture);
+    await page.waitForFunction(() => Module.nuvekHost.queued() > 0);
+    const before = await page.evaluate(() => Module.nuvekHost.queued());
+    await ctrlA();
+    await page.waitForFunction((count) => Module.nuvekHost.queued() > count, {}, before);
+    await page.evaluate(() => Module.nuvekHost.hold(false));
+    await until('command: Load dropped image');
+  } else {
+    // Ctrl-A pressed once the picture is taken: it reaches the program
+    // through the browser once the program lets go.
+    await (await page.$('#open')).uploadFile(picture);
+    await until('command: Load dropped image');
+    await ctrlA();
+  }
   await until('command: About');
   while (profiled && !profile) await sleep(5);
   await page.close();
@@ -108,26 +131,30 @@ async function main() {
     fs.writeFileSync(path.join(work, 'run.script'), 'key Enter\ndrop BIG.TGA\nkey Ctrl-A\nkey Enter\nkey Ctrl-X\n');
     const server = await servePage(pageDir);
     const browser = await launchChromium(puppeteer, work);
-    const native = [], inPage = [];
+    const native = [], inPage = [], keyAfter = [];
     let profile = null;
     try {
       const url = 'http://127.0.0.1:' + server.address().port + '/index.html?trace=1';
       for (let i = 0; i < runs; ++i) {
         native.push(await nativeRun(work));
-        inPage.push((await pageRun(browser, url, false)).milliseconds);
+        inPage.push((await pageRun(browser, url, false, true)).milliseconds);
+        keyAfter.push((await pageRun(browser, url, false, false)).milliseconds);
       }
       // One more run for the profile, slowed by the profiler and not counted.
-      if (profilePath) profile = (await pageRun(browser, url, true)).profile;
+      if (profilePath) profile = (await pageRun(browser, url, true, true)).profile;
     } finally {
       await browser.close();
       server.close();
     }
-    const n = summary(native), w = summary(inPage);
+    const n = summary(native), w = summary(inPage), k = summary(keyAfter);
+    const line = (name, times) => console.log('  ' + name + 'best ' + times.best.toFixed(1) + ' ms, median ' +
+      times.median.toFixed(1) + ' ms');
     console.log('reduction of ' + path.basename(picture) + ' in nuvek, ' + runs + ' runs each:');
-    console.log('  native:  best ' + n.best.toFixed(0) + ' ms, median ' + n.median.toFixed(0) + ' ms');
-    console.log('  in page: best ' + w.best.toFixed(0) + ' ms, median ' + w.median.toFixed(0) + ' ms');
+    line('native (script: picture and key together):   ', n);
+    line('in page (picture and key together):           ', w);
+    line('in page (key pressed once the picture is taken): ', k);
     console.log('  page / native: ' + (w.best / n.best).toFixed(2) + ' (best), ' + (w.median / n.median).toFixed(2) +
-      ' (median)');
+      ' (median); key pressed after: ' + (k.best / n.best).toFixed(2) + ' (best)');
     if (profile) {
       fs.writeFileSync(profilePath, JSON.stringify(profile));
       console.log('  the page\'s largest self times in a profiled run (' + profilePath + '):');

@@ -9,6 +9,9 @@ Module['nuvekHost'] = (function () {
   var keptName = 'NUVEK.CFG';
   var events = [];
   var wake = null;
+  // For benchmarks and tests: while held, events are kept (queued, not taken)
+  // so that several reach the program together, as a script gives them.
+  var held = false;
   var canvas = null;
   var context = null;
   var pointer = {inside: false, column: 0, row: 0};
@@ -52,7 +55,7 @@ Module['nuvekHost'] = (function () {
     var last = events[events.length - 1];
     if (type === 2 && last && last.type === 2) events.pop();
     events.push({type: type, first: first || 0, second: second || 0, text: text || ''});
-    if (wake) {
+    if (wake && !held) {
       var resume = wake;
       wake = null;
       resume();
@@ -232,6 +235,7 @@ Module['nuvekHost'] = (function () {
 
   return {
     nextEvent: function (numbers, text, textSize, takeKey) {
+      if (held) return 0;
       var event = events[0];
       if (!event || (event.type === 1 && !takeKey)) return 0;
       events.shift();
@@ -249,7 +253,7 @@ Module['nuvekHost'] = (function () {
     // Resumes the program after the time, or at once when an event comes;
     // a wait of 0 only lets the browser paint and handle its events.
     wait: function (milliseconds, resume) {
-      if (events.length > 0 || milliseconds <= 0) {
+      if ((events.length > 0 && !held) || milliseconds <= 0) {
         setTimeout(resume, 0);
         return;
       }
@@ -257,6 +261,18 @@ Module['nuvekHost'] = (function () {
       var timer = setTimeout(function () { wake = null; waiting = false; resume(); }, milliseconds);
       wake = function () { clearTimeout(timer); waiting = false; resume(); };
     },
+    // For benchmarks and tests: events are held back while `on`; when let
+    // go, the program takes what came meanwhile, in order.
+    hold: function (on) {
+      held = on;
+      if (!held && wake && events.length > 0) {
+        var resume = wake;
+        wake = null;
+        resume();
+      }
+    },
+    // How many events wait to be taken.
+    queued: function () { return events.length; },
     // For tests: the program waits for input and no event is left over.
     idle: function () { return waiting && events.length === 0; },
     // For tests: every change of the working directory is in IndexedDB.
