@@ -182,10 +182,14 @@ bool key_vectors_present()
 int read_key_row(ColorEngine& engine, int row, std::uint8_t* pixels, ColorKey* keys)
 {
     RowSource& source = *engine.source;
-    const int rc = source.read_source_row(row, pixels);
-    if (rc < 0)
-        return rc;
-    convert_key_row(pixels, source.pixel_bytes(), source.width(), engine.options->black_threshold, keys);
+    const std::uint8_t* bytes = source.source_row_in_place(row);
+    if (bytes == nullptr) {
+        const int rc = source.read_source_row(row, pixels);
+        if (rc < 0)
+            return rc;
+        bytes = pixels;
+    }
+    convert_key_row(bytes, source.pixel_bytes(), source.width(), engine.options->black_threshold, keys);
     return 0;
 }
 

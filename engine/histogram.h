@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// Reads picture row `row` into `pixels` (width * pixel bytes) and converts it
-// to width keys in `keys`, bit 15 clear, with the black threshold applied.
+// Converts picture row `row` to width keys in `keys`, bit 15 clear, with the
+// black threshold applied: from where the source holds the row, else read
+// into `pixels` (width * pixel bytes) first.
 [[nodiscard]] int read_key_row(ColorEngine& engine, int row, std::uint8_t* pixels, ColorKey* keys);
 
 // Converts one row of TARGA pixels to keys; every key whose three 5-bit

@@ -17,4 +17,12 @@ public:
     // bytes in the TARGA pixel layout. Returns 0 or a negative result code
     // (for instance -4 when the file cannot be read).
     [[nodiscard]] virtual int read_source_row(int row, std::uint8_t* pixels) = 0;
+    // The bytes of row `row` where the source already holds them, valid until
+    // its next read, sparing the copy read_source_row makes; null when it has
+    // no such place (or can't reach it), and the caller reads the row.
+    virtual const std::uint8_t* source_row_in_place(int row)
+    {
+        (void)row;
+        return nullptr;
+    }
 };

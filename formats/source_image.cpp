@@ -149,8 +149,7 @@ int cache_targa_rows(SourceImage& image)
         for (std::int32_t i = 0; i < rows; ++i) {
             std::int32_t file_row = first + i;
             std::int32_t picture_row = image.top_down ? file_row : height - 1 - file_row;
-            std::memcpy(image.pixels.row_buffer, chunk.get() + i * row_bytes, static_cast<std::size_t>(row_bytes));
-            if (vm_put_row(image.pixels, picture_row) != 0)
+            if (vm_put_row_from(image.pixels, picture_row, chunk.get() + i * row_bytes) != 0)
                 return result_io_error;
         }
     }

@@ -141,6 +141,11 @@ public:
     int height() const override { return image_.height(); }
     int pixel_bytes() const override { return image_.bytes_per_pixel; }
     int read_source_row(int row, std::uint8_t* pixels) override { return ::read_source_row(image_, row, pixels); }
+    // The row store's buffer once the rows are cached.
+    const std::uint8_t* source_row_in_place(int row) override
+    {
+        return image_.rows_cached ? vm_read_row(image_.pixels, row) : nullptr;
+    }
 
 private:
     SourceImage& image_;

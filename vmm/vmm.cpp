@@ -212,22 +212,23 @@ std::uint8_t* conventional_row(const VmStore& store, const VmBlock& block, std::
     return block.memory + static_cast<std::size_t>(k) * static_cast<std::size_t>(store.row_bytes);
 }
 
-// One row between the row buffer and its EMS pages; false when the manager
-// refused the move.
-bool ems_transfer(const VmStore& store, const VmBlock& block, std::int32_t k, bool write)
+// One row into its EMS pages from `source`, or (source null) from them into
+// the row buffer; false when the manager refused the move.
+bool ems_transfer(const VmStore& store, const VmBlock& block, std::int32_t k, const std::uint8_t* source)
 {
     const std::int32_t unit = k / block.rows_per_page;
     const int page = unit * block.pages_per_row;
     const int offset = (k - unit * block.rows_per_page) * store.row_bytes;
     const auto bytes = static_cast<std::size_t>(store.row_bytes);
-    const int status = write ? ems_move_to_pages(block.ems_handle, page, offset, store.row_buffer, bytes)
-                             : ems_move_from_pages(block.ems_handle, page, offset, store.row_buffer, bytes);
+    const int status = source != nullptr ? ems_move_to_pages(block.ems_handle, page, offset, source, bytes)
+                                         : ems_move_from_pages(block.ems_handle, page, offset, store.row_buffer, bytes);
     return status == ems_status_ok;
 }
 
-// One row to or from the swap file; false when it was not wholly moved.
-// The seek is skipped when the file already stands at the row.
-bool disk_transfer(const VmStore& store, VmBlock& block, std::int32_t k, bool write)
+// One row into the swap file from `source`, or (source null) from it into
+// the row buffer; false when it was not wholly moved. The seek is skipped
+// when the file already stands at the row.
+bool disk_transfer(const VmStore& store, VmBlock& block, std::int32_t k, const std::uint8_t* source)
 {
     std::int64_t offset = std::int64_t{k} * store.row_bytes;
     int handle = block.file.handle;
@@ -239,7 +240,7 @@ bool disk_transfer(const VmStore& store, VmBlock& block, std::int32_t k, bool wr
         block.file_position = offset;
     }
     auto bytes = static_cast<std::size_t>(store.row_bytes);
-    std::int64_t done = write ? dos_write(handle, store.row_buffer, bytes) : dos_read(handle, store.row_buffer, bytes);
+    std::int64_t done = source != nullptr ? dos_write(handle, source, bytes) : dos_read(handle, store.row_buffer, bytes);
     if (done < 0) {
         block.file_position = -1;
         return false;
@@ -287,7 +288,12 @@ int vm_create(VmStore& store, std::int32_t row_bytes, std::int32_t row_count, in
 
 int vm_put_row(VmStore& store, std::int32_t row)
 {
-    if (row < 0 || row >= store.row_count || store.row_buffer == nullptr)
+    return vm_put_row_from(store, row, store.row_buffer);
+}
+
+int vm_put_row_from(VmStore& store, std::int32_t row, const std::uint8_t* bytes)
+{
+    if (row < 0 || row >= store.row_count || store.row_buffer == nullptr || bytes == nullptr)
         return vm_row_out_of_range;
     VmBlock* block = find_block(store, row);
     if (block == nullptr)
@@ -295,14 +301,14 @@ int vm_put_row(VmStore& store, std::int32_t row)
     std::int32_t k = row - block->first_row;
     switch (block->tier) {
     case VmTier::conventional:
-        std::memcpy(conventional_row(store, *block, k), store.row_buffer, static_cast<std::size_t>(store.row_bytes));
+        std::memcpy(conventional_row(store, *block, k), bytes, static_cast<std::size_t>(store.row_bytes));
         return 0;
     case VmTier::ems:
-        if (ems_transfer(store, *block, k, true))
+        if (ems_transfer(store, *block, k, bytes))
             return 0;
         break;
     case VmTier::disk:
-        if (disk_transfer(store, *block, k, true))
+        if (disk_transfer(store, *block, k, bytes))
             return 0;
         break;
     default:
@@ -328,11 +334,11 @@ std::uint8_t* vm_get_row(VmStore& store, std::int32_t row)
         std::memcpy(store.row_buffer, conventional_row(store, *block, k), bytes);
         return store.row_buffer;
     case VmTier::ems:
-        if (ems_transfer(store, *block, k, false))
+        if (ems_transfer(store, *block, k, nullptr))
             return store.row_buffer;
         break;
     case VmTier::disk:
-        if (disk_transfer(store, *block, k, false))
+        if (disk_transfer(store, *block, k, nullptr))
             return store.row_buffer;
         break;
     default:

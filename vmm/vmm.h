@@ -40,6 +40,9 @@ constexpr int vm_unknown_tier = -99;
 [[nodiscard]] int vm_create(VmStore& store, std::int32_t row_bytes, std::int32_t row_count, int use_ems,
                             char swap_drive, std::int64_t reserve);
 [[nodiscard]] int vm_put_row(VmStore& store, std::int32_t row);
+// vm_put_row of a row held elsewhere: row_bytes from `bytes`, the row buffer
+// left as it is.
+[[nodiscard]] int vm_put_row_from(VmStore& store, std::int32_t row, const std::uint8_t* bytes);
 // The row buffer holding the row; zeros for a row out of range or a failed
 // read. Null only for a store that was never created.
 [[nodiscard]] std::uint8_t* vm_get_row(VmStore& store, std::int32_t row);

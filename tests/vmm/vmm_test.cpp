@@ -169,6 +169,28 @@ TEST_P(TierTest, RowsComeBackFromTheirTier)
     EXPECT_TRUE(files_in(cleanup_private_directory()).empty());
 }
 
+TEST_P(TierTest, RowsStoredFromTheCallersBytesComeBackTheSame)
+{
+    const TierCase& c = GetParam();
+    Setting ems("NUVEK_EMS_PAGES", c.ems_pages);
+    Setting memory("NUVEK_MEMORY", c.memory);
+    VmStore store;
+    ASSERT_EQ(vm_create(store, c.row_bytes, c.row_count, c.use_ems, '0', 0), 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.row_bytes));
+    for (std::int32_t row = 0; row < store.row_count; ++row) {
+        for (std::int32_t column = 0; column < c.row_bytes; ++column)
+            bytes[static_cast<std::size_t>(column)] = pattern(row, column);
+        std::fill_n(store.row_buffer, store.row_bytes, std::uint8_t{0xA5});
+        ASSERT_EQ(vm_put_row_from(store, row, bytes.data()), 0) << "row " << row;
+        ASSERT_TRUE(std::all_of(store.row_buffer, store.row_buffer + store.row_bytes,
+                                [](std::uint8_t b) { return b == 0xA5; }))
+            << "row " << row << ": the row buffer was touched";
+    }
+    expect_all_rows(store);
+    EXPECT_EQ(vm_put_row_from(store, store.row_count, bytes.data()), vm_row_out_of_range);
+    EXPECT_EQ(vm_release(store), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tiers, TierTest,
     testing::Values(
