@@ -155,6 +155,11 @@ async function main() {
     line('in page (key pressed once the picture is taken): ', k);
     console.log('  page / native: ' + (w.best / n.best).toFixed(2) + ' (best), ' + (w.median / n.median).toFixed(2) +
       ' (median); key pressed after: ' + (k.best / n.best).toFixed(2) + ' (best)');
+    // Every run, fastest first: the native program's first load of a fresh
+    // process sometimes waits for the system to clear its new memory.
+    const sorted = (times) => times.slice().sort((a, b) => a - b).map((t) => t.toFixed(1)).join(' ');
+    console.log('  runs (ms): native ' + sorted(native) + '\n             page ' + sorted(inPage) +
+      '\n             key after ' + sorted(keyAfter));
     if (profile) {
       fs.writeFileSync(profilePath, JSON.stringify(profile));
       console.log('  the page\'s largest self times in a profiled run (' + profilePath + '):');
