@@ -12,9 +12,12 @@
 #include <new>
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
+#define NUVEK_KEY_VECTORS 1
+#define NUVEK_KEY_VECTORS_TARGET
 #elif defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define NUVEK_X86_KEY_VECTORS 1
+#define NUVEK_KEY_VECTORS 1
+#define NUVEK_KEY_VECTORS_TARGET [[gnu::target("ssse3")]]
 #endif
 
 namespace {
@@ -70,38 +73,39 @@ constexpr std::size_t extra_count_bytes = sizeof(ColorCell) * extra_count_tables
         ++cells[keys[c]];
 }
 
+#if defined(NUVEK_KEY_VECTORS)
+// Three- or four-byte pixels become keys eight at a time with 128-bit
+// operations: WebAssembly's, or an x86-64 processor's with SSSE3's byte
+// shuffle (nearly every one, checked once; the others take the four-byte
+// reads). A read's first four pixels are spread one to a 32-bit lane
+// (three-byte pixels) or already are (four-byte ones) and are made keys
+// there; two reads give eight 16-bit keys (the keys are below 8000h, so a
+// signed narrowing keeps them).
 #if defined(__wasm_simd128__)
-// The keys of three- or four-byte pixels eight at a time, as far as the row
-// holds two more 16-byte reads: a read's first four pixels are spread one to
-// a 32-bit lane (three-byte pixels) or already are (four-byte ones) and are
-// made keys there. Returns how many pixels it converted.
+using KeyLanes = v128_t;
+
 template <int pixel_bytes>
-int convert_pixels_by_eight(const std::uint8_t* pixels, int width, ColorKey* keys)
+KeyLanes lane_keys(const std::uint8_t* at)
 {
-    const v128_t spread = wasm_i8x16_make(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const v128_t blue = wasm_i32x4_splat(0x1F);
-    const v128_t green = wasm_i32x4_splat(0x3E0);
-    const v128_t red = wasm_i32x4_splat(0x7C00);
-    auto lane_keys = [&](const std::uint8_t* at) {
-        v128_t words = wasm_v128_load(at);
-        if constexpr (pixel_bytes == 3)
-            words = wasm_i8x16_swizzle(words, spread);
-        return wasm_v128_or(wasm_v128_or(wasm_v128_and(wasm_u32x4_shr(words, 3), blue),
-                                         wasm_v128_and(wasm_u32x4_shr(words, 6), green)),
-                            wasm_v128_and(wasm_u32x4_shr(words, 9), red));
-    };
-    int c = 0;
-    // The second read of a group starts four pixels on and takes 16 bytes.
-    for (; (c + 4) * pixel_bytes + 16 <= width * pixel_bytes; c += 8)
-        wasm_v128_store(keys + c, wasm_u16x8_narrow_i32x4(lane_keys(pixels + c * pixel_bytes),
-                                                          lane_keys(pixels + (c + 4) * pixel_bytes)));
-    return c;
+    v128_t words = wasm_v128_load(at);
+    if constexpr (pixel_bytes == 3)
+        words = wasm_i8x16_swizzle(words, wasm_i8x16_make(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    return wasm_v128_or(wasm_v128_or(wasm_v128_and(wasm_u32x4_shr(words, 3), wasm_i32x4_splat(0x1F)),
+                                     wasm_v128_and(wasm_u32x4_shr(words, 6), wasm_i32x4_splat(0x3E0))),
+                        wasm_v128_and(wasm_u32x4_shr(words, 9), wasm_i32x4_splat(0x7C00)));
 }
-#elif defined(NUVEK_X86_KEY_VECTORS)
-// The same on an x86-64 processor with SSSE3's byte shuffle (nearly every
-// one; the others take the four-byte reads).
+
+void store_keys(ColorKey* keys, KeyLanes first, KeyLanes second)
+{
+    wasm_v128_store(keys, wasm_u16x8_narrow_i32x4(first, second));
+}
+
+bool key_vectors_present() { return true; }
+#else
+using KeyLanes = __m128i;
+
 template <int pixel_bytes>
-[[gnu::target("ssse3")]] __m128i lane_keys(const std::uint8_t* at)
+NUVEK_KEY_VECTORS_TARGET KeyLanes lane_keys(const std::uint8_t* at)
 {
     __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     if constexpr (pixel_bytes == 3)
@@ -111,22 +115,28 @@ template <int pixel_bytes>
                         _mm_and_si128(_mm_srli_epi32(words, 9), _mm_set1_epi32(0x7C00)));
 }
 
-template <int pixel_bytes>
-[[gnu::target("ssse3")]] int convert_pixels_by_eight(const std::uint8_t* pixels, int width, ColorKey* keys)
+NUVEK_KEY_VECTORS_TARGET void store_keys(ColorKey* keys, KeyLanes first, KeyLanes second)
 {
-    int c = 0;
-    // The keys are below 8000h, so the signed narrowing keeps them.
-    for (; (c + 4) * pixel_bytes + 16 <= width * pixel_bytes; c += 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + c),
-                         _mm_packs_epi32(lane_keys<pixel_bytes>(pixels + c * pixel_bytes),
-                                         lane_keys<pixel_bytes>(pixels + (c + 4) * pixel_bytes)));
-    return c;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys), _mm_packs_epi32(first, second));
 }
 
 bool key_vectors_present()
 {
     static const bool present = __builtin_cpu_supports("ssse3") != 0;
     return present;
+}
+#endif
+
+// As far as the row holds the group's second 16-byte read, which starts
+// four pixels on. Returns how many pixels it converted.
+template <int pixel_bytes>
+NUVEK_KEY_VECTORS_TARGET int convert_pixels_by_eight(const std::uint8_t* pixels, int width, ColorKey* keys)
+{
+    int c = 0;
+    for (; (c + 4) * pixel_bytes + 16 <= width * pixel_bytes; c += 8)
+        store_keys(keys + c, lane_keys<pixel_bytes>(pixels + c * pixel_bytes),
+                   lane_keys<pixel_bytes>(pixels + (c + 4) * pixel_bytes));
+    return c;
 }
 #endif
 
@@ -144,11 +154,7 @@ bool key_vectors_present()
             keys[c] = static_cast<ColorKey>((pixels[0] | (pixels[1] << 8)) & 0x7FFF);
     } else {
         int c = 0;
-#if defined(__wasm_simd128__)
-        c = pixel_bytes == 3 ? convert_pixels_by_eight<3>(pixels, width, keys)
-                             : convert_pixels_by_eight<4>(pixels, width, keys);
-        pixels += c * pixel_bytes;
-#elif defined(NUVEK_X86_KEY_VECTORS)
+#if defined(NUVEK_KEY_VECTORS)
         if (key_vectors_present()) {
             c = pixel_bytes == 3 ? convert_pixels_by_eight<3>(pixels, width, keys)
                                  : convert_pixels_by_eight<4>(pixels, width, keys);

@@ -22,10 +22,10 @@ bool frame_pixels(const VideoFrame& frame, FramePixels& out)
     const int height = frame.height;
     // The 256 colours as host pixels first, then one look-up per pixel.
     std::uint32_t host_colours[256];
+    const int red_shift = out.red_first ? 0 : 16, blue_shift = out.red_first ? 16 : 0;
     for (int index = 0; index < 256; ++index) {
         const std::uint8_t* rgb6 = frame.colours + index * 3;
         auto eight = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
-        const int red_shift = out.red_first ? 0 : 16, blue_shift = out.red_first ? 16 : 0;
         host_colours[index] =
             0xFF000000u | eight(rgb6[0]) << red_shift | eight(rgb6[1]) << 8 | eight(rgb6[2]) << blue_shift;
     }

@@ -55,7 +55,13 @@ Module['nuvekHost'] = (function () {
     var last = events[events.length - 1];
     if (type === 2 && last && last.type === 2) events.pop();
     events.push({type: type, first: first || 0, second: second || 0, text: text || ''});
-    if (wake && !held) {
+    wakeForEvents();
+  }
+
+  // A program waiting for input goes on at once when events are there to
+  // take.
+  function wakeForEvents() {
+    if (wake && !held && events.length > 0) {
       var resume = wake;
       wake = null;
       resume();
@@ -265,11 +271,7 @@ Module['nuvekHost'] = (function () {
     // go, the program takes what came meanwhile, in order.
     hold: function (on) {
       held = on;
-      if (!held && wake && events.length > 0) {
-        var resume = wake;
-        wake = null;
-        resume();
-      }
+      wakeForEvents();
     },
     // How many events wait to be taken.
     queued: function () { return events.length; },
